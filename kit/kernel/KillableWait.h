@@ -1,0 +1,63 @@
+#pragma once
+// The waits that make killing a thread possible. Every blocking call of the kit waits through
+// these, so that kill_thread can wake the waiter and unwind it to its entry point.
+
+#include <condition_variable>
+#include <mutex>
+
+#include "kit/support/SupportDefs.h"
+
+namespace kit {
+
+// Thrown into a killed thread by its blocking kit call; caught only at the thread's entry.
+// Code must not swallow it (catch (...) must rethrow).
+struct ThreadKilled {};
+
+// Waits on cv until pred() holds or the deadline (system_time() based; B_INFINITE_TIMEOUT for
+// none) passes. Returns true when pred() holds, false on time-out. Throws ThreadKilled when the
+// calling thread is killed. lock must hold the mutex that guards pred's state.
+template <class Predicate>
+bool killable_wait(std::unique_lock<std::mutex>& lock, std::condition_variable& cv,
+	bigtime_t deadline, Predicate pred);
+
+// Waits until fd is ready for events (poll flags) or the deadline passes. Returns the poll
+// revents, 0 on time-out, -1 with errno on error. Throws ThreadKilled when killed.
+int killable_poll(int fd, short events, bigtime_t deadline);
+
+// Whether the calling thread has been killed; throws ThreadKilled if so.
+void throw_if_killed();
+
+// Internal to the registry: the calling thread's wait registration.
+class WaitRegistration {
+public:
+	WaitRegistration(std::mutex* mutex, std::condition_variable* cv);
+	~WaitRegistration();
+	WaitRegistration(const WaitRegistration&) = delete;
+	WaitRegistration& operator=(const WaitRegistration&) = delete;
+private:
+	void* fRecord = nullptr;
+};
+
+template <class Predicate>
+bool killable_wait(std::unique_lock<std::mutex>& lock, std::condition_variable& cv,
+	bigtime_t deadline, Predicate pred)
+{
+	if (pred())
+		return true;
+	throw_if_killed();
+	WaitRegistration registration(lock.mutex(), &cv);
+	while (!pred()) {
+		throw_if_killed();
+		if (deadline == B_INFINITE_TIMEOUT) {
+			cv.wait(lock);
+		} else {
+			bigtime_t left = deadline - system_time();
+			if (left <= 0)
+				return pred();
+			cv.wait_for(lock, std::chrono::microseconds(left));
+		}
+	}
+	return true;
+}
+
+}

@@ -1,0 +1,435 @@
+#include "kit/kernel/OS.h"
+
+#include <algorithm>
+#include <cstring>
+#include <deque>
+#include <exception>
+#include <map>
+#include <poll.h>
+#include <pthread.h>
+#include <sys/eventfd.h>
+#include <thread>
+#include <unistd.h>
+
+#include "kit/kernel/KillableWait.h"
+#include "kit/kernel/ThreadRecord.h"
+
+namespace kit {
+
+namespace {
+
+// Records of ended threads are kept for a while so that a late wait_for_thread still gets
+// the exit value; beyond this many the oldest are forgotten.
+constexpr size_t kEndedKept = 4096;
+
+struct Registry {
+	std::mutex mutex;
+	std::map<thread_id, RecordRef> records;
+	std::deque<thread_id> ended;
+	thread_id nextId = 1;
+};
+
+Registry& registry()
+{
+	static Registry* instance = new Registry;  // outlives every thread, even at exit
+	return *instance;
+}
+
+// Marks an adopted thread ended when it exits.
+struct CurrentHolder {
+	RecordRef record;
+	~CurrentHolder()
+	{
+		if (record && record->kind == ThreadRecord::Kind::Adopted)
+			record_ended(record, B_OK);
+	}
+};
+
+thread_local CurrentHolder tCurrent;
+
+void set_os_thread_name(const std::string& name)
+{
+	// Linux keeps 15 bytes of a thread's name; the kit keeps the whole name.
+	pthread_setname_np(pthread_self(), name.substr(0, 15).c_str());
+}
+
+void thread_entry(RecordRef record)
+{
+	tCurrent.record = record;
+	set_os_thread_name(record->name);
+	{
+		std::unique_lock lock(record->mutex);
+		record->changed.wait(lock, [&] { return record->state != ThreadRecord::State::Suspended; });
+	}
+	status_t result = B_INTERRUPTED;
+	if (!record->killed) {
+		try {
+			result = record->func(record->data);
+		} catch (const ThreadKilled&) {
+			result = B_INTERRUPTED;
+		}
+	}
+	record_ended(record, result);
+	tCurrent.record.reset();
+}
+
+bigtime_t deadline_for(uint32 flags, bigtime_t timeout)
+{
+	if (flags & B_ABSOLUTE_TIMEOUT)
+		return timeout;
+	if (flags & B_RELATIVE_TIMEOUT) {
+		if (timeout >= B_INFINITE_TIMEOUT - system_time())
+			return B_INFINITE_TIMEOUT;
+		return system_time() + std::max<bigtime_t>(timeout, 0);
+	}
+	return B_INFINITE_TIMEOUT;
+}
+
+}
+
+ThreadRecord::~ThreadRecord()
+{
+	if (wakeFd >= 0)
+		close(wakeFd);
+	if (pidfd >= 0)
+		close(pidfd);
+}
+
+thread_id register_record(const RecordRef& record)
+{
+	Registry& r = registry();
+	std::lock_guard lock(r.mutex);
+	record->id = r.nextId++;
+	if (r.nextId <= 0)
+		r.nextId = 1;
+	r.records[record->id] = record;
+	return record->id;
+}
+
+RecordRef lookup_record(thread_id id)
+{
+	Registry& r = registry();
+	std::lock_guard lock(r.mutex);
+	auto it = r.records.find(id);
+	return it == r.records.end() ? nullptr : it->second;
+}
+
+void record_ended(const RecordRef& record, status_t exitValue)
+{
+	{
+		std::lock_guard lock(record->mutex);
+		if (record->state == ThreadRecord::State::Ended)
+			return;
+		record->state = ThreadRecord::State::Ended;
+		record->exitValue = exitValue;
+	}
+	record->changed.notify_all();
+	Registry& r = registry();
+	std::lock_guard lock(r.mutex);
+	r.ended.push_back(record->id);
+	while (r.ended.size() > kEndedKept) {
+		r.records.erase(r.ended.front());
+		r.ended.pop_front();
+	}
+}
+
+RecordRef current_record()
+{
+	if (!tCurrent.record) {
+		auto record = std::make_shared<ThreadRecord>();
+		record->kind = ThreadRecord::Kind::Adopted;
+		record->state = ThreadRecord::State::Running;
+		char name[64] = {};
+		pthread_getname_np(pthread_self(), name, sizeof(name));
+		record->name = name;
+		register_record(record);
+		tCurrent.record = record;
+	}
+	return tCurrent.record;
+}
+
+void wake_record(ThreadRecord& record)
+{
+	for (;;) {
+		std::unique_lock lock(record.mutex);
+		if (record.wakeFd >= 0) {
+			uint64_t one = 1;
+			(void)!write(record.wakeFd, &one, sizeof(one));
+		}
+		if (record.waitMutex == nullptr)
+			return;
+		// The waiter holds its wait mutex while it registers, and registering takes the record's
+		// mutex: only a try_lock here avoids a lock-order deadlock. The waiter releases its mutex
+		// inside the wait, so this succeeds soon.
+		if (record.waitMutex->try_lock()) {
+			record.waitCv->notify_all();
+			record.waitMutex->unlock();
+			return;
+		}
+		lock.unlock();
+		std::this_thread::yield();
+	}
+}
+
+WaitRegistration::WaitRegistration(std::mutex* mutex, std::condition_variable* cv)
+{
+	RecordRef record = current_record();
+	if (record->kind != ThreadRecord::Kind::Thread)
+		return;
+	std::lock_guard lock(record->mutex);
+	record->waitMutex = mutex;
+	record->waitCv = cv;
+	fRecord = record.get();
+}
+
+WaitRegistration::~WaitRegistration()
+{
+	if (fRecord == nullptr)
+		return;
+	auto* record = static_cast<ThreadRecord*>(fRecord);
+	std::lock_guard lock(record->mutex);
+	record->waitMutex = nullptr;
+	record->waitCv = nullptr;
+}
+
+void throw_if_killed()
+{
+	const RecordRef& record = tCurrent.record;
+	// While a killed thread unwinds, destructors may still lock and wait: they must finish.
+	if (record && record->kind == ThreadRecord::Kind::Thread && record->killed.load()
+		&& std::uncaught_exceptions() == 0)
+		throw ThreadKilled();
+}
+
+int killable_poll(int fd, short events, bigtime_t deadline)
+{
+	RecordRef record = current_record();
+	bool killable = record->kind == ThreadRecord::Kind::Thread;
+	if (killable) {
+		std::lock_guard lock(record->mutex);
+		if (record->wakeFd < 0)
+			record->wakeFd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+	}
+	for (;;) {
+		throw_if_killed();
+		pollfd fds[2] = {{fd, events, 0}, {record->wakeFd, POLLIN, 0}};
+		int timeout = -1;
+		if (deadline != B_INFINITE_TIMEOUT) {
+			bigtime_t left = deadline - system_time();
+			if (left <= 0)
+				left = 0;
+			timeout = int(std::min<bigtime_t>((left + 999) / 1000, 1 << 30));
+		}
+		int ready = poll(fds, killable && record->wakeFd >= 0 ? 2 : 1, timeout);
+		if (ready < 0 && errno == EINTR)
+			continue;
+		if (ready < 0)
+			return -1;
+		if (fds[0].revents != 0)
+			return fds[0].revents;
+		if (ready == 0)
+			return 0;
+	}
+}
+
+}
+
+using namespace kit;
+
+thread_id spawn_thread(thread_func func, const char* name, int32 priority, void* data)
+{
+	if (func == nullptr)
+		return B_BAD_VALUE;
+	auto record = std::make_shared<ThreadRecord>();
+	record->kind = ThreadRecord::Kind::Thread;
+	record->name = name ? name : "unnamed thread";
+	record->priority = priority;
+	record->func = func;
+	record->data = data;
+	thread_id id = register_record(record);
+	try {
+		std::thread(thread_entry, record).detach();
+	} catch (const std::system_error&) {
+		record_ended(record, B_NO_MORE_THREADS);
+		return B_NO_MORE_THREADS;
+	}
+	return id;
+}
+
+status_t resume_thread(thread_id id)
+{
+	RecordRef record = lookup_record(id);
+	if (!record || record->kind != ThreadRecord::Kind::Thread)
+		return B_BAD_THREAD_ID;
+	{
+		std::lock_guard lock(record->mutex);
+		if (record->state == ThreadRecord::State::Ended)
+			return B_BAD_THREAD_ID;
+		if (record->state != ThreadRecord::State::Suspended)
+			return B_BAD_THREAD_STATE;
+		record->state = ThreadRecord::State::Running;
+	}
+	record->changed.notify_all();
+	return B_OK;
+}
+
+status_t wait_for_thread_process(const RecordRef& record, bigtime_t deadline, status_t* exitValue);
+
+status_t wait_for_thread_etc(thread_id id, uint32 flags, bigtime_t timeout, status_t* exitValue)
+{
+	RecordRef record = lookup_record(id);
+	if (!record)
+		return B_BAD_THREAD_ID;
+	if (record.get() == current_record().get())
+		return B_BAD_VALUE;
+	bigtime_t deadline = deadline_for(flags, timeout);
+	if (record->kind == ThreadRecord::Kind::Process)
+		return wait_for_thread_process(record, deadline, exitValue);
+	std::unique_lock lock(record->mutex);
+	// A thread still suspended would never end: waiting resumes it, as the original did.
+	if (record->state == ThreadRecord::State::Suspended) {
+		record->state = ThreadRecord::State::Running;
+		record->changed.notify_all();
+	}
+	if (!killable_wait(lock, record->changed, deadline,
+			[&] { return record->state == ThreadRecord::State::Ended; }))
+		return B_TIMED_OUT;
+	if (exitValue)
+		*exitValue = record->exitValue;
+	return B_OK;
+}
+
+status_t wait_for_thread(thread_id id, status_t* exitValue)
+{
+	return wait_for_thread_etc(id, 0, B_INFINITE_TIMEOUT, exitValue);
+}
+
+status_t kill_process(const RecordRef& record);
+
+status_t kill_thread(thread_id id)
+{
+	RecordRef record = lookup_record(id);
+	if (!record)
+		return B_BAD_THREAD_ID;
+	switch (record->kind) {
+		case ThreadRecord::Kind::Process:
+			return kill_process(record);
+		case ThreadRecord::Kind::Adopted:
+			return B_NOT_ALLOWED;
+		case ThreadRecord::Kind::Thread:
+			break;
+	}
+	{
+		std::lock_guard lock(record->mutex);
+		if (record->state == ThreadRecord::State::Ended)
+			return B_BAD_THREAD_ID;
+		record->killed = true;
+		if (record->state == ThreadRecord::State::Suspended)
+			record->state = ThreadRecord::State::Running;
+	}
+	record->changed.notify_all();
+	if (record.get() == tCurrent.record.get())
+		throw ThreadKilled();
+	wake_record(*record);
+	return B_OK;
+}
+
+status_t rename_thread(thread_id id, const char* name)
+{
+	RecordRef record = lookup_record(id);
+	if (!record || name == nullptr)
+		return record ? B_BAD_VALUE : B_BAD_THREAD_ID;
+	std::lock_guard lock(record->mutex);
+	if (record->state == ThreadRecord::State::Ended)
+		return B_BAD_THREAD_ID;
+	record->name = name;
+	if (record.get() == tCurrent.record.get())
+		set_os_thread_name(record->name);
+	return B_OK;
+}
+
+status_t set_thread_priority(thread_id id, int32 priority)
+{
+	RecordRef record = lookup_record(id);
+	if (!record)
+		return B_BAD_THREAD_ID;
+	// Recorded, not applied: Linux gives ordinary users no higher priorities.
+	std::lock_guard lock(record->mutex);
+	int32 old = record->priority;
+	record->priority = priority;
+	return old;
+}
+
+thread_id find_thread(const char* name)
+{
+	if (name == nullptr)
+		return current_record()->id;
+	Registry& r = registry();
+	std::lock_guard lock(r.mutex);
+	for (auto& [id, record] : r.records) {
+		std::lock_guard recordLock(record->mutex);
+		if (record->state != ThreadRecord::State::Ended && record->name == name)
+			return id;
+	}
+	return B_NAME_NOT_FOUND;
+}
+
+static void fill_info(ThreadRecord& record, thread_info* info)
+{
+	*info = thread_info();
+	info->thread = record.id;
+	strncpy(info->name, record.name.c_str(), sizeof(info->name) - 1);
+	info->priority = record.priority;
+	info->state = record.state == ThreadRecord::State::Suspended ? B_THREAD_SUSPENDED
+		: record.waitMutex != nullptr ? B_THREAD_WAITING : B_THREAD_RUNNING;
+	info->is_process = record.kind == ThreadRecord::Kind::Process;
+	info->pid = record.pid;
+}
+
+status_t get_thread_info(thread_id id, thread_info* info)
+{
+	RecordRef record = lookup_record(id);
+	if (!record || info == nullptr)
+		return record ? B_BAD_VALUE : B_BAD_THREAD_ID;
+	std::lock_guard lock(record->mutex);
+	if (record->state == ThreadRecord::State::Ended)
+		return B_BAD_THREAD_ID;
+	fill_info(*record, info);
+	return B_OK;
+}
+
+status_t get_next_thread_info(int32* cookie, thread_info* info)
+{
+	if (cookie == nullptr || info == nullptr)
+		return B_BAD_VALUE;
+	Registry& r = registry();
+	std::lock_guard lock(r.mutex);
+	for (auto it = r.records.lower_bound(*cookie); it != r.records.end(); ++it) {
+		std::lock_guard recordLock(it->second->mutex);
+		if (it->second->state == ThreadRecord::State::Ended)
+			continue;
+		fill_info(*it->second, info);
+		*cookie = it->first + 1;
+		return B_OK;
+	}
+	return B_BAD_VALUE;
+}
+
+status_t snooze_until(bigtime_t time)
+{
+	std::mutex mutex;
+	std::condition_variable cv;
+	std::unique_lock lock(mutex);
+	killable_wait(lock, cv, time, [] { return false; });
+	return B_OK;
+}
+
+status_t snooze(bigtime_t microseconds)
+{
+	return snooze_until(system_time() + std::max<bigtime_t>(microseconds, 0));
+}
+
+void check_thread_killed()
+{
+	throw_if_killed();
+}
