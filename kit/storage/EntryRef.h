@@ -25,3 +25,9 @@ struct entry_ref {
 	bool operator==(const entry_ref& other) const;
 	bool operator!=(const entry_ref& other) const { return !(*this == other); }
 };
+
+// Fills ref for the entry at path (absolute or relative to the working directory), which
+// need not exist while its directory does. The directory path is real: links and ".."
+// resolved, no trailing slash; a link at the leaf names the link itself. The root is
+// directory "/" with name ".", so that Path() gives "/".
+status_t get_ref_for_path(const char* path, entry_ref* ref);
