@@ -1,0 +1,222 @@
+#include "kit/app/Application.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstdlib>
+#include <sys/stat.h>
+
+BApplication* be_app = nullptr;
+BMessenger be_app_messenger;
+
+namespace {
+
+kit::DisplayServerHooks* gDisplayServer = nullptr;
+
+}
+
+void kit::set_display_server(DisplayServerHooks* hooks)
+{
+	gDisplayServer = hooks;
+}
+
+kit::DisplayServerHooks* kit::display_server()
+{
+	return gDisplayServer;
+}
+
+BApplication::BApplication(const char* signature, status_t* error)
+	: BLooper("application", B_NORMAL_PRIORITY, B_LOOPER_PORT_DEFAULT_CAPACITY),
+	  fSignature(signature ? signature : "")
+{
+	fDeleteWhenDone = false;
+	status_t status = B_OK;
+	if (be_app != nullptr)
+		status = B_ALREADY_RUNNING;
+	else if (fSignature.find('/') == std::string::npos)
+		status = B_BAD_VALUE;
+	if (status == B_OK) {
+		be_app = this;
+		be_app_messenger = BMessenger(this);
+	}
+	if (error)
+		*error = status;
+	// The thread that will run the looper is named after the application.
+	size_t slash = fSignature.find_last_of('/');
+	SetThreadName(slash == std::string::npos ? fSignature.c_str() : fSignature.c_str() + slash + 1);
+}
+
+BApplication::~BApplication()
+{
+	if (be_app == this) {
+		be_app = nullptr;
+		be_app_messenger = BMessenger();
+	}
+}
+
+void BApplication::SetArgs(int argc, char** argv)
+{
+	fArgs.clear();
+	for (int i = 0; i < argc; i++)
+		fArgs.emplace_back(argv[i] ? argv[i] : "");
+}
+
+status_t BApplication::AppThread(void* data)
+{
+	auto* app = static_cast<BApplication*>(data);
+	app->Lock();
+	if (app->fArgs.size() > 1) {
+		std::vector<char*> argv;
+		for (std::string& arg : app->fArgs)
+			argv.push_back(arg.data());
+		app->ArgvReceived(int32(argv.size()), argv.data());
+	}
+	app->ReadyToRun();
+	app->fReadyToRunCalled = true;
+	// Paths given on the command line arrive as refs, as a launch with files did.
+	BMessage refs(B_REFS_RECEIVED);
+	for (size_t i = 1; i < app->fArgs.size(); i++) {
+		char resolved[PATH_MAX];
+		if (app->fArgs[i].empty() || app->fArgs[i][0] == '-'
+			|| realpath(app->fArgs[i].c_str(), resolved) == nullptr)
+			continue;
+		std::string path = resolved;
+		size_t slash = path.find_last_of('/');
+		entry_ref ref;
+		ref.directoryPath = slash == 0 ? "/" : path.substr(0, slash);
+		ref.name = path.substr(slash + 1);
+		struct stat st;
+		if (stat(ref.directoryPath.c_str(), &st) == 0) {
+			ref.device = st.st_dev;
+			ref.directory = st.st_ino;
+		}
+		refs.AddRef("refs", &ref);
+	}
+	if (refs.HasRef("refs"))
+		app->PostMessage(&refs);
+	app->Unlock();
+	app->Loop();
+	if (kit::DisplayServerHooks* server = kit::display_server())
+		server->QuitEventLoop();
+	return B_OK;
+}
+
+thread_id BApplication::Run()
+{
+	if (Thread() >= 0)
+		return B_BAD_THREAD_STATE;
+	thread_id thread = spawn_thread(AppThread, ThreadName(), Priority(), this);
+	if (thread < 0)
+		return thread;
+	fThread = thread;
+	while (IsLocked())
+		Unlock();
+	resume_thread(thread);
+	if (kit::DisplayServerHooks* server = kit::display_server())
+		server->RunEventLoop();
+	wait_for_thread(thread, nullptr);
+	return thread;
+}
+
+void BApplication::Quit()
+{
+	if (Thread() < 0 || find_thread(nullptr) == Thread()) {
+		BLooper::Quit();
+		return;
+	}
+	while (IsLocked())
+		Unlock();
+	// From another thread: end the loop; Run() returns once it has.
+	BLooper::Quit();
+}
+
+bool BApplication::QuitRequested()
+{
+	std::vector<WindowEntry> windows;
+	{
+		std::lock_guard lock(fWindowsMutex);
+		windows = fWindows;
+	}
+	for (const WindowEntry& entry : windows) {
+		BLooper* looper = entry.looper;
+		if (!looper->Lock())
+			continue;
+		if (!looper->QuitRequested()) {
+			looper->Unlock();
+			return false;
+		}
+		looper->Quit();
+	}
+	return true;
+}
+
+void BApplication::ArgvReceived(int32, char**)
+{
+}
+
+void BApplication::RefsReceived(BMessage*)
+{
+}
+
+void BApplication::DispatchMessage(BMessage* message, BHandler* target)
+{
+	if (target != this) {
+		BLooper::DispatchMessage(message, target);
+		return;
+	}
+	switch (message->what) {
+		case B_READY_TO_RUN:
+			if (!fReadyToRunCalled) {
+				fReadyToRunCalled = true;
+				ReadyToRun();
+			}
+			break;
+		case B_REFS_RECEIVED:
+			RefsReceived(message);
+			break;
+		case B_ABOUT_REQUESTED:
+			AboutRequested();
+			break;
+		case B_PULSE:
+			Pulse();
+			break;
+		case B_QUIT_REQUESTED:
+			if (QuitRequested())
+				Quit();
+			break;
+		default:
+			BLooper::DispatchMessage(message, target);
+			break;
+	}
+}
+
+void BApplication::MessageReceived(BMessage* message)
+{
+	BLooper::MessageReceived(message);
+}
+
+int32 BApplication::CountWindows() const
+{
+	std::lock_guard lock(fWindowsMutex);
+	return int32(fWindows.size());
+}
+
+BWindow* BApplication::WindowAt(int32 index) const
+{
+	std::lock_guard lock(fWindowsMutex);
+	if (index < 0 || index >= int32(fWindows.size()))
+		return nullptr;
+	return fWindows[size_t(index)].window;
+}
+
+void BApplication::AddWindow(BWindow* window, BLooper* looper)
+{
+	std::lock_guard lock(fWindowsMutex);
+	fWindows.push_back({window, looper});
+}
+
+void BApplication::RemoveWindow(BWindow* window)
+{
+	std::lock_guard lock(fWindowsMutex);
+	fWindows.erase(std::remove_if(fWindows.begin(), fWindows.end(),
+		[window](const WindowEntry& e) { return e.window == window; }), fWindows.end());
+}

@@ -1,0 +1,382 @@
+#include "kit/app/Looper.h"
+
+#include <algorithm>
+#include <atomic>
+#include <unordered_map>
+
+#include "kit/app/Messenger.h"
+#include "kit/kernel/KillableWait.h"
+
+namespace kit {
+
+namespace {
+
+struct PortTable {
+	std::mutex mutex;
+	std::unordered_map<int32, std::weak_ptr<LooperPort>> ports;
+	std::unordered_map<thread_id, BLooper*> byThread;
+};
+
+PortTable& ports()
+{
+	static PortTable* instance = new PortTable;
+	return *instance;
+}
+
+struct Activity {
+	std::mutex mutex;
+	std::condition_variable idle;
+	std::atomic<int64> pending{0};
+	std::atomic<int32> waiters{0};
+};
+
+Activity& activity()
+{
+	static Activity* instance = new Activity;
+	return *instance;
+}
+
+}
+
+std::shared_ptr<LooperPort> port_for_token(int32 looperToken)
+{
+	PortTable& t = ports();
+	std::lock_guard lock(t.mutex);
+	auto it = t.ports.find(looperToken);
+	return it == t.ports.end() ? nullptr : it->second.lock();
+}
+
+status_t deliver(const std::shared_ptr<LooperPort>& port, BMessage* message, bool bounded,
+	bigtime_t deadline)
+{
+	if (!port) {
+		delete message;
+		return B_BAD_PORT_ID;
+	}
+	status_t status = port->queue.Push(message, bounded, deadline);
+	if (status != B_OK)
+		delete message;
+	return status;
+}
+
+void add_pending_work(int32 delta)
+{
+	Activity& a = activity();
+	if (a.pending.fetch_add(delta) + delta == 0 && a.waiters.load() > 0) {
+		std::lock_guard lock(a.mutex);
+		a.idle.notify_all();
+	}
+}
+
+status_t wait_for_loopers_idle(bigtime_t timeout)
+{
+	Activity& a = activity();
+	bigtime_t deadline = system_time() + timeout;
+	a.waiters++;
+	std::unique_lock lock(a.mutex);
+	// Idle must hold for a moment: a message handled may post another from a reader thread.
+	bool idle = false;
+	while (!idle) {
+		bool zero = kit::killable_wait(lock, a.idle, deadline, [&] { return a.pending.load() == 0; });
+		if (!zero)
+			break;
+		lock.unlock();
+		snooze(2000);
+		lock.lock();
+		idle = a.pending.load() == 0;
+	}
+	a.waiters--;
+	return idle ? B_OK : B_TIMED_OUT;
+}
+
+}
+
+using kit::LooperPort;
+
+BLooper::BLooper(const char* name, int32 priority, int32 capacity)
+	: BHandler(name),
+	  fPort(std::make_shared<LooperPort>(capacity)),
+	  fPriority(priority),
+	  fThreadName(name ? name : "looper")
+{
+	fPort->looper = this;
+	fPort->token = Token();
+	{
+		kit::PortTable& t = kit::ports();
+		std::lock_guard lock(t.mutex);
+		t.ports[Token()] = fPort;
+	}
+	AddHandler(this);
+	// Constructed locked, as loopers always were; Run() hands the lock to the looper's thread.
+	Lock();
+}
+
+BLooper::~BLooper()
+{
+	fPort->queue.Close();
+	{
+		std::lock_guard lock(fPort->mutex);
+		fPort->looper = nullptr;
+	}
+	{
+		kit::PortTable& t = kit::ports();
+		std::lock_guard lock(t.mutex);
+		t.ports.erase(Token());
+		if (fThread >= 0)
+			t.byThread.erase(fThread);
+	}
+	for (BHandler* handler : fHandlers) {
+		if (handler != this)
+			handler->SetLooper(nullptr);
+	}
+	// Messages still queued are dropped with the queue when the last sender lets go of it.
+	while (BMessage* message = fPort->queue.NextMessage())
+		delete message;
+}
+
+status_t BLooper::PostMessage(uint32 command)
+{
+	BMessage message(command);
+	return PostMessage(&message);
+}
+
+status_t BLooper::PostMessage(BMessage* message, BHandler* target, BHandler* replyTo)
+{
+	if (message == nullptr)
+		return B_BAD_VALUE;
+	if (target != nullptr && target->Looper() != this)
+		return B_MISMATCHED_VALUES;
+	auto* copy = new BMessage(*message);
+	copy->SetTargetToken(target ? target->Token() : -1);
+	if (replyTo != nullptr) {
+		copy->Delivery() = std::make_shared<kit::MessageDelivery>();
+		copy->Delivery()->replyTo = BMessenger(replyTo);
+	}
+	return kit::deliver(fPort, copy, true, B_INFINITE_TIMEOUT);
+}
+
+status_t BLooper::PostMessage(BMessage&& message, BHandler* target)
+{
+	if (target != nullptr && target->Looper() != this)
+		return B_MISMATCHED_VALUES;
+	auto* moved = new BMessage(std::move(message));
+	moved->SetTargetToken(target ? target->Token() : -1);
+	return kit::deliver(fPort, moved, true, B_INFINITE_TIMEOUT);
+}
+
+void BLooper::DispatchMessage(BMessage* message, BHandler* target)
+{
+	if (target == nullptr)
+		target = this;
+	if (message->what == B_QUIT_REQUESTED && target == this) {
+		if (QuitRequested())
+			Quit();
+		return;
+	}
+	target->MessageReceived(message);
+}
+
+void BLooper::MessageReceived(BMessage* message)
+{
+	BHandler::MessageReceived(message);
+}
+
+BMessage* BLooper::DetachCurrentMessage()
+{
+	BMessage* message = fCurrentMessage;
+	fDetached = message != nullptr;
+	fCurrentMessage = nullptr;
+	return message;
+}
+
+void BLooper::AddHandler(BHandler* handler)
+{
+	if (handler == nullptr || handler->Looper() == this)
+		return;
+	handler->SetLooper(this);
+	fHandlers.push_back(handler);
+}
+
+bool BLooper::RemoveHandler(BHandler* handler)
+{
+	auto it = std::find(fHandlers.begin(), fHandlers.end(), handler);
+	if (it == fHandlers.end() || handler == this)
+		return false;
+	fHandlers.erase(it);
+	handler->SetLooper(nullptr);
+	if (fPreferred == handler)
+		fPreferred = nullptr;
+	return true;
+}
+
+BHandler* BLooper::HandlerAt(int32 index) const
+{
+	if (index < 0 || index >= CountHandlers())
+		return nullptr;
+	return fHandlers[size_t(index)];
+}
+
+thread_id BLooper::Run()
+{
+	if (fThread >= 0)
+		return B_BAD_THREAD_STATE;
+	thread_id thread = spawn_thread(LoopEntry, fThreadName.c_str(), fPriority, this);
+	if (thread < 0)
+		return thread;
+	fThread = thread;
+	{
+		kit::PortTable& t = kit::ports();
+		std::lock_guard lock(t.mutex);
+		t.byThread[thread] = this;
+	}
+	// The constructor's lock is the creator's; the looper's thread takes its own.
+	while (fLock.IsLocked())
+		fLock.Unlock();
+	resume_thread(thread);
+	return thread;
+}
+
+status_t BLooper::LoopEntry(void* data)
+{
+	static_cast<BLooper*>(data)->Loop();
+	return B_OK;
+}
+
+namespace {
+
+// Posted by Quit() from another thread; never reaches a handler.
+constexpr uint32 kStopLooper = FourCC("_QIT");
+constexpr int32 kStopToken = -2;
+
+}
+
+void BLooper::Loop()
+{
+	// A killed looper thread unwinds through here: close the queue so that senders learn the
+	// looper is gone instead of blocking on its full queue for ever.
+	struct CloseOnUnwind {
+		std::shared_ptr<LooperPort> port;
+		~CloseOnUnwind() { if (port) port->queue.Close(); }
+	} guard{fPort};
+
+	while (!fTerminating) {
+		BMessage* message = fPort->queue.Pop(B_INFINITE_TIMEOUT);
+		if (message == nullptr)
+			continue;
+		struct Done {
+			~Done() { kit::add_pending_work(-1); }
+		} done;
+		if (message->what == kStopLooper && message->TargetToken() == kStopToken) {
+			delete message;
+			break;
+		}
+		Lock();
+		BHandler* target = this;
+		int32 token = message->TargetToken();
+		if (token >= 0) {
+			target = kit::handler_for_token(token);
+			// A message for a handler that is gone, or that moved to another looper, is dropped.
+			if (target == nullptr || target->Looper() != this)
+				target = nullptr;
+		} else if (fPreferred != nullptr) {
+			target = fPreferred;
+		}
+		if (message->Delivery()) {
+			std::lock_guard lock(message->Delivery()->mutex);
+			message->Delivery()->delivered = true;
+		}
+		fCurrentMessage = message;
+		fDetached = false;
+		if (target != nullptr)
+			DispatchMessage(message, target);
+		if (!fDetached)
+			delete message;
+		fCurrentMessage = nullptr;
+		fDetached = false;
+		Unlock();
+	}
+	fPort->queue.Close();
+	while (IsLocked())
+		Unlock();
+	if (fDeleteWhenDone)
+		delete this;
+}
+
+void BLooper::Quit()
+{
+	if (fThread < 0) {
+		while (IsLocked())
+			Unlock();
+		delete this;
+		return;
+	}
+	if (find_thread(nullptr) == fThread) {
+		fTerminating = true;
+		return;
+	}
+	// From another thread, which holds the lock: let the looper finish its current message,
+	// then end it and wait until it is gone.
+	thread_id thread = fThread;
+	std::shared_ptr<LooperPort> port = fPort;
+	while (IsLocked())
+		Unlock();
+	auto* stop = new BMessage(kStopLooper);
+	stop->SetTargetToken(kStopToken);
+	kit::deliver(port, stop, false, B_INFINITE_TIMEOUT);
+	wait_for_thread(thread, nullptr);
+}
+
+bool BLooper::QuitRequested()
+{
+	return true;
+}
+
+bool BLooper::Lock()
+{
+	return fLock.Lock();
+}
+
+void BLooper::Unlock()
+{
+	fLock.Unlock();
+}
+
+status_t BLooper::LockWithTimeout(bigtime_t timeout)
+{
+	return fLock.LockWithTimeout(timeout);
+}
+
+bool BLooper::IsLocked() const
+{
+	return fLock.IsLocked();
+}
+
+thread_id BLooper::LockingThread() const
+{
+	return fLock.LockingThread();
+}
+
+int32 BLooper::CountLocks() const
+{
+	return fLock.CountLocks();
+}
+
+BMessageQueue* BLooper::MessageQueue() const
+{
+	return &fPort->queue;
+}
+
+void BLooper::SetThreadName(const char* name)
+{
+	fThreadName = name ? name : "";
+	if (fThread >= 0)
+		rename_thread(fThread, fThreadName.c_str());
+}
+
+BLooper* BLooper::LooperForThread(thread_id thread)
+{
+	kit::PortTable& t = kit::ports();
+	std::lock_guard lock(t.mutex);
+	auto it = t.byThread.find(thread);
+	return it == t.byThread.end() ? nullptr : it->second;
+}

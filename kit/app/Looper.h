@@ -1,0 +1,116 @@
+#pragma once
+// A thread with a message queue. Messages are handled in the order they arrive, one at a time,
+// with the looper locked. Other threads never call into a looper: they post to its queue.
+
+#include <memory>
+#include <vector>
+
+#include "kit/app/Handler.h"
+#include "kit/app/Message.h"
+#include "kit/app/MessageQueue.h"
+#include "kit/kernel/Locker.h"
+#include "kit/kernel/OS.h"
+
+namespace kit { struct LooperPort; }
+
+class BLooper : public BHandler {
+public:
+	explicit BLooper(const char* name = nullptr, int32 priority = B_NORMAL_PRIORITY,
+		int32 capacity = B_LOOPER_PORT_DEFAULT_CAPACITY);
+	~BLooper() override;
+
+	// Copies the message into the queue (blocking while it is full). The target defaults to
+	// the preferred handler, else the looper itself.
+	status_t PostMessage(uint32 command);
+	status_t PostMessage(BMessage* message, BHandler* target = nullptr, BHandler* replyTo = nullptr);
+	status_t PostMessage(BMessage&& message, BHandler* target = nullptr);
+
+	// Handles one message; called with the looper locked on its thread, or by any thread that
+	// wants a handler to handle a message at once, on that thread.
+	virtual void DispatchMessage(BMessage* message, BHandler* target);
+	void MessageReceived(BMessage* message) override;
+	BMessage* CurrentMessage() const { return fCurrentMessage; }
+	BMessage* DetachCurrentMessage();
+
+	void AddHandler(BHandler* handler);
+	bool RemoveHandler(BHandler* handler);
+	int32 CountHandlers() const { return int32(fHandlers.size()); }
+	BHandler* HandlerAt(int32 index) const;
+	BHandler* PreferredHandler() const { return fPreferred; }
+	void SetPreferredHandler(BHandler* handler) { fPreferred = handler; }
+
+	// Starts the looper's thread. Quit ends it and deletes the looper: from the looper's own
+	// thread after the current message, from another thread (which must hold the lock) at once,
+	// waiting for the thread to end. A looper never run is deleted directly.
+	virtual thread_id Run();
+	virtual void Quit();
+	virtual bool QuitRequested();
+
+	bool Lock();
+	void Unlock();
+	status_t LockWithTimeout(bigtime_t timeout);
+	bool IsLocked() const;
+	thread_id LockingThread() const;
+	int32 CountLocks() const;
+
+	thread_id Thread() const { return fThread; }
+	bool IsRunning() const { return fThread >= 0; }
+	BMessageQueue* MessageQueue() const;
+	int32 Priority() const { return fPriority; }
+
+	static BLooper* LooperForThread(thread_id thread);
+
+	// Kit internals.
+	const std::shared_ptr<kit::LooperPort>& Port() const { return fPort; }
+
+protected:
+	// Runs on the looper's thread before the first message; for subclasses that name threads.
+	void SetThreadName(const char* name);
+	const char* ThreadName() const { return fThreadName.c_str(); }
+	// The loop itself; BApplication runs it on its own thread.
+	void Loop();
+	static status_t LoopEntry(void* data);
+	// BApplication outlives its loop: main() deletes it after Run() returns.
+	bool fDeleteWhenDone = true;
+
+private:
+	friend class BApplication;
+
+	std::shared_ptr<kit::LooperPort> fPort;
+	std::vector<BHandler*> fHandlers;
+	BHandler* fPreferred = nullptr;
+	BMessage* fCurrentMessage = nullptr;
+	bool fDetached = false;
+	bool fTerminating = false;
+	thread_id fThread = -1;
+	int32 fPriority;
+	std::string fThreadName;
+	BLocker fLock;
+};
+
+namespace kit {
+
+// A looper's queue as seen by senders; it outlives the looper, so a sender holding it
+// learns that the looper is gone instead of touching freed memory.
+struct LooperPort {
+	explicit LooperPort(int32 capacity) : queue(capacity) {}
+	BMessageQueue queue;
+	std::mutex mutex;         // guards looper
+	BLooper* looper = nullptr;
+	int32 token = -1;
+};
+
+std::shared_ptr<LooperPort> port_for_token(int32 looperToken);
+
+// Puts a message into a looper's queue. Used by messengers and, unbounded, by the display
+// server, whose input must reach a window even when the window's queue is full.
+status_t deliver(const std::shared_ptr<LooperPort>& port, BMessage* message, bool bounded,
+	bigtime_t deadline);
+
+// Waits until every looper's queue is empty and no looper is handling a message.
+// B_OK, or B_TIMED_OUT. For tests, which must never sleep to synchronise.
+status_t wait_for_loopers_idle(bigtime_t timeout);
+// Counts work that wait_for_loopers_idle must also wait for (the display server's own queue).
+void add_pending_work(int32 delta);
+
+}

@@ -1,0 +1,149 @@
+#include "kit/app/Messenger.h"
+
+#include "kit/app/Looper.h"
+#include "kit/app/Roster.h"
+#include "kit/kernel/KillableWait.h"
+
+namespace {
+
+bigtime_t deadline_after(bigtime_t timeout)
+{
+	if (timeout == B_INFINITE_TIMEOUT || timeout >= B_INFINITE_TIMEOUT - system_time())
+		return B_INFINITE_TIMEOUT;
+	return system_time() + std::max<bigtime_t>(timeout, 0);
+}
+
+}
+
+BMessenger::BMessenger(const BHandler* handler, const BLooper* looper, status_t* result)
+{
+	status_t status = B_OK;
+	if (handler != nullptr) {
+		BLooper* owner = handler->Looper();
+		if (owner == nullptr || (looper != nullptr && looper != owner)) {
+			status = owner == nullptr ? B_BAD_HANDLER : B_MISMATCHED_VALUES;
+		} else {
+			fHandlerToken = handler == owner ? -1 : handler->Token();
+			fLooperToken = owner->Token();
+		}
+	} else if (looper != nullptr) {
+		fLooperToken = looper->Token();
+	} else {
+		status = B_BAD_VALUE;
+	}
+	if (result)
+		*result = status;
+}
+
+BMessenger::BMessenger(const char* signature, status_t* result)
+{
+	BLooper* looper = signature ? be_roster->LooperFor(signature) : nullptr;
+	if (looper != nullptr)
+		fLooperToken = looper->Token();
+	if (result)
+		*result = looper != nullptr ? B_OK : B_BAD_VALUE;
+}
+
+void BMessenger::SetTo(int32 handlerToken, int32 looperToken)
+{
+	fHandlerToken = handlerToken;
+	fLooperToken = looperToken;
+}
+
+bool BMessenger::IsValid() const
+{
+	auto port = kit::port_for_token(fLooperToken);
+	return port && !port->queue.IsClosed();
+}
+
+BHandler* BMessenger::Target(BLooper** looper) const
+{
+	auto port = kit::port_for_token(fLooperToken);
+	BLooper* owner = nullptr;
+	if (port) {
+		std::lock_guard lock(port->mutex);
+		owner = port->looper;
+	}
+	if (looper)
+		*looper = owner;
+	if (owner == nullptr)
+		return nullptr;
+	return fHandlerToken < 0 ? owner : kit::handler_for_token(fHandlerToken);
+}
+
+bool BMessenger::LockTarget() const
+{
+	BLooper* looper = nullptr;
+	Target(&looper);
+	return looper != nullptr && looper->Lock();
+}
+
+status_t BMessenger::Deliver(BMessage* copy, bigtime_t timeout) const
+{
+	copy->SetTargetToken(fHandlerToken);
+	return kit::deliver(kit::port_for_token(fLooperToken), copy, true, deadline_after(timeout));
+}
+
+status_t BMessenger::SendMessage(uint32 command, BHandler* replyTo) const
+{
+	BMessage message(command);
+	return SendMessage(&message, replyTo);
+}
+
+status_t BMessenger::SendMessage(BMessage* message, BHandler* replyTo, bigtime_t timeout) const
+{
+	if (message == nullptr)
+		return B_BAD_VALUE;
+	auto* copy = new BMessage(*message);
+	if (replyTo != nullptr) {
+		copy->Delivery() = std::make_shared<kit::MessageDelivery>();
+		copy->Delivery()->replyTo = BMessenger(replyTo);
+	}
+	return Deliver(copy, timeout);
+}
+
+status_t BMessenger::SendMessage(BMessage&& message) const
+{
+	return Deliver(new BMessage(std::move(message)), B_INFINITE_TIMEOUT);
+}
+
+status_t BMessenger::SendMessage(uint32 command, BMessage* reply) const
+{
+	BMessage message(command);
+	return SendMessage(&message, reply);
+}
+
+status_t BMessenger::SendMessage(BMessage* message, BMessage* reply, bigtime_t deliveryTimeout,
+	bigtime_t replyTimeout) const
+{
+	if (message == nullptr || reply == nullptr)
+		return B_BAD_VALUE;
+	auto port = kit::port_for_token(fLooperToken);
+	if (port) {
+		std::lock_guard lock(port->mutex);
+		// The receiver could never answer: it would be waiting for itself.
+		if (port->looper != nullptr && port->looper->Thread() == find_thread(nullptr))
+			return B_MESSAGE_TO_SELF;
+	}
+	auto delivery = std::make_shared<kit::MessageDelivery>();
+	delivery->waiting = true;
+	auto* copy = new BMessage(*message);
+	copy->Delivery() = delivery;
+	status_t status = Deliver(copy, deliveryTimeout);
+	if (status != B_OK)
+		return status;
+	std::unique_lock lock(delivery->mutex);
+	if (!kit::killable_wait(lock, delivery->changed, deadline_after(replyTimeout),
+			[&] { return delivery->replied; })) {
+		delivery->waiting = false;
+		return B_TIMED_OUT;
+	}
+	*reply = delivery->reply;
+	reply->SetIsReply(true);
+	return B_OK;
+}
+
+bool BMessenger::operator==(const BMessenger& other) const
+{
+	return fHandlerToken == other.fHandlerToken && fLooperToken == other.fLooperToken;
+}

@@ -1,0 +1,70 @@
+#include "kit/app/Application.h"
+#include "kit/app/Roster.h"
+
+#include <fstream>
+#include <gtest/gtest.h>
+#include <sstream>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+class TestApp : public BApplication {
+public:
+	TestApp() : BApplication("application/x-vnd.test-app") {}
+	void ReadyToRun() override { order += "ready;"; }
+	void RefsReceived(BMessage* message) override
+	{
+		entry_ref ref;
+		for (int32 i = 0; message->FindRef("refs", i, &ref) == B_OK; i++)
+			order += "ref:" + ref.name + ";";
+		PostMessage(B_QUIT_REQUESTED);
+	}
+	std::string order;
+};
+
+}
+
+TEST(BApplication, RunsReadyToRunThenCommandLineRefsThenQuits)
+{
+	char dir[] = "/tmp/vzappXXXXXX";
+	ASSERT_NE(mkdtemp(dir), nullptr);
+	std::string file = std::string(dir) + "/a b.zip";
+	std::ofstream(file) << "x";
+	TestApp app;
+	char program[] = "veskzip";
+	char* argv[] = {program, file.data(), nullptr};
+	app.SetArgs(2, argv);
+	EXPECT_TRUE(be_roster->IsRunning("application/x-vnd.test-app"));
+	EXPECT_FALSE(be_roster->IsRunning("application/x-pelwick-prefserver"));
+	app.Run();
+	EXPECT_EQ(app.order, "ready;ref:a b.zip;");
+	unlink(file.c_str());
+	rmdir(dir);
+}
+
+TEST(BRoster, FileManagerGetsTheFolderAsOneArgument)
+{
+	char dir[] = "/tmp/vzrosterXXXXXX";
+	ASSERT_NE(mkdtemp(dir), nullptr);
+	std::string script = std::string(dir) + "/opener", log = std::string(dir) + "/log";
+	std::ofstream(script) << "#!/bin/sh\nprintf '%s|' \"$@\" > '" << log << ".tmp'\nmv '" << log
+		<< ".tmp' '" << log << "'\n";
+	chmod(script.c_str(), 0700);
+	setenv("VESKZIP_FILE_MANAGER", script.c_str(), 1);
+	entry_ref folder(0, 0, "out; rm -rf x", dir);
+	BMessage refs(B_REFS_RECEIVED);
+	refs.AddRef("refs", &folder);
+	thread_id team = -1;
+	ASSERT_EQ(be_roster->Launch(B_FILE_MANAGER_SIGNATURE, &refs, &team), B_OK);
+	bigtime_t until = system_time() + 10'000'000;
+	while (access(log.c_str(), F_OK) != 0 && system_time() < until)
+		snooze(5000);
+	std::stringstream text;
+	text << std::ifstream(log).rdbuf();
+	EXPECT_EQ(text.str(), std::string(dir) + "/out; rm -rf x|");
+	unsetenv("VESKZIP_FILE_MANAGER");
+	unlink(script.c_str());
+	unlink(log.c_str());
+	rmdir(dir);
+}
