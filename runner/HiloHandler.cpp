@@ -1,0 +1,262 @@
+#include "runner/HiloHandler.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+// A line of standard output is read into this many bytes, terminator included, so a longer
+// line arrives as several messages of 4095 characters.
+constexpr int kLineBuffer = 4096;
+// An error line is cut once it grows past this many bytes.
+constexpr int kErrorLineCut = 4000;
+
+}
+
+HiloHandler::HiloHandler(int capacity, BHandler* target, long outCode, long errCode)
+	: BLooper("HiloHandler", B_NORMAL_PRIORITY, 100),
+	  target(target),
+	  args(size_t(capacity > 0 ? capacity : 0) + 1),
+	  argCapacity(capacity),
+	  outCode(uint32(outCode)),
+	  errCode(uint32(errCode))
+{
+	Run();
+}
+
+HiloHandler::~HiloHandler()
+{
+	CloseOnce(outFd);
+	CloseOnce(inFd);
+	CloseOnce(errFd);
+}
+
+void HiloHandler::MessageReceived(BMessage*)
+{
+}
+
+void HiloHandler::PonEjecutable(const char* path)
+{
+	args[0] = path ? path : "";
+	if (argCount == 0)
+		argCount = 1;
+}
+
+int HiloHandler::AddArgumento(const char* argument)
+{
+	if (argCount <= 0 || argument == nullptr)
+		return -1;
+	// The vector grows past its capacity rather than refusing: callers size it, but a long
+	// list of names must never be silently cut.
+	if (size_t(argCount) >= args.size())
+		args.resize(size_t(argCount) + 1);
+	args[size_t(argCount)] = argument;
+	return ++argCount;
+}
+
+void HiloHandler::BorraArgumentos()
+{
+	if (argCount <= 0)
+		return;
+	for (int32 i = 1; i < argCount; i++)
+		args[size_t(i)].clear();
+	argCount = 1;
+}
+
+const char* HiloHandler::ArgumentAt(int32 index) const
+{
+	if (index < 0 || index >= argCount)
+		return nullptr;
+	return args[size_t(index)].c_str();
+}
+
+thread_id HiloHandler::Ejecuta()
+{
+	if (argCount <= 0) {
+		errno = EINVAL;
+		perror("no hay argumentos que ejecutar");
+		return -1;
+	}
+	std::vector<char*> argv;
+	for (int32 i = 0; i < argCount; i++)
+		argv.push_back(args[size_t(i)].data());
+	argv.push_back(nullptr);
+	long child = -1;
+	if (ExecControlled(argv.data(), argCount, &child) < 0) {
+		printf("fileDesc[0] no valido\n");
+		fflush(stdout);
+		return -1;
+	}
+	childThread = thread_id(child);
+
+	outReader = spawn_thread(readOutHiloLanzado, "Outlector", B_NORMAL_PRIORITY, this);
+	if (outReader < 0) {
+		perror("error spawning readOutHiloLanzado");
+		return -1;
+	}
+	errReader = spawn_thread(readErrHiloLanzado, "Errlector", B_NORMAL_PRIORITY, this);
+	if (errReader < 0) {
+		perror("error spawning readErrHiloLanzado");
+		return -1;
+	}
+	if (resume_thread(outReader) != B_OK) {
+		perror("error resuming readOutHiloLanzado");
+		return -1;
+	}
+	if (resume_thread(errReader) != B_OK) {
+		perror("error resuming readErrHiloLanzado");
+		return -1;
+	}
+	return childThread;
+}
+
+int HiloHandler::ExecControlled(char** arguments, int, long* child)
+{
+	int inPipe[2], outPipe[2], errPipe[2];
+	// Every end is close-on-exec; the child gets its three through the spawn's descriptor
+	// actions, so the parent's own 0, 1 and 2 are never touched.
+	if (pipe2(inPipe, O_CLOEXEC) < 0) {
+		perror("Error: pipe2\n");
+		return -1;
+	}
+	if (pipe2(outPipe, O_CLOEXEC) < 0) {
+		perror("Error: pipe1\n");
+		close(inPipe[0]);
+		close(inPipe[1]);
+		return -1;
+	}
+	if (pipe2(errPipe, O_CLOEXEC) < 0) {
+		perror("Error: pipe3\n");
+		for (int fd : {inPipe[0], inPipe[1], outPipe[0], outPipe[1]})
+			close(fd);
+		return -1;
+	}
+
+	thread_id spawned = spawn_child(arguments, nullptr, inPipe[0], outPipe[1], errPipe[1]);
+	// Only the child may hold these ends, so the readers see end of stream once it is gone.
+	close(inPipe[0]);
+	close(outPipe[1]);
+	close(errPipe[1]);
+	if (spawned < 0) {
+		fprintf(stderr, "can't execute zip program\n");
+		for (int fd : {inPipe[1], outPipe[0], errPipe[0]})
+			close(fd);
+		return -1;
+	}
+	if (child)
+		*child = spawned;
+	std::lock_guard lock(fFdMutex);
+	outFd = outPipe[0];
+	inFd = inPipe[1];
+	errFd = errPipe[0];
+	return inFd;
+}
+
+void HiloHandler::Escribe()
+{
+	int fd = TakeFd(inFd);
+	if (fd < 0)
+		return;
+	FILE* stream = fdopen(fd, "w");
+	if (stream == nullptr) {
+		close(fd);
+		return;
+	}
+	fputc('y', stream);
+	fflush(stream);
+	fclose(stream);
+}
+
+status_t HiloHandler::readOutHiloLanzado(void* runner)
+{
+	static_cast<HiloHandler*>(runner)->startOutReader();
+	return 1;
+}
+
+status_t HiloHandler::readErrHiloLanzado(void* runner)
+{
+	static_cast<HiloHandler*>(runner)->startErrReader();
+	return 1;
+}
+
+void HiloHandler::startOutReader()
+{
+	int fd = TakeFd(outFd);
+	FILE* stream = fd >= 0 ? fdopen(fd, "r") : nullptr;
+	if (stream == nullptr) {
+		if (fd >= 0)
+			close(fd);
+		return;
+	}
+	char line[kLineBuffer];
+	while (fgets(line, sizeof(line), stream) != nullptr) {
+		BMessage message(outCode);
+		message.AddString("linea", line);
+		DispatchMessage(&message, target);
+	}
+	fclose(stream);
+}
+
+void HiloHandler::startErrReader()
+{
+	char line[kLineBuffer];
+	int i = 0;
+	for (;;) {
+		ssize_t got = read(errFd, line + i, 1);
+		if (got < 0 && errno == EINTR)
+			continue;
+		if (got <= 0)
+			break;
+		BMessage message(errCode);
+		message.AddString("linea", std::string(line, size_t(i) + 1));
+		DispatchMessage(&message, target);
+		if (line[i] == '\n' || i > kErrorLineCut)
+			i = 0;
+		else
+			i++;
+	}
+	{
+		std::lock_guard lock(fFdMutex);
+		CloseOnce(errFd);
+	}
+	// The child's standard input ends with its error stream.
+	int in = TakeFd(inFd);
+	if (in >= 0)
+		close(in);
+}
+
+void HiloHandler::Delete()
+{
+	if (outReader >= 0)
+		wait_for_thread(outReader, nullptr);
+	if (errReader >= 0)
+		wait_for_thread(errReader, nullptr);
+	{
+		std::lock_guard lock(fFdMutex);
+		CloseOnce(outFd);
+		CloseOnce(inFd);
+		CloseOnce(errFd);
+	}
+	args.clear();
+	argCount = 0;
+	Lock();
+	Quit();
+}
+
+void HiloHandler::CloseOnce(int& fd)
+{
+	if (fd >= 0) {
+		close(fd);
+		fd = -1;
+	}
+}
+
+int HiloHandler::TakeFd(int& fd)
+{
+	std::lock_guard lock(fFdMutex);
+	int taken = fd;
+	fd = -1;
+	return taken;
+}

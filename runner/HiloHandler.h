@@ -1,0 +1,69 @@
+#pragma once
+// Runs one outside program as a child whose standard streams are pipes, and hands what it
+// prints to one target handler: each line of its standard output as one message, each byte of
+// its standard error as one message holding the error line so far (so a prompt without a
+// newline is seen whole as soon as its last byte arrives).
+//
+// The target's MessageReceived runs on the two reader threads, "Outlector" and "Errlector",
+// possibly at once, without any lock. The runner's own looper thread is idle; it exists so
+// others can find the runner by its thread name "HiloHandler" and end it. Delete() destroys
+// the runner once its child has ended; nobody deletes it otherwise.
+
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "kit/app/Looper.h"
+
+class HiloHandler : public BLooper {
+public:
+	HiloHandler(int capacity, BHandler* target, long outCode, long errCode);
+
+	void MessageReceived(BMessage* message) override;
+	// Waits for both readers, closes the descriptors, quits the looper and destroys the runner.
+	virtual void Delete();
+
+	// Slot 0 of the argument vector.
+	void PonEjecutable(const char* path);
+	// -1 (and nothing stored) when no program is set yet; else the new argument count.
+	int AddArgumento(const char* argument);
+	void BorraArgumentos();
+	void SetOutMessage(long code) { outCode = uint32(code); }
+	void SetErrMessage(long code) { errCode = uint32(code); }
+
+	// Starts the child and both readers: the child's id, or -1.
+	thread_id Ejecuta();
+	// The child-starting step: the parent's write end of the child's standard input, or -1.
+	int ExecControlled(char** arguments, int count, long* child);
+	thread_id getZipHilo() const { return childThread; }
+	// Gives the child "y" on its standard input, then end of file.
+	void Escribe();
+
+	static status_t readOutHiloLanzado(void* runner);
+	static status_t readErrHiloLanzado(void* runner);
+	void startOutReader();
+	void startErrReader();
+
+	int32 ArgumentCount() const { return argCount; }
+	const char* ArgumentAt(int32 index) const;
+
+private:
+	~HiloHandler() override;
+	// Closes a descriptor exactly once over the runner's life.
+	void CloseOnce(int& fd);
+	int TakeFd(int& fd);
+
+	thread_id childThread = -1;
+	thread_id outReader = -1;
+	thread_id errReader = -1;
+	BHandler* target;
+	std::vector<std::string> args;
+	int32 argCount = 0;
+	int32 argCapacity;
+	uint32 outCode;
+	uint32 errCode;
+	int outFd = -1;
+	int inFd = -1;
+	int errFd = -1;
+	std::mutex fFdMutex;
+};

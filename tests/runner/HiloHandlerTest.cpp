@@ -1,0 +1,143 @@
+#include "runner/HiloHandler.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "RunnerTestSupport.h"
+
+TEST(HiloHandler, LongOutputLinesArriveIn4095BytePieces)
+{
+	LineRecorder target;
+	run_script(target, "head -c 5000 /dev/zero | tr '\\0' x; echo; printf 'last'");
+	std::vector<std::string> out = target.Texts(kOut);
+	ASSERT_EQ(out.size(), 3u);
+	EXPECT_EQ(out[0], std::string(4095, 'x'));
+	EXPECT_EQ(out[1], std::string(905, 'x') + "\n");
+	EXPECT_EQ(out[2], "last");
+	for (const Line& line : target.lines)
+		EXPECT_EQ(line.thread, "Outlector");
+}
+
+TEST(HiloHandler, ErrorBytesArriveAsTheGrowingLine)
+{
+	struct Case {
+		const char* script;
+		std::vector<std::string> expected;
+	} cases[] = {
+		{"printf abc >&2", {"a", "ab", "abc"}},
+		{"printf 'x\\ny' >&2", {"x", "x\n", "y"}},
+		{"true", {}},
+	};
+	for (const Case& c : cases) {
+		LineRecorder target;
+		run_script(target, c.script);
+		EXPECT_EQ(target.Texts(kErr), c.expected) << c.script;
+		EXPECT_TRUE(target.Texts(kOut).empty());
+		for (const Line& line : target.lines)
+			EXPECT_EQ(line.thread, "Errlector");
+	}
+}
+
+TEST(HiloHandler, ErrorLinesAreCutAfter4002Bytes)
+{
+	LineRecorder target;
+	run_script(target, "head -c 4010 /dev/zero | tr '\\0' e >&2");
+	std::vector<std::string> err = target.Texts(kErr);
+	ASSERT_EQ(err.size(), 4010u);
+	EXPECT_EQ(err[4001], std::string(4002, 'e'));
+	EXPECT_EQ(err[4002], "e");
+}
+
+TEST(HiloHandler, UnloadableProgramStartsNothingAndStillDeletes)
+{
+	LineRecorder target;
+	auto* runner = new HiloHandler(1, &target, long(kOut), long(kErr));
+	runner->PonEjecutable("/nonexistent/zip");
+	testing::internal::CaptureStdout();
+	testing::internal::CaptureStderr();
+	EXPECT_EQ(runner->Ejecuta(), -1);
+	std::string out = testing::internal::GetCapturedStdout();
+	std::string err = testing::internal::GetCapturedStderr();
+	EXPECT_EQ(out, "fileDesc[0] no valido\n");
+	EXPECT_EQ(err, "can't execute zip program\n");
+	EXPECT_EQ(find_thread("Outlector"), B_NAME_NOT_FOUND);
+	EXPECT_EQ(find_thread("Errlector"), B_NAME_NOT_FOUND);
+	runner->Delete();
+	EXPECT_TRUE(target.lines.empty());
+}
+
+TEST(HiloHandler, ArgumentsNeedAProgramFirst)
+{
+	LineRecorder target;
+	auto* runner = new HiloHandler(2, &target, long(kOut), long(kErr));
+	EXPECT_EQ(runner->AddArgumento("-v"), -1);
+	EXPECT_EQ(runner->ArgumentCount(), 0);
+	testing::internal::CaptureStderr();
+	EXPECT_EQ(runner->Ejecuta(), -1);
+	EXPECT_NE(testing::internal::GetCapturedStderr().find("no hay argumentos que ejecutar"),
+		std::string::npos);
+	runner->PonEjecutable("/bin/true");
+	EXPECT_EQ(runner->AddArgumento("-v"), 2);
+	runner->PonEjecutable("/bin/false");
+	EXPECT_EQ(runner->ArgumentCount(), 2);
+	EXPECT_STREQ(runner->ArgumentAt(0), "/bin/false");
+	runner->BorraArgumentos();
+	EXPECT_EQ(runner->ArgumentCount(), 1);
+	EXPECT_NE(find_thread("HiloHandler"), B_NAME_NOT_FOUND);
+	runner->Delete();
+}
+
+TEST(HiloHandler, ChildSeesOnlyItsThreeStreamsAndParentKeepsItsOwn)
+{
+	struct stat before[3], after[3];
+	for (int fd = 0; fd < 3; fd++)
+		fstat(fd, &before[fd]);
+	// Descriptors the child must not inherit.
+	int stray = open("/dev/null", O_RDONLY);
+	int strayInheritable = dup(stray);
+	LineRecorder target;
+	// ls lists the shell's descriptors from outside: a glob in the shell would open one itself.
+	run_script(target, "ls /proc/$$/fd");
+	close(stray);
+	close(strayInheritable);
+	EXPECT_EQ(target.Texts(kOut), (std::vector<std::string>{"0\n", "1\n", "2\n"}));
+	for (int fd = 0; fd < 3; fd++) {
+		ASSERT_EQ(fstat(fd, &after[fd]), 0);
+		EXPECT_EQ(before[fd].st_ino, after[fd].st_ino);
+		EXPECT_EQ(before[fd].st_dev, after[fd].st_dev);
+	}
+}
+
+TEST(HiloHandler, EscribeGivesYThenEndOfFile)
+{
+	LineRecorder target;
+	run_script(target, "read -r answer; echo \"got:$answer:$?\"; cat; echo end",
+		[](HiloHandler* runner) { runner->Escribe(); });
+	EXPECT_EQ(target.Texts(kOut), (std::vector<std::string>{"got:y:1\n", "end\n"}));
+}
+
+TEST(HiloHandler, ChildHasNoTerminalAndLeadsItsGroupEvenFromATerminal)
+{
+	// The probe makes a pseudo terminal its controlling terminal, then runs a child through a
+	// runner; the child reports what it sees.
+	int out[2];
+	ASSERT_EQ(pipe2(out, O_CLOEXEC), 0);
+	int in = open("/dev/null", O_RDONLY | O_CLOEXEC);
+	const char* argv[] = {TTY_PROBE, nullptr};
+	thread_id probe = spawn_child(argv, nullptr, in, out[1], out[1]);
+	close(out[1]);
+	close(in);
+	ASSERT_GT(probe, 0);
+	std::string text;
+	char buffer[256];
+	ssize_t n;
+	while ((n = read(out[0], buffer, sizeof(buffer))) > 0)
+		text.append(buffer, size_t(n));
+	close(out[0]);
+	wait_for_thread(probe, nullptr);
+	EXPECT_NE(text.find("probe has a terminal"), std::string::npos) << text;
+	EXPECT_NE(text.find("child: no terminal"), std::string::npos) << text;
+	EXPECT_NE(text.find("child: leads its group"), std::string::npos) << text;
+}
