@@ -77,7 +77,7 @@ status_t BDirectory::SetTo(const char* path)
 {
 	Unset();
 	if (path == nullptr || *path == '\0')
-		return B_BAD_VALUE;
+		return Fail(B_BAD_VALUE);
 	return OpenDirectory(path);
 }
 
@@ -86,7 +86,7 @@ status_t BDirectory::SetTo(const entry_ref* ref)
 	Unset();
 	std::string path;
 	status_t status = PathOf(ref, &path);
-	return status == B_OK ? OpenDirectory(path) : status;
+	return status == B_OK ? OpenDirectory(path) : Fail(status);
 }
 
 status_t BDirectory::SetTo(const BEntry* entry)
@@ -94,7 +94,7 @@ status_t BDirectory::SetTo(const BEntry* entry)
 	Unset();
 	std::string path;
 	status_t status = PathOf(entry, &path);
-	return status == B_OK ? OpenDirectory(path) : status;
+	return status == B_OK ? OpenDirectory(path) : Fail(status);
 }
 
 status_t BDirectory::SetTo(const BDirectory* dir, const char* path)
@@ -102,7 +102,7 @@ status_t BDirectory::SetTo(const BDirectory* dir, const char* path)
 	Unset();
 	std::string full;
 	status_t status = PathOf(dir, path, &full);
-	return status == B_OK ? OpenDirectory(full) : status;
+	return status == B_OK ? OpenDirectory(full) : Fail(status);
 }
 
 void BDirectory::Unset()
@@ -119,23 +119,16 @@ status_t BDirectory::OpenDirectory(const std::string& path)
 	if (status_t status = OpenNode(path, O_RDONLY | O_DIRECTORY | O_NOCTTY, true); status != B_OK)
 		return status;
 	struct stat st;
-	if (status_t status = GetStat(&st); status != B_OK) {
-		Unset();
-		return status;
-	}
-	if (!S_ISDIR(st.st_mode)) {
-		Unset();
-		return B_NOT_A_DIRECTORY;
-	}
+	if (status_t status = GetStat(&st); status != B_OK)
+		return Fail(status);
+	if (!S_ISDIR(st.st_mode))
+		return Fail(B_NOT_A_DIRECTORY);
 	// The path of what was opened, not of what the name means by now.
 	char* real = realpath(("/proc/self/fd/" + std::to_string(Descriptor())).c_str(), nullptr);
 	if (real == nullptr)
 		real = realpath(path.c_str(), nullptr);
-	if (real == nullptr) {
-		status_t status = storage_status(errno);
-		Unset();
-		return status;
-	}
+	if (real == nullptr)
+		return Fail(storage_status(errno));
 	fPath = real;
 	free(real);
 	fDevice = st.st_dev;

@@ -53,7 +53,7 @@ status_t BFile::SetTo(const char* path, uint32 openMode)
 {
 	Unset();
 	if (path == nullptr || *path == '\0' || (openMode & ~kModeMask) != 0)
-		return B_BAD_VALUE;
+		return Fail(B_BAD_VALUE);
 	// O_NONBLOCK only for the open itself: a FIFO must not hold us in open(2).
 	int flags = int(openMode) | O_NOCTTY | O_NONBLOCK;
 	if (status_t status = OpenNode(path, flags, false); status != B_OK)
@@ -64,9 +64,7 @@ status_t BFile::SetTo(const char* path, uint32 openMode)
 		status = B_IS_A_DIRECTORY;
 	if (status == B_OK && fcntl(Descriptor(), F_SETFL, int(openMode) & O_APPEND) != 0)
 		status = storage_status(errno);
-	if (status != B_OK)
-		Unset();
-	return status;
+	return status == B_OK ? B_OK : Fail(status);
 }
 
 status_t BFile::SetTo(const entry_ref* ref, uint32 openMode)
@@ -74,7 +72,7 @@ status_t BFile::SetTo(const entry_ref* ref, uint32 openMode)
 	Unset();
 	std::string path;
 	status_t status = PathOf(ref, &path);
-	return status == B_OK ? SetTo(path.c_str(), openMode) : status;
+	return status == B_OK ? SetTo(path.c_str(), openMode) : Fail(status);
 }
 
 status_t BFile::SetTo(const BEntry* entry, uint32 openMode)
@@ -82,7 +80,7 @@ status_t BFile::SetTo(const BEntry* entry, uint32 openMode)
 	Unset();
 	std::string path;
 	status_t status = PathOf(entry, &path);
-	return status == B_OK ? SetTo(path.c_str(), openMode) : status;
+	return status == B_OK ? SetTo(path.c_str(), openMode) : Fail(status);
 }
 
 status_t BFile::SetTo(const BDirectory* dir, const char* path, uint32 openMode)
@@ -90,7 +88,7 @@ status_t BFile::SetTo(const BDirectory* dir, const char* path, uint32 openMode)
 	Unset();
 	std::string full;
 	status_t status = PathOf(dir, path, &full);
-	return status == B_OK ? SetTo(full.c_str(), openMode) : status;
+	return status == B_OK ? SetTo(full.c_str(), openMode) : Fail(status);
 }
 
 bool BFile::IsReadable() const

@@ -143,13 +143,19 @@ void BNode::Close()
 	fAttrsListed = false;
 }
 
+status_t BNode::Fail(status_t status)
+{
+	Close();
+	return fStatus = status;
+}
+
 status_t BNode::OpenNode(const std::string& path, int flags, bool pathOnlyFallback)
 {
 	Close();
-	fFd = open(path.c_str(), flags | O_CLOEXEC);
+	fFd = open(path.c_str(), flags | O_CLOEXEC, 0666);
 	if (fFd < 0 && (errno == EACCES || errno == EPERM) && pathOnlyFallback) {
 		flags = O_PATH | (flags & O_DIRECTORY);
-		fFd = open(path.c_str(), flags | O_CLOEXEC);
+		fFd = open(path.c_str(), flags | O_CLOEXEC, 0666);
 		fPathOnly = fFd >= 0;
 	}
 	if (fFd < 0)

@@ -59,6 +59,8 @@ protected:
 	// attributes.
 	status_t OpenNode(const std::string& path, int flags, bool pathOnlyFallback);
 	int Descriptor() const { return fFd; }
+	// Closes the node and keeps status as the answer of InitCheck; returns it.
+	status_t Fail(status_t status);
 	// The path of an entry that a ref, an entry or a directory and a relative path name.
 	static status_t PathOf(const entry_ref* ref, std::string* path);
 	static status_t PathOf(const BEntry* entry, std::string* path);
