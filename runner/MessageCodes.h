@@ -1,0 +1,95 @@
+#pragma once
+// Every command code the program's objects exchange. The kit's own codes (refs received,
+// quit requested, about requested, cancel, simple data, save requested) are in
+// kit/app/AppDefs.h and keep the platform's meaning.
+
+#include "kit/support/SupportDefs.h"
+
+// Lines of a child program, dispatched by the command runner on its reader threads. Each
+// carries the string field kLineField: a line of standard output, or standard error so far.
+const uint32 kMsgListOutput = FourCC("ogfl");     // unzip standard output while listing
+const uint32 kMsgListError = FourCC("eofl");      // unzip standard error while listing
+const uint32 kMsgAddOutput = FourCC("agfl");      // zip standard output while adding
+const uint32 kMsgAddError = FourCC("eafl");       // zip standard error while adding
+const uint32 kMsgExtractOutput = FourCC("xgfl");  // unzip standard output while extracting
+const uint32 kMsgExtractError = FourCC("exfl");   // unzip standard error; zip while deleting
+const uint32 kMsgUnusedOutput = FourCC("uafl");   // no runner is given it; ignored
+const char* const kLineField = "linea";
+
+// From the archive handler to the main window.
+const uint32 kMsgListingLine = FourCC("inls");    // "0" to "8": one entry of the listing
+const uint32 kMsgArchiveChanged = FourCC("uPdT"); // before the archive is listed again
+const uint32 kMsgAbortOperation = FourCC("aniq"); // "thread_id" x2, "open" when listing
+const char* const kThreadIdField = "thread_id";
+const char* const kOpenField = "open";
+
+// From the archive handler to the application, relayed to the progress window.
+const uint32 kMsgNewProgress = FourCC("nwdl");    // "numfiles", "type"
+const uint32 kMsgProgressStep = FourCC("inbr");   // "nomArch": the text to show
+const uint32 kMsgStopAnimation = FourCC("stan");
+const uint32 kMsgPlayAnimation = FourCC("plan");
+const uint32 kMsgCloseProgress = FourCC("qtdl");
+const uint32 kMsgResetProgress = FourCC("rsbr");
+const char* const kNumFilesField = "numfiles";
+const char* const kTypeField = "type";
+const char* const kProgressNameField = "nomArch";
+const uint32 kProgressTypeAdding = FourCC("ADTP");
+const uint32 kProgressTypeExtracting = FourCC("EXTP");
+
+// Handled by the progress window; nothing sends them.
+const uint32 kMsgHideProgressButton = FourCC("btnm");
+const uint32 kMsgHideProgress = FourCC("cldl");
+
+// Commands of the main window: menus, toolbar, the contents list.
+const uint32 kMsgCreateArchive = FourCC("crfl");
+const uint32 kMsgOpenArchive = FourCC("opfl");
+const uint32 kMsgAddFiles = FourCC("adfl");
+const uint32 kMsgCloseArchive = FourCC("clfl");
+const uint32 kMsgExtract = FourCC("xtfl");
+const uint32 kMsgSelectAll = FourCC("sall");
+const uint32 kMsgDeselectAll = FourCC("uall");
+const uint32 kMsgInvertSelection = FourCC("insl");
+const uint32 kMsgShowPreferences = FourCC("SPRF");
+const uint32 kMsgExtractSelection = FourCC("dbcl");
+const uint32 kMsgDeleteSelection = FourCC("dlfl");
+const uint32 kMsgNewWindow = FourCC("NWWD");
+const uint32 kMsgOperationError = FourCC("erpn");
+
+// From the file panels to the main window.
+const uint32 kMsgCurrentDirectory = FourCC("curr");
+const uint32 kMsgOverwriteOnExtract = FourCC("oall");
+const uint32 kMsgOnlySelected = FourCC("osel");
+const uint32 kMsgOverwriteOnAdd = FourCC("oala");
+const uint32 kMsgCompressionLevel = FourCC("SLMV");
+const uint32 kMsgShowAddDialog = FourCC("ADLG");
+
+// From the preferences window to the main window: the settings were saved.
+const uint32 kMsgPreferencesSaved = FourCC("TMPF");
+
+// Inside the preferences window.
+const uint32 kMsgPrefsAccept = FourCC("APRS");
+const uint32 kMsgPrefsCancel = FourCC("CLRS");
+const uint32 kMsgJunkPaths = FourCC("JNPT");
+const uint32 kMsgJunkFileAttributes = FourCC("JNFI");
+const uint32 kMsgOpenDestination = FourCC("OPFD");
+const uint32 kMsgSameDirectory = FourCC("USSM");
+const uint32 kMsgUseDirectory = FourCC("USOT");
+const uint32 kMsgSelectDirectory = FourCC("SPRS");
+const uint32 kMsgJunkDirNames = FourCC("JNPC");
+const uint32 kMsgMakeOld = FourCC("MKLD");
+const uint32 kMsgDeleteOriginals = FourCC("DLFL");
+const uint32 kMsgNoDirEntries = FourCC("ADDR");
+const uint32 kMsgUpdateAndAdd = FourCC("UPDF");
+const uint32 kMsgFreshen = FourCC("FRES");
+
+// Inside the question window. "CLRS" is shared with the preferences window's Cancel: each
+// window handles only its own controls' messages.
+const uint32 kMsgQuestionYes = FourCC("YPRS");
+const uint32 kMsgQuestionNo = FourCC("NPRS");
+const uint32 kMsgQuestionCancel = FourCC("CLRS");
+const uint32 kMsgApplyToAll = FourCC("pabl");
+
+// With the preference server.
+const uint32 kMsgPrefServerLoad = FourCC("load");
+const uint32 kMsgPrefServerSave = FourCC("save");
+const uint32 kMsgPrefServerUse = FourCC("use ");
