@@ -10,6 +10,16 @@ bool has_kind(const BStatable& statable, mode_t kind)
 	return statable.GetStat(&st) == B_OK && (st.st_mode & S_IFMT) == kind;
 }
 
+template<typename T, typename Field>
+status_t stat_field(const BStatable& statable, T* value, Field field)
+{
+	struct stat st;
+	status_t status = value != nullptr ? statable.GetStat(&st) : B_BAD_VALUE;
+	if (status == B_OK)
+		*value = field(st);
+	return status;
+}
+
 } // namespace
 
 bool BStatable::IsFile() const
@@ -29,38 +39,23 @@ bool BStatable::IsSymLink() const
 
 status_t BStatable::GetSize(off_t* size) const
 {
-	struct stat st;
-	status_t status = size != nullptr ? GetStat(&st) : B_BAD_VALUE;
-	if (status == B_OK)
-		*size = st.st_size;
-	return status;
+	return stat_field(*this, size, [](const struct stat& st) { return st.st_size; });
 }
 
 status_t BStatable::GetModificationTime(time_t* mtime) const
 {
-	struct stat st;
-	status_t status = mtime != nullptr ? GetStat(&st) : B_BAD_VALUE;
-	if (status == B_OK)
-		*mtime = st.st_mtime;
-	return status;
+	return stat_field(*this, mtime, [](const struct stat& st) { return st.st_mtime; });
 }
 
 status_t BStatable::GetPermissions(mode_t* permissions) const
 {
-	struct stat st;
-	status_t status = permissions != nullptr ? GetStat(&st) : B_BAD_VALUE;
-	if (status == B_OK)
-		*permissions = st.st_mode & 07777;
-	return status;
+	return stat_field(*this, permissions,
+		[](const struct stat& st) { return mode_t(st.st_mode & 07777); });
 }
 
 status_t BStatable::GetOwner(uid_t* owner) const
 {
-	struct stat st;
-	status_t status = owner != nullptr ? GetStat(&st) : B_BAD_VALUE;
-	if (status == B_OK)
-		*owner = st.st_uid;
-	return status;
+	return stat_field(*this, owner, [](const struct stat& st) { return st.st_uid; });
 }
 
 status_t BStatable::GetVolume(BVolume* volume) const
