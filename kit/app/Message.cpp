@@ -185,6 +185,10 @@ status_t BMessage::AddItem(const char* name, type_code type, std::string item)
 	if (error == B_BAD_VALUE)
 		return error;
 	if (field == nullptr) {
+		// Room for a listing row's nine fields in one allocation small enough for the
+		// allocator's per-thread cache: rows are built on one thread and freed on another.
+		if (fFields.capacity() == 0)
+			fFields.reserve(12);
 		fFields.push_back({name, type, {}});
 		field = &fFields.back();
 	} else if (field->type != type) {
@@ -485,7 +489,7 @@ status_t BMessage::RemoveData(const char* name, int32 index)
 		return error;
 	if (index < 0 || index >= int32(field->items.size()))
 		return B_BAD_INDEX;
-	field->items.erase(field->items.begin() + index);
+	field->items.erase(size_t(index));
 	if (field->items.empty())
 		return RemoveName(name);
 	return B_OK;

@@ -33,6 +33,14 @@ public:
 	explicit BMessage(uint32 what) : what(what) {}
 	BMessage(const BMessage& other);
 	BMessage& operator=(const BMessage& other);
+	// Moving takes the fields, never the delivery state of a message in flight.
+	BMessage(BMessage&& other) noexcept : what(other.what), fFields(std::move(other.fFields)) {}
+	BMessage& operator=(BMessage&& other) noexcept
+	{
+		what = other.what;
+		fFields = std::move(other.fFields);
+		return *this;
+	}
 	virtual ~BMessage();
 
 	// Fields.
@@ -151,10 +159,66 @@ public:
 	void SetIsReply(bool isReply) { fIsReply = isReply; }
 
 private:
+	// Most fields hold one item: it is kept inline, which halves the allocations of a message.
+	class ItemList {
+	public:
+		ItemList() = default;
+		ItemList(const ItemList& o)
+			: fFirst(o.fFirst),
+			  fRest(o.fRest ? std::make_unique<std::vector<std::string>>(*o.fRest) : nullptr),
+			  fCount(o.fCount) {}
+		ItemList(ItemList&&) noexcept = default;
+		ItemList& operator=(const ItemList& o) { if (this != &o) *this = ItemList(o); return *this; }
+		ItemList& operator=(ItemList&&) noexcept = default;
+
+		size_t size() const { return fCount; }
+		bool empty() const { return fCount == 0; }
+		std::string& operator[](size_t i) { return i == 0 ? fFirst : (*fRest)[i - 1]; }
+		const std::string& operator[](size_t i) const { return i == 0 ? fFirst : (*fRest)[i - 1]; }
+		void push_back(std::string item)
+		{
+			if (fCount == 0) {
+				fFirst = std::move(item);
+			} else {
+				if (!fRest)
+					fRest = std::make_unique<std::vector<std::string>>();
+				fRest->push_back(std::move(item));
+			}
+			fCount++;
+		}
+		void erase(size_t i)
+		{
+			if (i == 0) {
+				if (fCount > 1) {
+					fFirst = std::move(fRest->front());
+					fRest->erase(fRest->begin());
+				} else {
+					fFirst.clear();
+				}
+			} else {
+				fRest->erase(fRest->begin() + long(i - 1));
+			}
+			fCount--;
+		}
+		struct Iterator {
+			const ItemList* list;
+			size_t index;
+			const std::string& operator*() const { return (*list)[index]; }
+			Iterator& operator++() { index++; return *this; }
+			bool operator!=(const Iterator& o) const { return index != o.index; }
+		};
+		Iterator begin() const { return {this, 0}; }
+		Iterator end() const { return {this, fCount}; }
+	private:
+		std::string fFirst;
+		std::unique_ptr<std::vector<std::string>> fRest;
+		uint32 fCount = 0;
+	};
+
 	struct Field {
 		std::string name;
 		type_code type;
-		std::vector<std::string> items;
+		ItemList items;
 	};
 
 	Field* FindField(const char* name, type_code type, status_t* error);

@@ -1,6 +1,7 @@
 #include "kit/app/MessageQueue.h"
 
 #include <algorithm>
+#include <thread>
 
 #include "kit/app/Looper.h"
 #include "kit/app/Message.h"
@@ -32,6 +33,7 @@ bool BMessageQueue::RemoveMessage(BMessage* message)
 	if (it == fMessages.end())
 		return false;
 	fMessages.erase(it);
+	fSize.store(int32(fMessages.size()), std::memory_order_relaxed);
 	kit::add_pending_work(-1);
 	fNotFull.notify_one();
 	return true;
@@ -45,6 +47,7 @@ BMessage* BMessageQueue::NextMessage()
 		return nullptr;
 	BMessage* message = fMessages.front();
 	fMessages.pop_front();
+	fSize.store(int32(fMessages.size()), std::memory_order_relaxed);
 	kit::add_pending_work(-1);
 	if (fPushWaiters > 0)
 		fNotFull.notify_one();
@@ -100,24 +103,40 @@ status_t BMessageQueue::Push(BMessage* message, bool bounded, bigtime_t deadline
 	lock.lock();
 	if (fClosed)
 		return B_BAD_PORT_ID;
-	bool wasEmpty = fMessages.empty();
 	fMessages.push_back(message);
+	fSize.store(int32(fMessages.size()), std::memory_order_relaxed);
 	kit::add_pending_work(1);
+	bool wake = fPopWaiters > 0;
 	lock.unlock();
-	if (wasEmpty)
+	if (wake)
 		fNotEmpty.notify_one();
 	return B_OK;
 }
 
 BMessage* BMessageQueue::Pop(bigtime_t deadline)
 {
+	// A looper that keeps up with its senders would sleep and be woken for every message;
+	// looking again a few times first saves most of those round trips.
+	for (int spin = 0; spin < 64 && fSize.load(std::memory_order_relaxed) == 0; spin++)
+		std::this_thread::yield();
 	std::unique_lock lock(fMutex);
-	if (!kit::killable_wait(lock, fNotEmpty, deadline, [&] { return !fMessages.empty(); }))
+	fPopWaiters++;
+	bool got;
+	try {
+		got = kit::killable_wait(lock, fNotEmpty, deadline, [&] { return !fMessages.empty(); });
+	} catch (...) {
+		fPopWaiters--;
+		throw;
+	}
+	fPopWaiters--;
+	if (!got)
 		return nullptr;
 	BMessage* message = fMessages.front();
 	fMessages.pop_front();
-	if (fPushWaiters > 0)
-		fNotFull.notify_one();
+	fSize.store(int32(fMessages.size()), std::memory_order_relaxed);
+	// Blocked senders are woken once half the queue is free, not for every message taken.
+	if (fPushWaiters > 0 && int32(fMessages.size()) <= fCapacity / 2)
+		fNotFull.notify_all();
 	return message;
 }
 

@@ -2,6 +2,7 @@
 // The queue of a looper. Senders block while it is full; the display server's input bypasses
 // the bound. A window may look through its waiting messages under Lock().
 
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
@@ -42,5 +43,7 @@ private:
 	std::deque<BMessage*> fMessages;
 	int32 fCapacity;
 	int32 fPushWaiters = 0;
+	int32 fPopWaiters = 0;
+	std::atomic<int32> fSize{0};
 	bool fClosed = false;
 };
