@@ -1,0 +1,172 @@
+#include "kit/columnlist/CLVCellBlock.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+namespace {
+
+const size_t kCountBytes = sizeof(uint16);
+// The block keeps at most this many cells; a list never has that many columns.
+const int32 kMaxCells = 0xffff;
+
+uint16 count_of(const unsigned char* block)
+{
+	uint16 count = 0;
+	if (block)
+		memcpy(&count, block, sizeof(count));
+	return count;
+}
+
+uint32 end_offset(const unsigned char* block, uint16 count, int32 column)
+{
+	uint32 end;
+	memcpy(&end, block + kCountBytes + count + size_t(column) * sizeof(uint32), sizeof(end));
+	return end;
+}
+
+size_t header_size(uint16 count)
+{
+	return kCountBytes + count + size_t(count) * sizeof(uint32);
+}
+
+struct BitmapCell {
+	const BBitmap* bitmap;
+	float offset;
+};
+
+} // namespace
+
+CLVCellBlock::~CLVCellBlock()
+{
+	free(fBlock);
+}
+
+int32 CLVCellBlock::CountCells() const
+{
+	return count_of(fBlock);
+}
+
+CLVCellBlock::Kind CLVCellBlock::KindAt(int32 column) const
+{
+	if (column < 0 || column >= CountCells())
+		return kEmpty;
+	return Kind(fBlock[kCountBytes + size_t(column)]);
+}
+
+const unsigned char* CLVCellBlock::CellBytes(int32 column, size_t* length) const
+{
+	uint16 count = count_of(fBlock);
+	uint32 start = column == 0 ? 0 : end_offset(fBlock, count, column - 1);
+	uint32 end = end_offset(fBlock, count, column);
+	*length = end - start;
+	return fBlock + header_size(count) + start;
+}
+
+const char* CLVCellBlock::TextAt(int32 column) const
+{
+	Kind kind = KindAt(column);
+	if (kind != kText && kind != kTruncatedText)
+		return nullptr;
+	size_t length;
+	return reinterpret_cast<const char*>(CellBytes(column, &length));
+}
+
+size_t CLVCellBlock::TextLengthAt(int32 column) const
+{
+	Kind kind = KindAt(column);
+	if (kind != kText && kind != kTruncatedText)
+		return 0;
+	size_t length;
+	CellBytes(column, &length);
+	return length - 1;
+}
+
+const BBitmap* CLVCellBlock::BitmapAt(int32 column, float* offset) const
+{
+	if (KindAt(column) != kBitmap)
+		return nullptr;
+	size_t length;
+	BitmapCell cell;
+	memcpy(&cell, CellBytes(column, &length), sizeof(cell));
+	if (offset)
+		*offset = cell.offset;
+	return cell.bitmap;
+}
+
+void CLVCellBlock::SetText(int32 column, std::string_view text, bool truncate)
+{
+	// A text stops at its first NUL, as the C strings it comes from do.
+	text = text.substr(0, std::min(text.size(), strnlen(text.data(), text.size())));
+	Replace(column, truncate ? kTruncatedText : kText, text.data(), text.size());
+}
+
+void CLVCellBlock::SetBitmap(int32 column, const BBitmap* bitmap, float offset)
+{
+	if (bitmap == nullptr) {
+		Clear(column);
+		return;
+	}
+	BitmapCell cell{bitmap, offset};
+	Replace(column, kBitmap, &cell, sizeof(cell));
+}
+
+void CLVCellBlock::Clear(int32 column)
+{
+	if (column < CountCells())
+		Replace(column, kEmpty, nullptr, 0);
+}
+
+void CLVCellBlock::Replace(int32 column, Kind kind, const void* bytes, size_t length)
+{
+	if (column < 0 || column >= kMaxCells)
+		return;
+	uint16 oldCount = count_of(fBlock);
+	uint16 newCount = uint16(std::max<int32>(oldCount, column + 1));
+	// A text keeps its terminating NUL in the block, so that TextAt is a C string.
+	size_t cellLength = kind == kText || kind == kTruncatedText ? length + 1 : length;
+
+	size_t oldData = oldCount ? end_offset(fBlock, oldCount, oldCount - 1) : 0;
+	size_t oldCell = 0;
+	if (column < oldCount)
+		CellBytes(column, &oldCell);
+	size_t newData = oldData - oldCell + cellLength;
+	unsigned char* block = static_cast<unsigned char*>(malloc(header_size(newCount) + newData));
+	if (block == nullptr)
+		throw std::bad_alloc();
+
+	memcpy(block, &newCount, sizeof(newCount));
+	unsigned char* data = block + header_size(newCount);
+	uint32 end = 0;
+	for (int32 i = 0; i < newCount; i++) {
+		const unsigned char* source = nullptr;
+		size_t size = 0;
+		Kind cellKind = kEmpty;
+		if (i == column) {
+			source = static_cast<const unsigned char*>(bytes);
+			size = length;
+			cellKind = kind;
+		} else if (i < oldCount) {
+			source = CellBytes(i, &size);
+			cellKind = Kind(fBlock[kCountBytes + size_t(i)]);
+		}
+		if (size)
+			memcpy(data + end, source, size);
+		if (i == column && cellLength > length)
+			data[end + length] = '\0';
+		end += uint32(i == column ? cellLength : size);
+		block[kCountBytes + size_t(i)] = cellKind;
+		memcpy(block + kCountBytes + newCount + size_t(i) * sizeof(uint32), &end, sizeof(end));
+	}
+	free(fBlock);
+	fBlock = block;
+}
+
+size_t CLVCellBlock::HeapBytes() const
+{
+	uint16 count = count_of(fBlock);
+	if (count == 0)
+		return 0;
+	return header_size(count) + end_offset(fBlock, count, count - 1);
+}

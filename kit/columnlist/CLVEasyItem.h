@@ -1,0 +1,37 @@
+#pragma once
+// A row whose cells hold a text or a bitmap each. Texts are copied; bitmaps are not:
+// the caller keeps a bitmap alive while any row shows it.
+
+#include <string_view>
+
+#include "kit/columnlist/CLVCellBlock.h"
+#include "kit/columnlist/CLVListItem.h"
+
+class BBitmap;
+
+class CLVEasyItem : public CLVListItem {
+public:
+	explicit CLVEasyItem(uint32 outlineLevel = 0, bool superItem = false,
+		bool expanded = false, float minHeight = 0.0);
+
+	// With truncate a text wider than its column is drawn shortened with an ellipsis;
+	// without it, cut at the column's edge. text nullptr empties the cell.
+	void SetColumnContent(int32 column, const char* text, bool truncate = true);
+	void SetColumnContent(int32 column, std::string_view text, bool truncate = true);
+	// The bitmap is drawn horizontalOffset pixels from the cell's left edge.
+	void SetColumnContent(int32 column, const BBitmap* bitmap, float horizontalOffset = 2.0);
+	// nullptr when the cell holds no text.
+	const char* GetColumnContentText(int32 column) const { return fCells.TextAt(column); }
+	const BBitmap* GetColumnContentBitmap(int32 column) const { return fCells.BitmapAt(column); }
+	const CLVCellBlock& Cells() const { return fCells; }
+
+	// The standard comparison: the texts of the key column, upper-cased (ASCII letters),
+	// compared byte by byte as unsigned. A cell without text (a bitmap, or nothing) counts
+	// as an empty text, so a column of bitmaps compares equal. So "100" sorts before
+	// "20", and case is ignored.
+	static int CompareItems(const CLVListItem* item1, const CLVListItem* item2, int32 keyColumn);
+	static int CompareTexts(const char* text1, const char* text2);
+
+private:
+	CLVCellBlock fCells;
+};

@@ -1,0 +1,41 @@
+#pragma once
+// One row of a ColumnListView. A row belongs to at most one list; the list never deletes
+// its rows (the owner of the rows does, after taking them out or emptying the list).
+// A row is a super-row when rows of a deeper outline level follow it; collapsing it hides
+// them.
+
+#include "kit/support/SupportDefs.h"
+
+class CLVRowList;
+
+class CLVListItem {
+public:
+	explicit CLVListItem(uint32 outlineLevel = 0, bool superItem = false,
+		bool expanded = false, float minHeight = 0.0);
+	virtual ~CLVListItem() = default;
+	CLVListItem(const CLVListItem&) = delete;
+	CLVListItem& operator=(const CLVListItem&) = delete;
+
+	uint32 OutlineLevel() const { return fOutlineLevel; }
+	bool IsSuperItem() const { return fFlags & kSuperItem; }
+	void SetSuperItem(bool superItem) { SetFlag(kSuperItem, superItem); }
+	// Changing it on a row in a list goes through ColumnListView::Expand and Collapse.
+	bool IsExpanded() const { return fFlags & kExpanded; }
+	void SetExpanded(bool expanded) { SetFlag(kExpanded, expanded); }
+	bool IsSelected() const { return fFlags & kSelected; }
+	float MinHeight() const { return fMinHeight; }
+	void SetMinHeight(float height) { fMinHeight = height; }
+
+private:
+	friend class CLVRowList;
+
+	enum : uint8 { kSuperItem = 1, kExpanded = 2, kSelected = 4, kInList = 8 };
+	void SetFlag(uint8 flag, bool on) { fFlags = on ? uint8(fFlags | flag) : uint8(fFlags & ~flag); }
+
+	uint32 fOutlineLevel;
+	float fMinHeight;
+	// The order of arrival: rows that compare equal keep it, and a list taken out of
+	// every sort returns to it.
+	uint32 fSequence = 0;
+	uint8 fFlags = 0;
+};

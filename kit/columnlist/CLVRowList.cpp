@@ -1,0 +1,394 @@
+#include "kit/columnlist/CLVRowList.h"
+
+#include <algorithm>
+#include <cstdint>
+
+#include "kit/columnlist/CLVEasyItem.h"
+
+namespace {
+
+bool is_collapsed(const CLVListItem* item)
+{
+	return item->IsSuperItem() && !item->IsExpanded();
+}
+
+// The rows of a flat list under the standard comparison, read once each: sorting a
+// million rows then touches only these arrays.
+struct TextKeys {
+	std::vector<const char*> texts;  // row-major, one per key
+	size_t keyCount;
+};
+
+} // namespace
+
+CLVListItem* CLVRowList::ItemAt(int32 index) const
+{
+	if (index < 0 || index >= CountItems())
+		return nullptr;
+	return fItems[size_t(index)];
+}
+
+int32 CLVRowList::IndexOf(const CLVListItem* item) const
+{
+	auto found = std::find(fItems.begin(), fItems.end(), item);
+	return found == fItems.end() ? -1 : int32(found - fItems.begin());
+}
+
+void CLVRowList::Assigned(CLVListItem* item)
+{
+	if (fNextSequence == UINT32_MAX)
+		Renumber();
+	item->fSequence = fNextSequence++;
+	item->SetFlag(CLVListItem::kSelected, false);
+	item->SetFlag(CLVListItem::kInList, true);
+	if (is_collapsed(item))
+		fCollapsed++;
+	OutlineChanged();
+	SelectionChanged();
+}
+
+void CLVRowList::Renumber()
+{
+	// Keeps the order of arrival, in fewer numbers.
+	std::vector<CLVListItem*> byArrival(fItems);
+	std::sort(byArrival.begin(), byArrival.end(),
+		[](const CLVListItem* a, const CLVListItem* b) { return a->fSequence < b->fSequence; });
+	fNextSequence = 0;
+	for (CLVListItem* item : byArrival)
+		item->fSequence = fNextSequence++;
+}
+
+bool CLVRowList::AddItem(CLVListItem* item)
+{
+	if (item == nullptr || (item->fFlags & CLVListItem::kInList))
+		return false;
+	fItems.push_back(item);
+	Assigned(item);
+	return true;
+}
+
+bool CLVRowList::AddItem(CLVListItem* item, int32 index)
+{
+	if (item == nullptr || index < 0 || index > CountItems()
+		|| (item->fFlags & CLVListItem::kInList))
+		return false;
+	fItems.insert(fItems.begin() + index, item);
+	Assigned(item);
+	if (fArrivalOrder) {
+		fNextSequence = 0;
+		for (CLVListItem* row : fItems)
+			row->fSequence = fNextSequence++;
+	}
+	return true;
+}
+
+CLVListItem* CLVRowList::RemoveItem(int32 index)
+{
+	CLVListItem* item = ItemAt(index);
+	if (item == nullptr)
+		return nullptr;
+	SetSelected(item, false);
+	if (is_collapsed(item))
+		fCollapsed--;
+	if (fAnchor == item)
+		fAnchor = nullptr;
+	item->SetFlag(CLVListItem::kInList, false);
+	fItems.erase(fItems.begin() + index);
+	OutlineChanged();
+	SelectionChanged();
+	return item;
+}
+
+bool CLVRowList::RemoveItem(CLVListItem* item)
+{
+	int32 index = IndexOf(item);
+	return index >= 0 && RemoveItem(index) != nullptr;
+}
+
+void CLVRowList::MakeEmpty()
+{
+	for (CLVListItem* item : fItems)
+		item->SetFlag(CLVListItem::kSelected | CLVListItem::kInList, false);
+	fItems.clear();
+	fSelectedCount = 0;
+	fAnchor = nullptr;
+	fCollapsed = 0;
+	fNextSequence = 0;
+	fArrivalOrder = true;
+	OutlineChanged();
+	SelectionChanged();
+}
+
+void CLVRowList::SetSelected(CLVListItem* item, bool selected)
+{
+	if (item->IsSelected() == selected)
+		return;
+	item->SetFlag(CLVListItem::kSelected, selected);
+	fSelectedCount += selected ? 1 : -1;
+	SelectionChanged();
+}
+
+bool CLVRowList::Select(int32 index, bool extend)
+{
+	return Select(index, index, extend);
+}
+
+bool CLVRowList::Select(int32 from, int32 to, bool extend)
+{
+	if (from > to)
+		std::swap(from, to);
+	from = std::max(from, 0);
+	to = std::min(to, CountItems() - 1);
+	if (from > to)
+		return false;
+	if (!fMultiple) {
+		// One row only: the last of the range, as if it had been clicked.
+		from = to;
+		extend = false;
+	}
+	int32 before = fSelectedCount;
+	bool changed = false;
+	if (!extend && fSelectedCount > 0) {
+		for (int32 i = 0; i < CountItems() && fSelectedCount > 0; i++) {
+			if ((i < from || i > to) && fItems[size_t(i)]->IsSelected()) {
+				SetSelected(fItems[size_t(i)], false);
+				changed = true;
+			}
+		}
+	}
+	for (int32 i = from; i <= to; i++) {
+		// A row hidden under a collapsed super-row cannot be chosen.
+		if (fCollapsed > 0 && VisiblePositionOf(i) < 0)
+			continue;
+		SetSelected(fItems[size_t(i)], true);
+	}
+	return changed || fSelectedCount != before;
+}
+
+bool CLVRowList::Deselect(int32 index)
+{
+	CLVListItem* item = ItemAt(index);
+	if (item == nullptr || !item->IsSelected())
+		return false;
+	SetSelected(item, false);
+	return true;
+}
+
+bool CLVRowList::DeselectAll()
+{
+	if (fSelectedCount == 0)
+		return false;
+	for (CLVListItem* item : fItems)
+		SetSelected(item, false);
+	return true;
+}
+
+bool CLVRowList::IsItemSelected(int32 index) const
+{
+	CLVListItem* item = ItemAt(index);
+	return item != nullptr && item->IsSelected();
+}
+
+void CLVRowList::UpdateSelected() const
+{
+	if (!fSelectedDirty)
+		return;
+	fSelected.clear();
+	fSelected.reserve(size_t(fSelectedCount));
+	for (size_t i = 0; i < fItems.size() && fSelected.size() < size_t(fSelectedCount); i++) {
+		if (fItems[i]->IsSelected())
+			fSelected.push_back(int32(i));
+	}
+	fSelectedDirty = false;
+}
+
+int32 CLVRowList::CurrentSelection(int32 n) const
+{
+	if (n < 0 || n >= fSelectedCount)
+		return -1;
+	UpdateSelected();
+	return fSelected[size_t(n)];
+}
+
+bool CLVRowList::ClickRow(int32 index, bool range, bool toggle)
+{
+	CLVListItem* item = ItemAt(index);
+	if (item == nullptr)
+		return false;
+	if (!fMultiple)
+		range = toggle = false;
+	int32 anchor = fAnchor ? IndexOf(fAnchor) : -1;
+	if (range && anchor >= 0)
+		return Select(anchor, index, toggle);
+	fAnchor = item;
+	if (toggle) {
+		if (item->IsSelected())
+			return Deselect(index);
+		return Select(index, true);
+	}
+	return Select(index, false);
+}
+
+void CLVRowList::UpdateVisible() const
+{
+	if (!fVisibleDirty)
+		return;
+	fVisible.clear();
+	if (fCollapsed > 0) {
+		bool hiding = false;
+		uint32 hideBelow = 0;
+		for (size_t i = 0; i < fItems.size(); i++) {
+			const CLVListItem* item = fItems[i];
+			if (hiding && item->OutlineLevel() > hideBelow)
+				continue;
+			hiding = is_collapsed(item);
+			hideBelow = item->OutlineLevel();
+			fVisible.push_back(int32(i));
+		}
+	}
+	fVisibleDirty = false;
+}
+
+int32 CLVRowList::CountVisible() const
+{
+	if (fCollapsed == 0)
+		return CountItems();
+	UpdateVisible();
+	return int32(fVisible.size());
+}
+
+int32 CLVRowList::VisibleAt(int32 position) const
+{
+	if (position < 0 || position >= CountVisible())
+		return -1;
+	if (fCollapsed == 0)
+		return position;
+	return fVisible[size_t(position)];
+}
+
+int32 CLVRowList::VisiblePositionOf(int32 index) const
+{
+	if (index < 0 || index >= CountItems())
+		return -1;
+	if (fCollapsed == 0)
+		return index;
+	UpdateVisible();
+	auto found = std::lower_bound(fVisible.begin(), fVisible.end(), index);
+	if (found == fVisible.end() || *found != index)
+		return -1;
+	return int32(found - fVisible.begin());
+}
+
+bool CLVRowList::Expand(int32 index)
+{
+	CLVListItem* item = ItemAt(index);
+	if (item == nullptr || item->IsExpanded())
+		return false;
+	if (is_collapsed(item))
+		fCollapsed--;
+	item->SetExpanded(true);
+	OutlineChanged();
+	return true;
+}
+
+bool CLVRowList::Collapse(int32 index)
+{
+	CLVListItem* item = ItemAt(index);
+	if (item == nullptr || !item->IsExpanded())
+		return false;
+	item->SetExpanded(false);
+	if (is_collapsed(item)) {
+		fCollapsed++;
+		for (size_t i = size_t(index) + 1;
+			i < fItems.size() && fItems[i]->OutlineLevel() > item->OutlineLevel(); i++)
+			SetSelected(fItems[i], false);
+	}
+	OutlineChanged();
+	return true;
+}
+
+void CLVRowList::Sort(const CLVSortOrder& order, CLVCompareFuncPtr compare)
+{
+	if (order.IsEmpty() || compare == nullptr) {
+		std::stable_sort(fItems.begin(), fItems.end(),
+			[](const CLVListItem* a, const CLVListItem* b) { return a->fSequence < b->fSequence; });
+		fArrivalOrder = true;
+	} else {
+		bool flat = std::all_of(fItems.begin(), fItems.end(), [this](const CLVListItem* item) {
+			return item->OutlineLevel() == fItems.front()->OutlineLevel();
+		});
+		if (flat && compare == &CLVEasyItem::CompareItems)
+			SortFlatTexts(order);
+		else
+			SortRange(0, fItems.size(), order, compare);
+		fArrivalOrder = false;
+	}
+	OutlineChanged();
+	SelectionChanged();
+}
+
+void CLVRowList::SortFlatTexts(const CLVSortOrder& order)
+{
+	const std::vector<CLVSortOrder::Key>& keys = order.Keys();
+	size_t keyCount = keys.size();
+	size_t count = fItems.size();
+	std::vector<const char*> texts(count * keyCount);
+	for (size_t i = 0; i < count; i++) {
+		auto easy = dynamic_cast<const CLVEasyItem*>(fItems[i]);
+		for (size_t k = 0; k < keyCount; k++) {
+			const char* text = easy ? easy->GetColumnContentText(keys[k].column) : nullptr;
+			texts[i * keyCount + k] = text ? text : "";
+		}
+	}
+	std::vector<uint32> rows(count);
+	for (size_t i = 0; i < count; i++)
+		rows[i] = uint32(i);
+	std::stable_sort(rows.begin(), rows.end(), [&](uint32 a, uint32 b) {
+		for (size_t k = 0; k < keyCount; k++) {
+			int result = CLVEasyItem::CompareTexts(texts[a * keyCount + k], texts[b * keyCount + k]);
+			if (result != 0)
+				return keys[k].mode == CLV_SORT_DESCENDING ? result > 0 : result < 0;
+		}
+		return fItems[a]->fSequence < fItems[b]->fSequence;
+	});
+	std::vector<CLVListItem*> sorted(count);
+	for (size_t i = 0; i < count; i++)
+		sorted[i] = fItems[rows[i]];
+	fItems.swap(sorted);
+}
+
+void CLVRowList::SortRange(size_t begin, size_t end, const CLVSortOrder& order,
+	CLVCompareFuncPtr compare)
+{
+	// Each block is a row and the rows under it; blocks are sorted by their first rows.
+	struct Block {
+		size_t begin;
+		size_t end;
+	};
+	std::vector<Block> blocks;
+	for (size_t i = begin; i < end;) {
+		size_t j = i + 1;
+		while (j < end && fItems[j]->OutlineLevel() > fItems[i]->OutlineLevel())
+			j++;
+		if (j > i + 1)
+			SortRange(i + 1, j, order, compare);
+		blocks.push_back({i, j});
+		i = j;
+	}
+	const std::vector<CLVSortOrder::Key>& keys = order.Keys();
+	std::stable_sort(blocks.begin(), blocks.end(), [&](const Block& a, const Block& b) {
+		const CLVListItem* itemA = fItems[a.begin];
+		const CLVListItem* itemB = fItems[b.begin];
+		for (const CLVSortOrder::Key& key : keys) {
+			int result = compare(itemA, itemB, key.column);
+			if (result != 0)
+				return key.mode == CLV_SORT_DESCENDING ? result > 0 : result < 0;
+		}
+		return itemA->fSequence < itemB->fSequence;
+	});
+	std::vector<CLVListItem*> sorted;
+	sorted.reserve(end - begin);
+	for (const Block& block : blocks)
+		sorted.insert(sorted.end(), fItems.begin() + long(block.begin), fItems.begin() + long(block.end));
+	std::copy(sorted.begin(), sorted.end(), fItems.begin() + long(begin));
+}

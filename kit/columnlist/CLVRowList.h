@@ -1,0 +1,87 @@
+#pragma once
+// The rows of a ColumnListView with their selection, outline and order, apart from any
+// drawing. Indices are those of the full list; rows under a collapsed super-row are in the
+// full list but not among the visible rows. The list does not own its rows. Used on the
+// list's window thread only.
+
+#include <vector>
+
+#include "kit/columnlist/CLVListItem.h"
+#include "kit/columnlist/CLVSortOrder.h"
+
+typedef int (*CLVCompareFuncPtr)(const CLVListItem* item1, const CLVListItem* item2,
+	int32 keyColumn);
+
+class CLVRowList {
+public:
+	int32 CountItems() const { return int32(fItems.size()); }
+	CLVListItem* ItemAt(int32 index) const;
+	int32 IndexOf(const CLVListItem* item) const;
+	const std::vector<CLVListItem*>& Items() const { return fItems; }
+
+	// A row is added at the end of the full list even while the list is sorted; it takes
+	// its place only when the list is sorted again. False for a row already in a list.
+	bool AddItem(CLVListItem* item);
+	bool AddItem(CLVListItem* item, int32 index);
+	CLVListItem* RemoveItem(int32 index);
+	bool RemoveItem(CLVListItem* item);
+	void MakeEmpty();
+
+	// Selection. Without multiple selection a new selection always replaces the old one.
+	// Each returns true when the selection changed.
+	void SetMultipleSelection(bool multiple) { fMultiple = multiple; }
+	bool MultipleSelection() const { return fMultiple; }
+	bool Select(int32 index, bool extend = false);
+	bool Select(int32 from, int32 to, bool extend = false);
+	bool Deselect(int32 index);
+	bool DeselectAll();
+	bool IsItemSelected(int32 index) const;
+	// The index of the n-th selected row counting from 0, or -1 past the last.
+	int32 CurrentSelection(int32 n = 0) const;
+	int32 CountSelected() const { return fSelectedCount; }
+	// A click on a row: alone it selects only that row; range (shift) selects from the
+	// last row clicked alone to this one; toggle (control) adds or removes this row;
+	// both add the range to the selection.
+	bool ClickRow(int32 index, bool range, bool toggle);
+
+	// Outline.
+	int32 CountVisible() const;
+	// The full index of the visible row at position, or -1.
+	int32 VisibleAt(int32 position) const;
+	// The visible position of a row, or -1 while it is hidden under a collapsed row.
+	int32 VisiblePositionOf(int32 index) const;
+	// Collapsing a row deselects the rows it hides. True when something changed.
+	bool Expand(int32 index);
+	bool Collapse(int32 index);
+
+	// Sorts by the keys; with no key, the rows return to their order of arrival. Rows that
+	// compare equal keep their order of arrival; a super-row carries the rows under it,
+	// which are sorted among themselves.
+	void Sort(const CLVSortOrder& order, CLVCompareFuncPtr compare);
+
+private:
+	void Assigned(CLVListItem* item);
+	void Renumber();
+	void SelectionChanged() { fSelectedDirty = true; }
+	void OutlineChanged() { fVisibleDirty = true; }
+	void SetSelected(CLVListItem* item, bool selected);
+	void UpdateVisible() const;
+	void UpdateSelected() const;
+	void SortFlatTexts(const CLVSortOrder& order);
+	void SortRange(size_t begin, size_t end, const CLVSortOrder& order, CLVCompareFuncPtr compare);
+
+	std::vector<CLVListItem*> fItems;
+	bool fMultiple = true;
+	int32 fSelectedCount = 0;
+	CLVListItem* fAnchor = nullptr;
+	uint32 fNextSequence = 0;
+	// True while the rows stand in their order of arrival, so that a row put at an index
+	// can be given its place in that order.
+	bool fArrivalOrder = true;
+	int32 fCollapsed = 0;  // super-rows in the list that are collapsed
+
+	mutable std::vector<int32> fSelected;
+	mutable bool fSelectedDirty = false;
+	mutable std::vector<int32> fVisible;
+	mutable bool fVisibleDirty = false;
+};

@@ -1,0 +1,75 @@
+#include "kit/columnlist/CLVCellBlock.h"
+
+#include <gtest/gtest.h>
+#include <string>
+
+namespace {
+
+const BBitmap* fake_bitmap(uintptr_t value)
+{
+	return reinterpret_cast<const BBitmap*>(value);
+}
+
+} // namespace
+
+TEST(CLVCellBlock, KeepsEachTextAndBitmapInItsColumn)
+{
+	CLVCellBlock cells;
+	cells.SetText(2, "Name", true);
+	cells.SetBitmap(1, fake_bitmap(0x1000), 2.0);
+	cells.SetText(4, "", false);
+	cells.SetText(2, "readme.txt", false);
+
+	EXPECT_EQ(cells.CountCells(), 5);
+	EXPECT_EQ(cells.KindAt(0), CLVCellBlock::kEmpty);
+	EXPECT_EQ(cells.TextAt(0), nullptr);
+	float offset = 0;
+	EXPECT_EQ(cells.BitmapAt(1, &offset), fake_bitmap(0x1000));
+	EXPECT_EQ(offset, 2.0f);
+	EXPECT_EQ(cells.TextAt(1), nullptr);
+	EXPECT_STREQ(cells.TextAt(2), "readme.txt");
+	EXPECT_EQ(cells.KindAt(2), CLVCellBlock::kText);
+	EXPECT_EQ(cells.TextLengthAt(2), 10u);
+	EXPECT_EQ(cells.KindAt(3), CLVCellBlock::kEmpty);
+	EXPECT_STREQ(cells.TextAt(4), "");
+	EXPECT_EQ(cells.KindAt(9), CLVCellBlock::kEmpty);
+	EXPECT_EQ(cells.TextAt(-1), nullptr);
+}
+
+TEST(CLVCellBlock, CopiesTheTextItIsGiven)
+{
+	std::string text = "original";
+	CLVCellBlock cells;
+	cells.SetText(0, text, true);
+	text.assign("changed!");
+	EXPECT_STREQ(cells.TextAt(0), "original");
+	EXPECT_EQ(cells.KindAt(0), CLVCellBlock::kTruncatedText);
+}
+
+TEST(CLVCellBlock, CostsItsTextsPlusAFewBytesPerCell)
+{
+	CLVCellBlock cells;
+	size_t textBytes = 0;
+	for (int32 i = 0; i < 9; i++) {
+		std::string text = "text" + std::to_string(i);
+		cells.SetText(i, text, true);
+		textBytes += text.size() + 1;
+	}
+	EXPECT_EQ(cells.HeapBytes(), textBytes + 2 + 9 * 5);
+}
+
+TEST(CLVCellBlock, ClearingAndNegativeColumnsAreHarmless)
+{
+	CLVCellBlock cells;
+	cells.SetText(-3, "ignored", true);
+	EXPECT_EQ(cells.CountCells(), 0);
+	cells.Clear(4);
+	EXPECT_EQ(cells.CountCells(), 0);
+	cells.SetText(0, "a", true);
+	cells.SetText(1, "b", true);
+	cells.Clear(0);
+	EXPECT_EQ(cells.TextAt(0), nullptr);
+	EXPECT_STREQ(cells.TextAt(1), "b");
+	cells.SetBitmap(1, nullptr, 0);
+	EXPECT_EQ(cells.KindAt(1), CLVCellBlock::kEmpty);
+}

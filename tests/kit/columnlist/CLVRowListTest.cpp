@@ -1,0 +1,244 @@
+#include "kit/columnlist/CLVRowList.h"
+
+#include <gtest/gtest.h>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "kit/columnlist/CLVEasyItem.h"
+
+namespace {
+
+// Rows with a name in column 2 and a size in column 3, kept alive by the fixture.
+class RowListTest : public ::testing::Test {
+protected:
+	CLVEasyItem* Add(const char* name, const char* size = "0", uint32 level = 0,
+		bool superItem = false, bool expanded = true)
+	{
+		auto item = std::make_unique<CLVEasyItem>(level, superItem, expanded, 20.0);
+		item->SetColumnContent(2, name);
+		item->SetColumnContent(3, size);
+		CLVEasyItem* raw = item.get();
+		fOwned.push_back(std::move(item));
+		EXPECT_TRUE(fList.AddItem(raw));
+		return raw;
+	}
+
+	std::vector<std::string> Names() const
+	{
+		std::vector<std::string> names;
+		for (CLVListItem* item : fList.Items())
+			names.push_back(static_cast<CLVEasyItem*>(item)->GetColumnContentText(2));
+		return names;
+	}
+
+	std::vector<int32> Selected() const
+	{
+		std::vector<int32> selected;
+		for (int32 n = 0; fList.CurrentSelection(n) >= 0; n++)
+			selected.push_back(fList.CurrentSelection(n));
+		return selected;
+	}
+
+	void Sort() { fList.Sort(fOrder, &CLVEasyItem::CompareItems); }
+
+	std::vector<std::unique_ptr<CLVEasyItem>> fOwned;
+	CLVRowList fList;
+	CLVSortOrder fOrder;
+};
+
+int reverse_compare(const CLVListItem* a, const CLVListItem* b, int32 column)
+{
+	return -CLVEasyItem::CompareItems(a, b, column);
+}
+
+} // namespace
+
+TEST_F(RowListTest, SortCycleOrdersAscendingDescendingThenArrival)
+{
+	Add("b"); Add("C"); Add("a");
+	fOrder.Click(2, false);
+	Sort();
+	EXPECT_EQ(Names(), (std::vector<std::string>{"a", "b", "C"}));
+	fOrder.Click(2, false);
+	Sort();
+	EXPECT_EQ(Names(), (std::vector<std::string>{"C", "b", "a"}));
+	fOrder.Click(2, false);
+	Sort();
+	EXPECT_EQ(Names(), (std::vector<std::string>{"b", "C", "a"}));
+}
+
+TEST_F(RowListTest, SecondaryKeysBreakTiesInTheOrderAdded)
+{
+	Add("x", "2"); Add("y", "1"); Add("x", "1"); Add("y", "2");
+	fOrder.Click(2, false);
+	fOrder.Click(3, true);
+	fOrder.Click(3, true);  // size descending
+	Sort();
+	std::vector<std::string> sizes;
+	for (CLVListItem* item : fList.Items())
+		sizes.push_back(static_cast<CLVEasyItem*>(item)->GetColumnContentText(3));
+	EXPECT_EQ(Names(), (std::vector<std::string>{"x", "x", "y", "y"}));
+	EXPECT_EQ(sizes, (std::vector<std::string>{"2", "1", "2", "1"}));
+}
+
+TEST_F(RowListTest, SizesSortAsTextAndEqualRowsKeepTheirArrivalOrder)
+{
+	CLVEasyItem* first = Add("f1", "100");
+	Add("f2", "20");
+	CLVEasyItem* third = Add("f3", "100");
+	fOrder.SetSortKey(3);
+	Sort();
+	EXPECT_EQ(Names(), (std::vector<std::string>{"f1", "f3", "f2"}));
+	fOrder.SetSortKey(3, CLV_SORT_DESCENDING);
+	Sort();
+	EXPECT_EQ(Names(), (std::vector<std::string>{"f2", "f1", "f3"}));
+	EXPECT_EQ(fList.ItemAt(1), first);
+	EXPECT_EQ(fList.ItemAt(2), third);
+}
+
+TEST_F(RowListTest, AnotherComparisonGivesTheSameKindOfOrder)
+{
+	Add("b"); Add("a"); Add("c");
+	fOrder.SetSortKey(2);
+	fList.Sort(fOrder, &reverse_compare);
+	EXPECT_EQ(Names(), (std::vector<std::string>{"c", "b", "a"}));
+}
+
+TEST_F(RowListTest, RowAppendedWhileSortedGoesToTheEnd)
+{
+	Add("m"); Add("z");
+	fOrder.SetSortKey(2);
+	Sort();
+	Add("a");
+	EXPECT_EQ(Names(), (std::vector<std::string>{"m", "z", "a"}));
+	Sort();
+	EXPECT_EQ(Names(), (std::vector<std::string>{"a", "m", "z"}));
+}
+
+TEST_F(RowListTest, SelectionWithExtendRangesAndNthSelected)
+{
+	for (const char* name : {"0", "1", "2", "3", "4", "5"})
+		Add(name);
+	EXPECT_EQ(fList.CurrentSelection(0), -1);
+	EXPECT_TRUE(fList.Select(1));
+	EXPECT_TRUE(fList.Select(4, true));
+	EXPECT_EQ(Selected(), (std::vector<int32>{1, 4}));
+	EXPECT_TRUE(fList.Select(2, 3, true));
+	EXPECT_EQ(Selected(), (std::vector<int32>{1, 2, 3, 4}));
+	EXPECT_TRUE(fList.Select(5, 3, false));
+	EXPECT_EQ(Selected(), (std::vector<int32>{3, 4, 5}));
+	EXPECT_FALSE(fList.Select(4, 5, true));
+	EXPECT_TRUE(fList.Deselect(4));
+	EXPECT_EQ(Selected(), (std::vector<int32>{3, 5}));
+	EXPECT_EQ(fList.CountSelected(), 2);
+	EXPECT_TRUE(fList.DeselectAll());
+	EXPECT_FALSE(fList.DeselectAll());
+	EXPECT_EQ(fList.CurrentSelection(0), -1);
+	EXPECT_FALSE(fList.Select(10));
+	EXPECT_FALSE(fList.IsItemSelected(-1));
+}
+
+TEST_F(RowListTest, SelectionFollowsTheRowsWhenSorted)
+{
+	Add("c"); Add("a"); Add("b");
+	fList.Select(0);  // "c"
+	fOrder.SetSortKey(2);
+	Sort();
+	EXPECT_EQ(Selected(), (std::vector<int32>{2}));
+}
+
+TEST_F(RowListTest, ClicksSelectOneRangeOrToggle)
+{
+	for (const char* name : {"0", "1", "2", "3", "4"})
+		Add(name);
+	struct Step {
+		int32 row;
+		bool shift;
+		bool control;
+		std::vector<int32> selected;
+	};
+	const Step steps[] = {
+		{1, false, false, {1}},
+		{3, true, false, {1, 2, 3}},     // shift: range from the anchor
+		{0, true, false, {0, 1}},        // the anchor stays at 1
+		{4, false, true, {0, 1, 4}},     // control adds and moves the anchor
+		{1, false, true, {0, 4}},        // control removes
+		{2, true, true, {0, 1, 2, 4}},   // both: adds the range from the anchor (1)
+		{3, false, false, {3}},
+	};
+	for (const Step& step : steps) {
+		fList.ClickRow(step.row, step.shift, step.control);
+		EXPECT_EQ(Selected(), step.selected) << "click on " << step.row;
+	}
+}
+
+TEST_F(RowListTest, SingleSelectionKeepsOneRow)
+{
+	for (const char* name : {"0", "1", "2"})
+		Add(name);
+	fList.SetMultipleSelection(false);
+	fList.Select(0);
+	fList.Select(2, true);
+	EXPECT_EQ(Selected(), (std::vector<int32>{2}));
+	fList.ClickRow(1, true, true);
+	EXPECT_EQ(Selected(), (std::vector<int32>{1}));
+}
+
+TEST_F(RowListTest, RemovingAndEmptyingLeaveNoStaleSelection)
+{
+	CLVEasyItem* a = Add("a");
+	Add("b");
+	Add("c");
+	fList.Select(0, 2);
+	EXPECT_EQ(fList.RemoveItem(0), a);
+	EXPECT_EQ(Selected(), (std::vector<int32>{0, 1}));
+	EXPECT_FALSE(a->IsSelected());
+	EXPECT_TRUE(fList.AddItem(a));
+	EXPECT_FALSE(fList.AddItem(a));
+	fList.MakeEmpty();
+	EXPECT_EQ(fList.CountItems(), 0);
+	EXPECT_EQ(fList.CountSelected(), 0);
+	EXPECT_EQ(fList.CurrentSelection(0), -1);
+	EXPECT_TRUE(fList.AddItem(a));
+}
+
+TEST_F(RowListTest, CollapsedRowsAreHiddenAndSortWithTheirParent)
+{
+	Add("zdir", "0", 0, true, true);
+	Add("zb", "0", 1);
+	Add("za", "0", 1);
+	Add("adir", "0", 0, true, true);
+	Add("ab", "0", 1);
+	EXPECT_EQ(fList.CountVisible(), 5);
+	fList.Select(1);
+	EXPECT_TRUE(fList.Collapse(0));
+	EXPECT_EQ(fList.CountVisible(), 3);
+	EXPECT_EQ(fList.VisibleAt(1), 3);
+	EXPECT_EQ(fList.VisiblePositionOf(2), -1);
+	EXPECT_EQ(fList.CountSelected(), 0);
+	EXPECT_FALSE(fList.Select(2));
+
+	fOrder.SetSortKey(2);
+	Sort();
+	EXPECT_EQ(Names(), (std::vector<std::string>{"adir", "ab", "zdir", "za", "zb"}));
+	EXPECT_EQ(fList.VisibleAt(2), 2);
+	EXPECT_EQ(fList.CountVisible(), 3);
+	EXPECT_TRUE(fList.Expand(2));
+	EXPECT_EQ(fList.CountVisible(), 5);
+}
+
+TEST_F(RowListTest, InsertingWhileInArrivalOrderKeepsThatPlaceWhenUnsorted)
+{
+	Add("a");
+	Add("c");
+	auto b = std::make_unique<CLVEasyItem>();
+	b->SetColumnContent(2, "b");
+	ASSERT_TRUE(fList.AddItem(b.get(), 1));
+	fOrder.SetSortKey(2, CLV_SORT_DESCENDING);
+	Sort();
+	fOrder.Clear();
+	Sort();
+	EXPECT_EQ(Names(), (std::vector<std::string>{"a", "b", "c"}));
+	fList.MakeEmpty();
+}
