@@ -125,7 +125,13 @@ TEST(HiloHandler, ChildHasNoTerminalAndLeadsItsGroupEvenFromATerminal)
 	int out[2];
 	ASSERT_EQ(pipe2(out, O_CLOEXEC), 0);
 	int in = open("/dev/null", O_RDONLY | O_CLOEXEC);
-	const char* argv[] = {TTY_PROBE, nullptr};
+	// An encrypted entry: with a terminal to ask on, unzip would wait there for a password.
+	char dir[] = "/tmp/vzttyXXXXXX";
+	ASSERT_NE(mkdtemp(dir), nullptr);
+	std::string folder = dir, archive = folder + "/secret.zip";
+	ASSERT_EQ(system(("cd " + folder + " && echo hidden > s.txt && zip -q -P pw secret.zip s.txt"
+		" && rm s.txt").c_str()), 0);
+	const char* argv[] = {TTY_PROBE, archive.c_str(), folder.c_str(), nullptr};
 	thread_id probe = spawn_child(argv, nullptr, in, out[1], out[1]);
 	close(out[1]);
 	close(in);
@@ -140,4 +146,7 @@ TEST(HiloHandler, ChildHasNoTerminalAndLeadsItsGroupEvenFromATerminal)
 	EXPECT_NE(text.find("probe has a terminal"), std::string::npos) << text;
 	EXPECT_NE(text.find("child: no terminal"), std::string::npos) << text;
 	EXPECT_NE(text.find("child: leads its group"), std::string::npos) << text;
+	EXPECT_NE(text.find("unable to get password"), std::string::npos) << text;
+	EXPECT_NE(text.find("unzip status 5"), std::string::npos) << text;
+	system(("rm -rf " + folder).c_str());
 }

@@ -23,7 +23,9 @@ public:
 
 }
 
-int main()
+// With an archive and a folder as arguments, it also extracts that archive, which holds an
+// encrypted entry, and prints unzip's exit status.
+int main(int argc, char** argv)
 {
 	setsid();
 	int master = posix_openpt(O_RDWR | O_NOCTTY);
@@ -50,6 +52,19 @@ int main()
 	if (child >= 0)
 		wait_for_thread(child, nullptr);
 	runner->Delete();
+
+	if (argc == 3) {
+		auto* unzip = new HiloHandler(5, &printer, 1, 2);
+		unzip->PonEjecutable("unzip");
+		const char* arguments[] = {"-o", argv[1], "-d", argv[2]};
+		for (const char* arg : arguments)
+			unzip->AddArgumento(arg);
+		status_t status = -1;
+		if (unzip->Ejecuta() >= 0)
+			wait_for_thread(unzip->getZipHilo(), &status);
+		unzip->Delete();
+		printf("unzip status %d\n", int(status));
+	}
 	fflush(stdout);
 	return 0;
 }
