@@ -1,0 +1,33 @@
+#pragma once
+// How the archive engine asks the user and tells of failures. Both calls block the calling
+// thread (an operation thread or a runner's reader) until the user has answered; they must
+// not be called on a window's own thread. The program's dialogs are the question window and
+// the kit's alerts (KitArchiveDialogs); tests give scripted ones.
+
+#include <string>
+
+#include "kit/support/SupportDefs.h"
+
+// The answer codes of a question.
+enum : int32 {
+	kAnswerCancel = 0,
+	kAnswerYes = 1,
+	kAnswerYesToAll = 2,
+	kAnswerNo = 3,
+	kAnswerNoToAll = 4,
+};
+
+class ArchiveDialogs {
+public:
+	enum AlertKind { kStopAlert, kWarningAlert };
+
+	virtual ~ArchiveDialogs() = default;
+	// Yes, No and Cancel with "Apply to all": one of the answer codes.
+	virtual int32 Ask(const std::string& question) = 0;
+	// An alert titled "title" with one button "Cancel" (Escape presses it).
+	virtual void Alert(AlertKind kind, const std::string& text) = 0;
+};
+
+// The program's own dialogs; null until the dialogs library installs them.
+ArchiveDialogs* DefaultArchiveDialogs();
+void SetDefaultArchiveDialogs(ArchiveDialogs* dialogs);

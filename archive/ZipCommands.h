@@ -1,0 +1,44 @@
+#pragma once
+// The command lines of zip and unzip, argument by argument after the program path, in the
+// forms that let no entry name or path act as an option or select another entry.
+
+#include <functional>
+#include <string>
+#include <vector>
+
+using Arguments = std::vector<std::string>;
+
+struct AddOptions {
+	bool junkDirs = false;  // -j
+	bool makeOld = true;    // -o
+	bool deleteFiles = false;  // -m
+	bool noDirEntries = true;  // -D
+	int level = 9;
+};
+
+// unzip -v -q ARCHIVE: quiet, so no archive comment reaches the listing.
+Arguments ListCommand(const std::string& archive);
+// unzip -o [-L] ARCHIVE -d DEST/
+Arguments ExtractAllCommand(const std::string& archive, bool lowercase, const std::string& dest);
+// unzip -o|-oj ARCHIVE NAMES... -d DEST/ (names in their safe form)
+Arguments ExtractNamesCommand(const std::string& archive, bool junkPaths,
+	const std::vector<std::string>& names, const std::string& dest);
+// unzip -o|-oj ARCHIVE -d DEST/ -x NAMES...: everything but the names.
+Arguments ExtractAllButCommand(const std::string& archive, bool junkPaths,
+	const std::vector<std::string>& excluded, const std::string& dest);
+// zip [-j] [-o] [-m] [-D] -LEVEL ARCHIVE -- PATHS...
+Arguments AddCommand(const AddOptions& options, const std::string& archive,
+	const std::vector<std::string>& paths);
+// zip -d ARCHIVE -- PATTERNS... (the patterns of ZipDeletePatterns)
+Arguments DeleteCommand(const std::string& archive, const std::vector<std::string>& patterns);
+
+// The bytes an argument takes in the child's argument space: its text, its NUL, its pointer.
+size_t ArgumentCost(const std::string& argument);
+// How many argument bytes one run may give to names: well below the system's limit, which
+// the environment shares, so that no run fails with "argument list too long".
+size_t NameBudget();
+// Splits names into consecutive runs, each within the budget (a name alone over it gets a run
+// of its own).
+// cost gives an item's bytes (by default ArgumentCost of the item itself).
+std::vector<std::vector<std::string>> SplitIntoRuns(const std::vector<std::string>& names,
+	size_t budget, const std::function<size_t(const std::string&)>& cost = nullptr);

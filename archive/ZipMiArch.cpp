@@ -1,0 +1,351 @@
+#include "archive/ZipMiArch.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <unistd.h>
+
+#include "archive/ZipPrograms.h"
+#include "kit/app/Application.h"
+#include "kit/kernel/OS.h"
+#include "runner/HiloHandler.h"
+#include "runner/MessageCodes.h"
+
+namespace {
+
+struct Unwinding {};
+
+// Runs fn so that a kill of the calling thread cannot interrupt it: the kit lets waits
+// finish while an exception is in flight. Used for the runner's disposal, which, cut short,
+// would leave readers reaching the handler with nobody left to wait for them.
+template <class Fn>
+void RunToCompletion(Fn fn)
+{
+	struct Finisher {
+		Fn& fn;
+		~Finisher() { fn(); }
+	};
+	try {
+		Finisher finisher{fn};
+		throw Unwinding{};
+	} catch (const Unwinding&) {
+	}
+}
+
+}
+
+ZipMiArch::ZipMiArch(BHandler* target, ArchiveDialogs* dialogs)
+	: target(target), fDialogs(dialogs)
+{
+	lowercaseFlag = true;
+}
+
+ZipMiArch::~ZipMiArch()
+{
+	// Retire() brings us here only once no thread can reach the handler; a direct delete
+	// must not free what a reader still uses.
+	WaitForThreads();
+	pendingList.LimpiaLista();
+	entryNames.LimpiaLista();
+}
+
+void ZipMiArch::SetFilePath(const char* path)
+{
+	archivePath.SetTo(path);
+}
+
+void ZipMiArch::SetDirectorio(const char* path)
+{
+	destDir.SetTo(path);
+	BPath real(path, nullptr, true);
+	destPath = real.Path() ? real.Path() : (path ? path : "");
+}
+
+int32 ZipMiArch::createMiArch(BString name)
+{
+	archiveString = name.String();
+	return 1;
+}
+
+int32 ZipMiArch::setOptions(bool first, bool lowercase, bool third)
+{
+	firstOption = first;
+	lowercaseFlag = lowercase;
+	thirdOption = third;
+	return 2;
+}
+
+void ZipMiArch::AddItemLista(const BString* name)
+{
+	pendingList.Inserta(name);
+}
+
+void ZipMiArch::AddItemLista(BList* names)
+{
+	if (names == nullptr)
+		return;
+	while (!names->IsEmpty()) {
+		BString* name = static_cast<BString*>(names->RemoveItem(int32(0)));
+		pendingList.Inserta(name);
+		delete name;
+	}
+}
+
+void ZipMiArch::LimpiaLista(BList* list)
+{
+	if (list == nullptr)
+		return;
+	list->MakeEmpty();
+	*list = BList();
+}
+
+int32 ZipMiArch::LimpiaLista(BList* list, int32 count)
+{
+	if (list == nullptr)
+		return 0;
+	if (count > list->CountItems())
+		count = list->CountItems();
+	if (count > 0)
+		list->RemoveItems(0, count);
+	return list->CountItems();
+}
+
+// #pragma mark - Threads
+
+thread_id ZipMiArch::Start(thread_func entry, const char* name)
+{
+	if (!fApplication.IsValid() && be_app != nullptr)
+		fApplication = BMessenger(be_app);
+	if (target != nullptr)
+		fTarget = BMessenger(target);
+	thread_id thread = spawn_thread(entry, name, B_NORMAL_PRIORITY, this);
+	opThread = thread;
+	if (thread >= 0)
+		resume_thread(thread);
+	return thread;
+}
+
+thread_id ZipMiArch::GoOpen() { return Start(LanzaOpenMiArch, "Opening file Thread"); }
+thread_id ZipMiArch::GoAddFile() { return Start(LanzaAgnadeFile, "Adding file Thread"); }
+thread_id ZipMiArch::GoExtractTo() { return Start(LanzaExtractTo, "Extracting file Thread"); }
+thread_id ZipMiArch::GoUnarchFile() { return Start(LanzaUnarchFile, "UnArching file Thread"); }
+thread_id ZipMiArch::GoDeleteFile() { return Start(LanzaDeleteFile, "Deleting file Thread"); }
+
+status_t ZipMiArch::LanzaOpenMiArch(void* handler)
+{
+	return static_cast<MiArch*>(handler)->openMiArch();
+}
+
+status_t ZipMiArch::LanzaAgnadeFile(void* handler)
+{
+	return static_cast<MiArch*>(handler)->addFile();
+}
+
+status_t ZipMiArch::LanzaExtractTo(void* handler)
+{
+	return static_cast<MiArch*>(handler)->extractTo();
+}
+
+status_t ZipMiArch::LanzaUnarchFile(void* handler)
+{
+	return static_cast<MiArch*>(handler)->unarchFile();
+}
+
+status_t ZipMiArch::LanzaDeleteFile(void* handler)
+{
+	return static_cast<MiArch*>(handler)->deleteFile();
+}
+
+bool ZipMiArch::HasThreads() const
+{
+	thread_info info;
+	thread_id op = opThread;
+	return (op >= 0 && op != find_thread(nullptr) && get_thread_info(op, &info) == B_OK)
+		|| runner != nullptr;
+}
+
+void ZipMiArch::WaitForThreads()
+{
+	thread_id op = opThread;
+	if (op >= 0 && op != find_thread(nullptr))
+		wait_for_thread(op, nullptr);
+	ReapOrphanRunner();
+}
+
+void ZipMiArch::ReapOrphanRunner()
+{
+	HiloHandler* orphan = runner;
+	if (orphan == nullptr)
+		return;
+	// Its child was ended with the operation thread; its readers end at the end of their
+	// streams, and Delete waits for them.
+	RunToCompletion([orphan] { orphan->Delete(); });
+	runner = nullptr;
+}
+
+ZipMiArch::RunOutcome ZipMiArch::Run(const std::string& program, const Arguments& args,
+	uint32 outCode, uint32 errCode)
+{
+	ReapOrphanRunner();
+	{
+		std::lock_guard lock(fCommandsMutex);
+		Arguments line{program};
+		line.insert(line.end(), args.begin(), args.end());
+		fCommands.push_back(std::move(line));
+	}
+	fRunExplained = false;
+	fErrorLines.Clear();
+	HiloHandler* run = new HiloHandler(int(args.size()), this, long(outCode), long(errCode));
+	runner = run;
+	run->PonEjecutable(program.c_str());
+	for (const std::string& argument : args)
+		run->AddArgumento(argument.c_str());
+	RunOutcome outcome;
+	thread_id child = run->Ejecuta();
+	childThread = child;
+	outcome.started = child >= 0;
+	if (child >= 0)
+		wait_for_thread(child, &outcome.status);
+	// A kill up to here leaves the runner to ReapOrphanRunner; from here on the run is over.
+	RunToCompletion([run] { run->Delete(); });
+	runner = nullptr;
+	return outcome;
+}
+
+std::vector<Arguments> ZipMiArch::CommandsRun() const
+{
+	std::lock_guard lock(fCommandsMutex);
+	return fCommands;
+}
+
+// #pragma mark - Talking to the application, the window and the user
+
+ArchiveDialogs* ZipMiArch::Dialogs() const
+{
+	return fDialogs ? fDialogs : DefaultArchiveDialogs();
+}
+
+void ZipMiArch::PostToApp(BMessage* message)
+{
+	fApplication.SendMessage(message);
+}
+
+void ZipMiArch::PostToApp(uint32 command)
+{
+	BMessage message(command);
+	PostToApp(&message);
+}
+
+void ZipMiArch::SendToTarget(BMessage* message)
+{
+	fTarget.SendMessage(message, target);
+}
+
+void ZipMiArch::BeginProgress(int32 count, uint32 type)
+{
+	BMessage message(kMsgNewProgress);
+	message.AddInt32(kNumFilesField, count);
+	message.AddInt32(kTypeField, int32(type));
+	PostToApp(&message);
+	WaitForProgressWindow();
+}
+
+void ZipMiArch::WaitForProgressWindow()
+{
+	for (int32 tries = 0; find_thread("w>ExtDlg") < 0; tries++)
+		snooze(tries < 1000 ? 100 : 5000);
+}
+
+void ZipMiArch::Abort(ArchiveDialogs::AlertKind kind, const char* text, bool opening)
+{
+	bool expected = false;
+	if (!alertShown.compare_exchange_strong(expected, true))
+		return;
+	fRunExplained = true;
+	if (ArchiveDialogs* dialogs = Dialogs())
+		dialogs->Alert(kind, text);
+	else
+		fprintf(stderr, "%s\n", text);
+	BMessage abort(kMsgAbortOperation);
+	abort.AddInt32(kThreadIdField, opThread);
+	abort.AddInt32(kThreadIdField, childThread);
+	if (opening)
+		abort.AddBool(kOpenField, true);
+	SendToTarget(&abort);
+}
+
+void ZipMiArch::ReportFailure(const char* program, const RunOutcome& outcome,
+	int32 firstFailure)
+{
+	std::string text;
+	if (!outcome.started) {
+		text = std::string("The program \"") + program + "\" could not be started.";
+	} else {
+		char head[160];
+		snprintf(head, sizeof head, "The program \"%s\" failed (exit status %d).", program,
+			int(firstFailure));
+		text = head;
+		std::string lines = fErrorLines.Text();
+		if (!lines.empty())
+			text += "\n\n" + lines;
+	}
+	if (ArchiveDialogs* dialogs = Dialogs())
+		dialogs->Alert(ArchiveDialogs::kWarningAlert, text);
+	else
+		fprintf(stderr, "%s\n", text.c_str());
+}
+
+bool ZipMiArch::ProgramMissing(const std::string& path, const char* name, const char* variable)
+{
+	if (!path.empty())
+		return false;
+	std::string text = ZipPrograms::MissingText(name, variable);
+	if (ArchiveDialogs* dialogs = Dialogs())
+		dialogs->Alert(ArchiveDialogs::kStopAlert, text);
+	else
+		fprintf(stderr, "%s\n", text.c_str());
+	return true;
+}
+
+std::string ZipMiArch::DestinationPath() const
+{
+	return destPath;
+}
+
+// #pragma mark - Lines of the child programs
+
+void ZipMiArch::MessageReceived(BMessage* message)
+{
+	const char* text = nullptr;
+	if (message->FindString(kLineField, &text) != B_OK || text == nullptr)
+		return;
+	std::string line(text);
+	switch (message->what) {
+		case kMsgListOutput:
+			HandleListLine(line);
+			break;
+		case kMsgListError:
+			fErrorLines.AddErrorSoFar(line);
+			if (IsNotZipText(line)) {
+				Abort(ArchiveDialogs::kStopAlert,
+					"End-of-central-directory signature not found.  Either this file is not "
+					"a zipfile, or it constitutes one disk of a multi-part archive.  In the "
+					"latter case the central directory and zipfile comment will be found on "
+					"the last disk(s) of this archive.", true);
+			}
+			break;
+		case kMsgAddOutput:
+			HandleAddLine(line);
+			break;
+		case kMsgAddError:
+			HandleAddError(line);
+			break;
+		case kMsgExtractOutput:
+			HandleExtractLine(line);
+			break;
+		case kMsgExtractError:
+			HandleExtractError(line);
+			break;
+		default:
+			break;
+	}
+}

@@ -1,0 +1,162 @@
+#pragma once
+// The zip archive handler: runs unzip and zip through command runners, one operation at a
+// time on a thread of its own, and tells the main window (target) and the application (the
+// progress window) what happens. The window owns it and calls the setters and Go... on its
+// own thread; the runner's readers call MessageReceived on theirs, each stream touching its
+// own state. Delete it only through MiArch::Retire.
+
+#include <atomic>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "archive/ArchiveDialogs.h"
+#include "archive/ErrorTexts.h"
+#include "archive/LineJoiner.h"
+#include "archive/ListingParser.h"
+#include "archive/MiArch.h"
+#include "archive/StrList.h"
+#include "archive/ZipCommands.h"
+#include "kit/app/Messenger.h"
+#include "kit/kernel/OS.h"
+#include "kit/storage/Directory.h"
+#include "kit/storage/Path.h"
+
+class HiloHandler;
+
+class ZipMiArch final : public MiArch {
+public:
+	// target: the window that receives "inls", "uPdT" and "aniq". dialogs: who asks the
+	// user, the program's own dialogs when null.
+	explicit ZipMiArch(BHandler* target, ArchiveDialogs* dialogs = nullptr);
+	~ZipMiArch() override;
+
+	void MessageReceived(BMessage* message) override;
+
+	void SetFilePath(const char* path);
+	void SetDirectorio(const char* path);
+	BDirectory* GetDirectory() { return &destDir; }
+	int32 createMiArch(BString name) override;
+	void SetCompressionLevel(int level) { compressionLevel = level; }
+	void OverwriteAllAdding(bool flag) { overwriteAll = flag; }
+	int32 setOptions(bool first, bool lowercase, bool third) override;
+	void onlyUpdate(bool flag) override { onlyUpdateFlag = flag; }
+	void addPath(bool flag) override { addPathFlag = flag; }
+	void AddItemLista(const BString* name);
+	// Moves every name of the list (BString*, front first) into the pending names.
+	void AddItemLista(BList* names);
+	static void LimpiaLista(BList* list);
+	static int32 LimpiaLista(BList* list, int32 count);
+	static void DameNombreSinPath(BString* path) { StrList::DameNombreSinPath(path); }
+	BList* getListing() override { return &listing; }
+	void QuitaAlarma() { alertShown = false; }
+
+	// The application (progress window) messages go to; be_app when not set.
+	void SetApplication(const BMessenger& application) { fApplication = application; }
+
+	// Starters: each spawns its operation thread and returns at once.
+	thread_id GoOpen();
+	thread_id GoAddFile();
+	thread_id GoExtractTo();
+	thread_id GoUnarchFile();
+	thread_id GoDeleteFile();
+	static status_t LanzaOpenMiArch(void* handler);
+	static status_t LanzaAgnadeFile(void* handler);
+	static status_t LanzaExtractTo(void* handler);
+	static status_t LanzaUnarchFile(void* handler);
+	static status_t LanzaDeleteFile(void* handler);
+
+	int32 openMiArch() override;
+	int32 addFile() override;
+	int32 extractTo() override;
+	int32 unarchFile() override;
+	int32 deleteFile() override;
+	// Extracts the named entries (every name of the list; the list ends empty).
+	void ExtraeDeLista(StrList* names);
+	void AgnadeDeLista(StrList* paths);
+	void DeleteDeLista();
+	void OpenFolder();
+
+	void WaitForThreads() override;
+
+	// Read-only views for the window and for tests.
+	const StrList& PendingNames() const { return pendingList; }
+	const StrList& EntryNames() const { return entryNames; }
+	int32 CompressedCount() const { return compressedCount; }
+	int32 StoredCount() const { return storedCount; }
+	int32 FileCount() const { return fileCount; }
+	bool AlertShown() const { return alertShown; }
+	thread_id OperationThread() const { return opThread; }
+	const std::string& ArchiveString() const { return archiveString; }
+	// Every command line run so far (the program path first), oldest first.
+	std::vector<Arguments> CommandsRun() const;
+
+private:
+	struct RunOutcome {
+		bool started = false;
+		status_t status = 0;
+	};
+
+	thread_id Start(thread_func entry, const char* name);
+	bool HasThreads() const override;
+	// A runner left by an operation thread that was killed during its run.
+	void ReapOrphanRunner();
+	// Runs one child to its end through a new runner; the operation thread waits meanwhile.
+	RunOutcome Run(const std::string& program, const Arguments& args, uint32 outCode,
+		uint32 errCode);
+	// Shows one warning for a failed run that no text of the program has explained.
+	void ReportFailure(const char* program, const RunOutcome& outcome, int32 firstFailure);
+	bool ProgramMissing(const std::string& path, const char* name, const char* variable);
+	void PostToApp(BMessage* message);
+	void PostToApp(uint32 command);
+	void SendToTarget(BMessage* message);
+	void BeginProgress(int32 count, uint32 type);
+	void WaitForProgressWindow();
+	// The reader-side abort: one alert, then "aniq".
+	void Abort(ArchiveDialogs::AlertKind kind, const char* text, bool opening);
+	ArchiveDialogs* Dialogs() const;
+	std::string DestinationPath() const;
+
+	void HandleListLine(const std::string& piece);
+	void FinishListing();
+	void HandleAddLine(const std::string& line);
+	void HandleAddError(const std::string& text);
+	void HandleExtractLine(const std::string& line);
+	void HandleExtractError(const std::string& text);
+
+	StrList pendingList;
+	StrList entryNames;
+	BDirectory destDir;
+	BPath archivePath;
+	std::string destPath;
+	std::atomic<thread_id> opThread{-1};
+	std::atomic<thread_id> childThread{-1};
+	std::string archiveString;
+	bool onlyUpdateFlag = false;
+	bool overwriteAll = false;
+	bool addPathFlag = false;
+	int32 compressionLevel = 9;
+	BHandler* target;
+	HiloHandler* runner = nullptr;
+	int32 compressedCount = 0;
+	int32 storedCount = 0;
+	int32 fileCount = 0;
+	std::atomic<bool> alertShown{false};
+
+	BList listing;
+	ArchiveDialogs* fDialogs;
+	BMessenger fApplication;
+	BMessenger fTarget;
+	// Output reader state of a listing.
+	LineJoiner fJoiner;
+	ListingParser fParser;
+	std::vector<std::string> fListedNames;
+	// Whether a text of the program explained the current run's failure already.
+	std::atomic<bool> fRunExplained{false};
+	bool fZipRun = false;
+	ErrorLines fErrorLines;
+	mutable std::mutex fCommandsMutex;
+	std::vector<Arguments> fCommands;
+	// Scratch folder for `zip -d`, which must run where no file can match a name.
+	std::string fEmptyDir;
+};

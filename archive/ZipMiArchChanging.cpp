@@ -1,0 +1,205 @@
+// Changing the archive: adding files and deleting entries, each followed by a new listing.
+
+#include <cstdlib>
+#include <unistd.h>
+
+#include "archive/SafeNames.h"
+#include "archive/ZipMiArch.h"
+#include "archive/ZipPrograms.h"
+#include "archive/ProgressText.h"
+#include "kit/storage/FindDirectory.h"
+#include "kit/storage/Path.h"
+#include "runner/MessageCodes.h"
+
+int32 ZipMiArch::addFile()
+{
+	StrList addList;
+	int32 n = pendingList.CountItems();
+	BeginProgress(n, kProgressTypeAdding);
+	bool yesToAll = false, noToAll = false;
+	for (int32 i = 0; i < pendingList.CountItems(); i++) {
+		const BString* path = pendingList.StringAt(i);
+		BString e(path->String() + (path->ByteAt(0) == '/' ? 1 : 0));
+		if (junkDirsFlag)
+			StrList::DameNombreSinPath(&e);
+		if (overwriteAll)
+			yesToAll = true;
+		if (!entryNames.HasItem(&e)) {
+			addList.Inserta(path);
+			entryNames.Inserta(&e);
+			continue;
+		}
+		int32 answer;
+		if (yesToAll) {
+			answer = kAnswerYesToAll;
+		} else if (noToAll) {
+			answer = kAnswerNoToAll;
+		} else {
+			ArchiveDialogs* dialogs = Dialogs();
+			std::string question = std::string(path->String()) + " already exists in zip file"
+				+ ". Do you want to overwrite it? ";
+			answer = dialogs ? dialogs->Ask(question) : kAnswerCancel;
+		}
+		switch (answer) {
+			case kAnswerYes:
+			case kAnswerYesToAll:
+				if (junkDirsFlag)
+					addList.BorraEspecial(&e);
+				addList.Inserta(path);
+				if (answer == kAnswerYesToAll)
+					yesToAll = true, noToAll = false;
+				break;
+			case kAnswerNo:
+			case kAnswerNoToAll: {
+				BMessage skipped(kMsgProgressStep);
+				skipped.AddString(kProgressNameField,
+					(std::string(path->String()) + " (skipped) ").c_str());
+				PostToApp(&skipped);
+				if (answer == kAnswerNoToAll)
+					noToAll = true, yesToAll = false;
+				break;
+			}
+			default:
+				pendingList.LimpiaLista();
+				PostToApp(kMsgCloseProgress);
+				return 0;
+		}
+	}
+	if (!addList.IsEmpty())
+		AgnadeDeLista(&addList);
+	pendingList.LimpiaLista();
+	PostToApp(kMsgCloseProgress);
+	BMessage changed(kMsgArchiveChanged);
+	SendToTarget(&changed);
+	openMiArch();
+	return 1;
+}
+
+void ZipMiArch::AgnadeDeLista(StrList* list)
+{
+	std::vector<std::string> paths;
+	for (int32 i = 0; i < list->CountItems(); i++)
+		paths.push_back(list->StringAt(i)->String());
+	list->LimpiaLista();
+	const ZipPrograms& programs = ZipPrograms::Get();
+	if (paths.empty() || ProgramMissing(programs.zip, "zip", "VESKZIP_ZIP"))
+		return;
+	AddOptions options;
+	options.junkDirs = junkDirsFlag;
+	options.makeOld = makeOldFlag;
+	options.deleteFiles = delFilesFlag;
+	options.noDirEntries = addDirsFlag;
+	options.level = compressionLevel;
+	fZipRun = true;
+	bool reported = false;
+	for (const std::vector<std::string>& run : SplitIntoRuns(paths, NameBudget())) {
+		RunOutcome outcome = Run(programs.zip, AddCommand(options, archiveString, run),
+			kMsgAddOutput, kMsgAddError);
+		if (!reported && (!outcome.started || (outcome.status != 0 && !fRunExplained))) {
+			reported = true;
+			ReportFailure("zip", outcome, outcome.status);
+		}
+	}
+}
+
+void ZipMiArch::HandleAddLine(const std::string& line)
+{
+	if (std::optional<std::string> text = AddProgressText(line)) {
+		BMessage step(kMsgProgressStep);
+		step.AddString(kProgressNameField, text->c_str());
+		PostToApp(&step);
+		return;
+	}
+	// zip 3.0 prints its errors, this one included, on standard output.
+	if (line.find("zip error") != std::string::npos
+		|| line.find("zip warning") != std::string::npos
+		|| line.find("zip I/O error") != std::string::npos)
+		fErrorLines.Add(line);
+	HandleAddError(line);
+}
+
+void ZipMiArch::HandleAddError(const std::string& text)
+{
+	if (!IsDuplicateNamesText(text))
+		return;
+	bool expected = false;
+	if (!fRunExplained.compare_exchange_strong(expected, true))
+		return;
+	std::string shown = text.substr(text.find(kZipDuplicateNames) + 11);
+	while (!shown.empty() && shown.back() == '\n')
+		shown.pop_back();
+	if (ArchiveDialogs* dialogs = Dialogs())
+		dialogs->Alert(ArchiveDialogs::kWarningAlert, shown);
+}
+
+int32 ZipMiArch::deleteFile()
+{
+	int32 n = pendingList.CountItems();
+	BeginProgress(n, kProgressTypeExtracting);
+	for (int32 i = 0; i < pendingList.CountItems(); i++)
+		entryNames.Borra(pendingList.StringAt(i));
+	DeleteDeLista();
+	pendingList.LimpiaLista();
+	PostToApp(kMsgCloseProgress);
+	BMessage changed(kMsgArchiveChanged);
+	SendToTarget(&changed);
+	openMiArch();
+	return 1;
+}
+
+namespace {
+
+// An empty folder of our own for zip to run in: zip tests each name against the files of
+// its working folder, and a folder there of the entry's name changes what the name selects.
+std::string MakeEmptyFolder()
+{
+	BPath temp;
+	if (find_directory(B_COMMON_TEMP_DIRECTORY, &temp, true) != B_OK)
+		return "";
+	std::string pattern = std::string(temp.Path()) + "/zipdel-XXXXXX";
+	if (mkdtemp(pattern.data()) == nullptr)
+		return "";
+	return pattern;
+}
+
+}
+
+void ZipMiArch::DeleteDeLista()
+{
+	const ZipPrograms& programs = ZipPrograms::Get();
+	if (ProgramMissing(programs.zip, "zip", "VESKZIP_ZIP"))
+		return;
+	std::vector<std::string> patterns;
+	for (int32 i = 0; i < pendingList.CountItems(); i++) {
+		for (std::string& pattern : ZipDeletePatterns(pendingList.StringAt(i)->String(),
+				[this](const std::string& name) {
+					BString s(name.c_str());
+					return entryNames.HasItem(&s);
+				}))
+			patterns.push_back(std::move(pattern));
+	}
+	// No name, nothing to delete: zip would only fail with "Nothing to do!".
+	if (patterns.empty())
+		return;
+	std::string folder = MakeEmptyFolder();
+	// env -C runs zip in that folder without a shell between us and zip's arguments.
+	bool inFolder = !folder.empty() && !programs.env.empty();
+	fZipRun = true;
+	std::vector<std::vector<std::string>> runs = SplitIntoRuns(patterns, NameBudget());
+	bool reported = false;
+	for (const std::vector<std::string>& run : runs) {
+		Arguments command = DeleteCommand(archiveString, run);
+		std::string program = programs.zip;
+		if (inFolder) {
+			command.insert(command.begin(), {"-C", folder, "--", programs.zip});
+			program = programs.env;
+		}
+		RunOutcome outcome = Run(program, command, kMsgExtractError, kMsgExtractError);
+		if (!reported && (!outcome.started || (outcome.status != 0 && !fRunExplained))) {
+			reported = true;
+			ReportFailure("zip", outcome, outcome.status);
+		}
+	}
+	if (!folder.empty())
+		rmdir(folder.c_str());
+}
