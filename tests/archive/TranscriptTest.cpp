@@ -1,0 +1,224 @@
+// The parsers of zip and unzip output, fed recorded transcripts line by line.
+
+#include <fstream>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+#include "archive/ErrorTexts.h"
+#include "archive/LineJoiner.h"
+#include "archive/ListingParser.h"
+#include "archive/ProgressText.h"
+
+namespace {
+
+std::vector<std::string> Transcript(const char* name)
+{
+	std::ifstream in(std::string(VZ_SOURCE_DIR) + "/tests/archive/fixtures/" + name);
+	EXPECT_TRUE(in.good()) << name;
+	std::vector<std::string> lines;
+	for (std::string line; std::getline(in, line);)
+		lines.push_back(line + "\n");
+	return lines;
+}
+
+std::vector<ListingEntry> Parse(const std::vector<std::string>& lines)
+{
+	ListingParser parser;
+	std::vector<ListingEntry> entries;
+	for (const std::string& line : lines)
+		if (auto entry = parser.Feed(line))
+			entries.push_back(*entry);
+	EXPECT_FALSE(parser.InListing());
+	return entries;
+}
+
+std::vector<std::string> Names(const std::vector<ListingEntry>& entries)
+{
+	std::vector<std::string> names;
+	for (const ListingEntry& entry : entries)
+		names.push_back(entry.Name());
+	return names;
+}
+
+}
+
+TEST(ListingParser, ReadsEveryEntryOfTheQuietListing)
+{
+	std::vector<ListingEntry> entries = Parse(Transcript("unzip-6.0-list-quiet.txt"));
+	EXPECT_EQ(Names(entries), (std::vector<std::string>{"dir/", "dir/file.txt", "z.bin", "----",
+		" leading", "sp dir/", "sp dir/a[1].txt"}));
+	const ListingEntry& z = entries[2];
+	const char* expected[] = {"3000", "Defl:N", "20", "99%", "2026-12-22", "03:24", "da865b0d",
+		"  ", "z.bin"};
+	for (int i = 0; i < ListingEntry::kFieldCount; i++)
+		EXPECT_EQ(z.fields[i], expected[i]) << i;
+	EXPECT_FALSE(z.IsStored());
+	EXPECT_TRUE(entries[0].IsStored());
+	EXPECT_TRUE(entries[0].IsDirectory());
+}
+
+TEST(ListingParser, AForgedCommentFoolsOnlyTheNoisyListing)
+{
+	// unzip -v prints the comment before the header; with -q the comment never comes.
+	std::vector<std::string> names = Names(Parse(Transcript("unzip-6.0-list-quiet.txt")));
+	EXPECT_EQ(std::count(names.begin(), names.end(), "forged"), 0);
+	ListingParser parser;
+	std::vector<std::string> noisy;
+	for (const std::string& line : Transcript("unzip-6.0-list-comment.txt"))
+		if (auto entry = parser.Feed(line))
+			noisy.push_back(entry->Name());
+	EXPECT_EQ(noisy.front(), "forged");
+}
+
+TEST(ListingParser, TellsSeparatorsFromEntries)
+{
+	struct Case {
+		const char* line;
+		bool separator;
+	} cases[] = {
+		{"--------  ------  ------- ---- ---------- ----- --------  ----\n", true},
+		{"--------          -------  ---                            -------\n", true},
+		{"-\n", true},
+		{"       1  Stored        1   0% 2026-12-22 03:24 8cdc1683  ----\n", false},
+		{"       1  Stored        1   0% 2026-12-22 03:24 8cdc1683  -- --\n", false},
+		{"   \n", false},
+		{"\n", false},
+	};
+	for (const Case& c : cases)
+		EXPECT_EQ(ListingParser::IsSeparator(c.line), c.separator) << c.line;
+}
+
+TEST(ListingParser, KeepsNamesWholeWithTheirBlanks)
+{
+	struct Case {
+		std::string line, name, blanks;
+	} cases[] = {
+		{"  1234  Defl:N     567  54%  01-02-99  12:34  0123abcd  dir/file.txt\n",
+			"dir/file.txt", "  "},
+		{"     1  Stored       1   0% 2026-12-22 03:24 fbdb2615    two leading\n",
+			"  two leading", "  "},
+		{"     1  Stored       1   0% 2026-12-22 03:24 fbdb2615  trailing  \n", "trailing  ",
+			"  "},
+		{"     1  Stored       1   0% 2026-12-22 03:24 fbdb2615 one\n", "one", " "},
+		{"     1  Stored       1   0% 2026-12-22 03:24 fbdb2615  " + std::string(9000, 'n')
+			+ "\n", std::string(9000, 'n'), "  "},
+		{"     1  Stored       1   0% 2026-12-22 03:24 fbdb2615  \xff\xfe.bin\n",
+			"\xff\xfe.bin", "  "},
+	};
+	for (const Case& c : cases) {
+		ListingEntry entry;
+		ASSERT_TRUE(ListingParser::ParseEntry(c.line, &entry)) << c.line;
+		EXPECT_EQ(entry.Name(), c.name);
+		EXPECT_EQ(entry.fields[ListingEntry::kBlanks], c.blanks);
+	}
+	ListingEntry entry;
+	EXPECT_FALSE(ListingParser::ParseEntry("    3009               29  99%      7 files\n", &entry));
+}
+
+TEST(ListingParser, StartsEveryListingOutsideTheEntries)
+{
+	ListingParser parser;
+	parser.Feed("--------\n");
+	EXPECT_TRUE(parser.InListing());
+	parser.Reset();
+	EXPECT_FALSE(parser.Feed("     1  Stored       1   0% 2026-12-22 03:24 fbdb2615  x\n"));
+}
+
+TEST(LineJoiner, JoinsTheRunnersPiecesOfALongLine)
+{
+	std::string name(9000, 'n');
+	std::string line = "     1  Stored  1   0% 2026-12-22 03:24 fbdb2615  " + name + "\n";
+	LineJoiner joiner;
+	std::vector<std::string> whole;
+	for (size_t at = 0; at < line.size(); at += LineJoiner::kPieceLength)
+		if (auto joined = joiner.Add(line.substr(at, LineJoiner::kPieceLength)))
+			whole.push_back(*joined);
+	ASSERT_EQ(whole.size(), 1u);
+	EXPECT_EQ(whole[0] + "\n", line);
+
+	// A last line without a newline, shorter than a piece, is whole at once.
+	EXPECT_EQ(joiner.Add("tail"), std::optional<std::string>("tail"));
+	// One of exactly a piece's length waits for the end of the stream.
+	std::string exact(LineJoiner::kPieceLength, 'x');
+	EXPECT_FALSE(joiner.Add(exact));
+	EXPECT_EQ(joiner.Flush(), std::optional<std::string>(exact));
+	EXPECT_FALSE(joiner.Flush());
+}
+
+TEST(ProgressText, ShowsProgressLinesOfExtractingAndAdding)
+{
+	std::vector<std::string> shown;
+	for (const std::string& line : Transcript("unzip-6.0-extract.txt"))
+		if (auto text = ExtractProgressText(line))
+			shown.push_back(*text);
+	EXPECT_EQ(shown, (std::vector<std::string>{"out/dir/file.txt", "out/z.bin", "out/----",
+		"out/ leading", "out/sp dir/a[1].txt"}));
+	shown.clear();
+	for (const std::string& line : Transcript("zip-3.0-add.txt"))
+		if (auto text = AddProgressText(line))
+			shown.push_back(*text);
+	EXPECT_EQ(shown, (std::vector<std::string>{".../a.txt (stored 0%)",
+		".../random.bin (stored 0%)"}));
+}
+
+TEST(ProgressText, ShortensLongNamesWithFolders)
+{
+	struct Case {
+		const char* line;
+		const char* shown;  // nullptr: no progress line
+	} cases[] = {
+		{"  adding: boot/home/verylongdirectory/file.txt (deflated 40%)\n",
+			".../file.txt (deflated 40%)"},
+		{"  adding: a/b.txt (stored 0%)\n", "a/b.txt (stored 0%)"},
+		{"updating: twenty-characters-no-slash-at-all\n", "twenty-characters-no-slash-at-all"},
+		{"  inflating: /tmp/out/a-rather-long-name.txt   \n", ".../a-rather-long-name.txt"},
+		{"   creating: /tmp/out/dir/\n", nullptr},
+		{"Archive:  a.zip\n", nullptr},
+		{"zip warning: name not matched: x\n", nullptr},
+	};
+	for (const Case& c : cases) {
+		std::string line = c.line;
+		auto text = line.find("adding") != std::string::npos || line.find("updating") == 0
+			|| line.find("zip") == 0 ? AddProgressText(line) : ExtractProgressText(line);
+		if (c.shown == nullptr)
+			EXPECT_FALSE(text) << c.line;
+		else
+			EXPECT_EQ(text, std::optional<std::string>(c.shown)) << c.line;
+	}
+}
+
+TEST(ErrorTexts, RecognisesTheFailuresTheEngineActsOn)
+{
+	std::string notZip;
+	bool seen = false;
+	for (const std::string& line : Transcript("unzip-6.0-not-a-zip.stderr.txt"))
+		seen = seen || IsNotZipText(line);
+	EXPECT_TRUE(seen);
+	bool duplicate = false;
+	for (const std::string& line : Transcript("zip-3.0-duplicate-names.txt"))
+		duplicate = duplicate || IsDuplicateNamesText(line);
+	EXPECT_TRUE(duplicate);
+
+	// The question arrives byte by byte; it counts once it is complete.
+	std::string question = "/tmp/tfs/big.bin:  write error (disk full?).  Continue? (y/n/^C) ";
+	for (size_t length = 1; length < question.size(); length++)
+		EXPECT_FALSE(IsDiskFullText(question.substr(0, length))) << length;
+	EXPECT_TRUE(IsDiskFullText(question));
+	EXPECT_TRUE(IsDiskFullText("a:  b:  write error (disk full?).  Continue? (y/n/^C) "));
+	EXPECT_FALSE(IsDiskFullText("warning:  /tmp/tfs/big.bin is probably truncated\n"));
+}
+
+TEST(ErrorLines, KeepsTheLastCompleteLinesAndAPendingQuestion)
+{
+	ErrorLines lines;
+	for (const char* line : {"one\n", "two\n", "three\n", "four\n", "five\n"})
+		lines.Add(line);
+	EXPECT_EQ(lines.Text(), "two\nthree\nfour\nfive\n");
+	lines.Clear();
+	std::string text = "   skipping: s.txt   unable to get password\n";
+	for (size_t length = 1; length <= text.size(); length++)
+		lines.AddErrorSoFar(text.substr(0, length));
+	lines.AddErrorSoFar("x: Continue? ");
+	EXPECT_EQ(lines.Text(), "skipping: s.txt   unable to get password\nx: Continue? \n");
+}
