@@ -257,10 +257,11 @@ void ZipMiArch::WaitForProgressWindow()
 
 void ZipMiArch::Abort(ArchiveDialogs::AlertKind kind, const char* text, bool opening)
 {
+	// Seen is explained, even while the alert stays off until QuitaAlarma.
+	fRunExplained = true;
 	bool expected = false;
 	if (!alertShown.compare_exchange_strong(expected, true))
 		return;
-	fRunExplained = true;
 	if (ArchiveDialogs* dialogs = Dialogs())
 		dialogs->Alert(kind, text);
 	else

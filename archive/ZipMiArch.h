@@ -51,6 +51,8 @@ public:
 	BList* getListing() override { return &listing; }
 	void QuitaAlarma() { alertShown = false; }
 
+	// Bytes of names one run may carry; the system's safe budget when 0.
+	void SetNameBudget(size_t bytes) { fNameBudget = bytes; }
 	// The application (progress window) messages go to; be_app when not set.
 	void SetApplication(const BMessenger& application) { fApplication = application; }
 
@@ -116,6 +118,7 @@ private:
 	void Abort(ArchiveDialogs::AlertKind kind, const char* text, bool opening);
 	ArchiveDialogs* Dialogs() const;
 	std::string DestinationPath() const;
+	size_t Budget() const { return fNameBudget ? fNameBudget : NameBudget(); }
 
 	void HandleListLine(const std::string& piece);
 	void FinishListing();
@@ -158,5 +161,5 @@ private:
 	mutable std::mutex fCommandsMutex;
 	std::vector<Arguments> fCommands;
 	// Scratch folder for `zip -d`, which must run where no file can match a name.
-	std::string fEmptyDir;
+	size_t fNameBudget = 0;
 };

@@ -92,7 +92,7 @@ void ZipMiArch::AgnadeDeLista(StrList* list)
 	options.level = compressionLevel;
 	fZipRun = true;
 	bool reported = false;
-	for (const std::vector<std::string>& run : SplitIntoRuns(paths, NameBudget())) {
+	for (const std::vector<std::string>& run : SplitIntoRuns(paths, Budget())) {
 		RunOutcome outcome = Run(programs.zip, AddCommand(options, archiveString, run),
 			kMsgAddOutput, kMsgAddError);
 		if (!reported && (!outcome.started || (outcome.status != 0 && !fRunExplained))) {
@@ -185,7 +185,7 @@ void ZipMiArch::DeleteDeLista()
 	// env -C runs zip in that folder without a shell between us and zip's arguments.
 	bool inFolder = !folder.empty() && !programs.env.empty();
 	fZipRun = true;
-	std::vector<std::vector<std::string>> runs = SplitIntoRuns(patterns, NameBudget());
+	std::vector<std::vector<std::string>> runs = SplitIntoRuns(patterns, Budget());
 	bool reported = false;
 	for (const std::vector<std::string>& run : runs) {
 		Arguments command = DeleteCommand(archiveString, run);

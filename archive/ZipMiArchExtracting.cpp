@@ -50,7 +50,7 @@ void ZipMiArch::ExtraeDeLista(StrList* names)
 		std::back_inserter(unknown));
 	std::set_difference(all.begin(), all.end(), wanted.begin(), wanted.end(),
 		std::back_inserter(excluded));
-	size_t budget = NameBudget();
+	size_t budget = Budget();
 	auto cost = [](const std::string& name) { return ArgumentCost(UnzipEntryPattern(name)); };
 	size_t excludedCost = 0;
 	for (const std::string& name : excluded)

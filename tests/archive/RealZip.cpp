@@ -94,9 +94,11 @@ int RunProgram(const std::vector<std::string>& argv, const std::string& folder,
 }
 
 void MakeArchive(const std::string& archive, const std::string& folder,
-	const std::vector<std::string>& names)
+	const std::vector<std::string>& names, bool directoryEntries)
 {
-	std::vector<std::string> argv{"zip", "-q", "-D", archive, "--"};
+	std::vector<std::string> argv{"zip", "-q", archive, "--"};
+	if (!directoryEntries)
+		argv.insert(argv.begin() + 2, "-D");
 	argv.insert(argv.end(), names.begin(), names.end());
 	std::string output;
 	ASSERT_EQ(RunProgram(argv, folder, &output), 0) << output;

@@ -28,6 +28,6 @@ int RunProgram(const std::vector<std::string>& argv, const std::string& folder,
 	std::string* output = nullptr);
 // Makes archive from the files named (relative to folder), stored by zip under those names.
 void MakeArchive(const std::string& archive, const std::string& folder,
-	const std::vector<std::string>& names);
+	const std::vector<std::string>& names, bool directoryEntries = false);
 // The entry names of an archive, as zipinfo lists them.
 std::vector<std::string> EntriesOf(const std::string& archive);
