@@ -208,6 +208,8 @@ ZipMiArch::RunOutcome ZipMiArch::Run(const std::string& program, const Arguments
 	// A kill up to here leaves the runner to ReapOrphanRunner; from here on the run is over.
 	RunToCompletion([run] { run->Delete(); });
 	runner = nullptr;
+	// Killed while the child ended (the window ends the child first): no further step runs.
+	check_thread_killed();
 	return outcome;
 }
 

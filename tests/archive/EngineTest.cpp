@@ -361,8 +361,12 @@ TEST(ZipMiArchFailures, AFullDiskAbortsTheExtractionOnce)
 	if (mount("tmpfs", small.Path().c_str(), "tmpfs", 0, "size=64k") != 0)
 		GTEST_SKIP() << "cannot mount a tmpfs here: " << strerror(errno);
 	std::string random;
-	for (int i = 0; i < 300000; i++)
-		random += char((i * 7919 + i / 13) * 31 % 251);
+	// Bytes that do not compress, so that they cannot fit in 64 KiB.
+	uint32_t state = 12345;
+	for (int i = 0; i < 300000; i++) {
+		state = state * 1664525u + 1013904223u;
+		random += char(state >> 24);
+	}
 	WriteFile(work / "src/big.bin", random);
 	WriteFile(work / "src/later.txt", "later");
 	std::string archive = work / "big.zip";
