@@ -12,13 +12,6 @@ bool is_collapsed(const CLVListItem* item)
 	return item->IsSuperItem() && !item->IsExpanded();
 }
 
-// The rows of a flat list under the standard comparison, read once each: sorting a
-// million rows then touches only these arrays.
-struct TextKeys {
-	std::vector<const char*> texts;  // row-major, one per key
-	size_t keyCount;
-};
-
 } // namespace
 
 CLVListItem* CLVRowList::ItemAt(int32 index) const
@@ -332,28 +325,48 @@ void CLVRowList::SortFlatTexts(const CLVSortOrder& order)
 	const std::vector<CLVSortOrder::Key>& keys = order.Keys();
 	size_t keyCount = keys.size();
 	size_t count = fItems.size();
+	// Each row's texts of the keys, read once, and the first sixteen upper-cased bytes of
+	// the primary key packed big-endian, so that most comparisons touch only this array.
+	struct Entry {
+		uint64 prefix[2];
+		uint32 sequence;
+		uint32 row;
+	};
 	std::vector<const char*> texts(count * keyCount);
+	std::vector<Entry> entries(count);
 	for (size_t i = 0; i < count; i++) {
 		auto easy = dynamic_cast<const CLVEasyItem*>(fItems[i]);
 		for (size_t k = 0; k < keyCount; k++) {
 			const char* text = easy ? easy->GetColumnContentText(keys[k].column) : nullptr;
 			texts[i * keyCount + k] = text ? text : "";
 		}
+		Entry& entry = entries[i];
+		entry.prefix[0] = entry.prefix[1] = 0;
+		const unsigned char* text = reinterpret_cast<const unsigned char*>(texts[i * keyCount]);
+		for (size_t byte = 0; byte < 16 && text[byte] != 0; byte++) {
+			unsigned c = text[byte] >= 'a' && text[byte] <= 'z' ? text[byte] - ('a' - 'A') : text[byte];
+			entry.prefix[byte / 8] |= uint64(c) << (56 - 8 * (byte % 8));
+		}
+		entry.sequence = fItems[i]->fSequence;
+		entry.row = uint32(i);
 	}
-	std::vector<uint32> rows(count);
-	for (size_t i = 0; i < count; i++)
-		rows[i] = uint32(i);
-	std::stable_sort(rows.begin(), rows.end(), [&](uint32 a, uint32 b) {
+	bool descending = keys[0].mode == CLV_SORT_DESCENDING;
+	std::sort(entries.begin(), entries.end(), [&](const Entry& a, const Entry& b) {
+		for (int half = 0; half < 2; half++) {
+			if (a.prefix[half] != b.prefix[half])
+				return descending ? a.prefix[half] > b.prefix[half] : a.prefix[half] < b.prefix[half];
+		}
 		for (size_t k = 0; k < keyCount; k++) {
-			int result = CLVEasyItem::CompareTexts(texts[a * keyCount + k], texts[b * keyCount + k]);
+			int result = CLVEasyItem::CompareTexts(texts[a.row * keyCount + k],
+				texts[b.row * keyCount + k]);
 			if (result != 0)
 				return keys[k].mode == CLV_SORT_DESCENDING ? result > 0 : result < 0;
 		}
-		return fItems[a]->fSequence < fItems[b]->fSequence;
+		return a.sequence < b.sequence;
 	});
 	std::vector<CLVListItem*> sorted(count);
 	for (size_t i = 0; i < count; i++)
-		sorted[i] = fItems[rows[i]];
+		sorted[i] = fItems[entries[i].row];
 	fItems.swap(sorted);
 }
 
