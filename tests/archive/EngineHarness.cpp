@@ -153,8 +153,9 @@ Engine::~Engine()
 {
 	MiArch::Retire(handler);
 	thread_id reaper = find_thread("Retiring archive");
-	if (reaper >= 0)
+	if (reaper >= 0) {
 		EXPECT_EQ(wait_for_thread_etc(reaper, B_RELATIVE_TIMEOUT, 60'000'000, nullptr), B_OK);
+	}
 	EXPECT_EQ(kit::wait_for_loopers_idle(60'000'000), B_OK);
 	window->Lock();
 	window->Quit();

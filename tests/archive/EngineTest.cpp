@@ -253,8 +253,9 @@ TEST(ZipMiArchExtract, ManyNamesGoOverSeveralRunsOrAsTheRest)
 		const Arguments& last = commands.back();
 		bool hasExclusion = std::find(last.begin(), last.end(), "-x") != last.end();
 		EXPECT_EQ(hasExclusion, c.count < names.size() && !c.named);
-		if (!c.named && !hasExclusion)
+		if (!c.named && !hasExclusion) {
 			EXPECT_EQ(last.size(), 5u);
+		}
 	}
 }
 
@@ -409,8 +410,9 @@ TEST(ZipMiArchRetire, AHandlerDroppedMidOperationLivesUntilItsThreadsEnd)
 	MiArch::Retire(engine.handler);
 	engine.handler = nullptr;
 	thread_id reaper = find_thread("Retiring archive");
-	if (reaper >= 0)
+	if (reaper >= 0) {
 		EXPECT_EQ(wait_for_thread_etc(reaper, B_RELATIVE_TIMEOUT, 60'000'000, nullptr), B_OK);
+	}
 	EXPECT_NE(wait_for_thread_etc(operation, B_RELATIVE_TIMEOUT, 1, nullptr), B_TIMED_OUT);
 	EXPECT_EQ(kit::handler_for_token(token), nullptr);
 	EXPECT_EQ(kit::wait_for_loopers_idle(60'000'000), B_OK);
