@@ -14,19 +14,18 @@ std::optional<std::string> LineJoiner::Add(const std::string& piece)
 	// A piece shorter than the reader's buffer without a newline is the stream's last line.
 	if (!complete && piece.size() >= kPieceLength)
 		return std::nullopt;
-	bool dropped = fOverflow;
-	std::string line;
-	line.swap(fPending);
-	fOverflow = false;
-	if (dropped)
-		return std::nullopt;
-	return line;
+	return Take();
 }
 
 std::optional<std::string> LineJoiner::Flush()
 {
 	if (fPending.empty() && !fOverflow)
 		return std::nullopt;
+	return Take();
+}
+
+std::optional<std::string> LineJoiner::Take()
+{
 	bool dropped = fOverflow;
 	std::string line;
 	line.swap(fPending);

@@ -18,6 +18,9 @@ public:
 	void Reset() { fPending.clear(); fOverflow = false; }
 
 private:
+	// The pending line, unless it grew past kMaxLine; either way the joiner starts afresh.
+	std::optional<std::string> Take();
+
 	std::string fPending;
 	bool fOverflow = false;
 };

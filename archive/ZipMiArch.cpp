@@ -213,6 +213,28 @@ ZipMiArch::RunOutcome ZipMiArch::Run(const std::string& program, const Arguments
 	return outcome;
 }
 
+void ZipMiArch::RunAll(const std::string& program, const char* name,
+	const std::vector<Arguments>& commands, uint32 outCode, uint32 errCode)
+{
+	int threshold = fZipRun ? 1 : 2;
+	bool reported = false;
+	for (const Arguments& command : commands) {
+		RunOutcome outcome = Run(program, command, outCode, errCode);
+		if (!reported && (!outcome.started || (outcome.status >= threshold && !fRunExplained))) {
+			reported = true;
+			ReportFailure(name, outcome, outcome.status);
+		}
+	}
+}
+
+void ZipMiArch::FinishChange()
+{
+	PostToApp(kMsgCloseProgress);
+	BMessage changed(kMsgArchiveChanged);
+	SendToTarget(&changed);
+	openMiArch();
+}
+
 std::vector<Arguments> ZipMiArch::CommandsRun() const
 {
 	std::lock_guard lock(fCommandsMutex);

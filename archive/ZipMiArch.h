@@ -106,6 +106,12 @@ private:
 	// Runs one child to its end through a new runner; the operation thread waits meanwhile.
 	RunOutcome Run(const std::string& program, const Arguments& args, uint32 outCode,
 		uint32 errCode);
+	// Runs the commands one after another; one warning for the first failed run that no
+	// text of the program explained (unzip fails from 2 on, zip from 1).
+	void RunAll(const std::string& program, const char* name,
+		const std::vector<Arguments>& commands, uint32 outCode, uint32 errCode);
+	// After an add or a delete: close the progress, tell the window, list again.
+	void FinishChange();
 	// Shows one warning for a failed run that no text of the program has explained.
 	void ReportFailure(const char* program, const RunOutcome& outcome, int32 firstFailure);
 	bool ProgramMissing(const std::string& path, const char* name, const char* variable);

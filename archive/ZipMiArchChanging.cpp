@@ -68,10 +68,7 @@ int32 ZipMiArch::addFile()
 	if (!addList.IsEmpty())
 		AgnadeDeLista(&addList);
 	pendingList.LimpiaLista();
-	PostToApp(kMsgCloseProgress);
-	BMessage changed(kMsgArchiveChanged);
-	SendToTarget(&changed);
-	openMiArch();
+	FinishChange();
 	return 1;
 }
 
@@ -90,16 +87,11 @@ void ZipMiArch::AgnadeDeLista(StrList* list)
 	options.deleteFiles = delFilesFlag;
 	options.noDirEntries = addDirsFlag;
 	options.level = compressionLevel;
+	std::vector<Arguments> commands;
+	for (const std::vector<std::string>& run : SplitIntoRuns(paths, Budget()))
+		commands.push_back(AddCommand(options, archiveString, run));
 	fZipRun = true;
-	bool reported = false;
-	for (const std::vector<std::string>& run : SplitIntoRuns(paths, Budget())) {
-		RunOutcome outcome = Run(programs.zip, AddCommand(options, archiveString, run),
-			kMsgAddOutput, kMsgAddError);
-		if (!reported && (!outcome.started || (outcome.status != 0 && !fRunExplained))) {
-			reported = true;
-			ReportFailure("zip", outcome, outcome.status);
-		}
-	}
+	RunAll(programs.zip, "zip", commands, kMsgAddOutput, kMsgAddError);
 }
 
 void ZipMiArch::HandleAddLine(const std::string& line)
@@ -140,10 +132,7 @@ int32 ZipMiArch::deleteFile()
 		entryNames.Borra(pendingList.StringAt(i));
 	DeleteDeLista();
 	pendingList.LimpiaLista();
-	PostToApp(kMsgCloseProgress);
-	BMessage changed(kMsgArchiveChanged);
-	SendToTarget(&changed);
-	openMiArch();
+	FinishChange();
 	return 1;
 }
 
@@ -184,22 +173,15 @@ void ZipMiArch::DeleteDeLista()
 	std::string folder = MakeEmptyFolder();
 	// env -C runs zip in that folder without a shell between us and zip's arguments.
 	bool inFolder = !folder.empty() && !programs.env.empty();
-	fZipRun = true;
-	std::vector<std::vector<std::string>> runs = SplitIntoRuns(patterns, Budget());
-	bool reported = false;
-	for (const std::vector<std::string>& run : runs) {
-		Arguments command = DeleteCommand(archiveString, run);
-		std::string program = programs.zip;
-		if (inFolder) {
-			command.insert(command.begin(), {"-C", folder, "--", programs.zip});
-			program = programs.env;
-		}
-		RunOutcome outcome = Run(program, command, kMsgExtractError, kMsgExtractError);
-		if (!reported && (!outcome.started || (outcome.status != 0 && !fRunExplained))) {
-			reported = true;
-			ReportFailure("zip", outcome, outcome.status);
-		}
+	std::vector<Arguments> commands;
+	for (const std::vector<std::string>& run : SplitIntoRuns(patterns, Budget())) {
+		commands.push_back(DeleteCommand(archiveString, run));
+		if (inFolder)
+			commands.back().insert(commands.back().begin(), {"-C", folder, "--", programs.zip});
 	}
+	fZipRun = true;
+	RunAll(inFolder ? programs.env : programs.zip, "zip", commands, kMsgExtractError,
+		kMsgExtractError);
 	if (!folder.empty())
 		rmdir(folder.c_str());
 }

@@ -18,11 +18,9 @@ int32 ZipMiArch::extractTo()
 	const ZipPrograms& programs = ZipPrograms::Get();
 	if (!ProgramMissing(programs.unzip, "unzip", "VESKZIP_UNZIP")) {
 		fZipRun = false;
-		RunOutcome outcome = Run(programs.unzip,
-			ExtractAllCommand(archiveString, lowercaseFlag, DestinationPath()),
+		RunAll(programs.unzip, "unzip",
+			{ExtractAllCommand(archiveString, lowercaseFlag, DestinationPath())},
 			kMsgExtractOutput, kMsgExtractError);
-		if (!outcome.started || (outcome.status >= 2 && !fRunExplained))
-			ReportFailure("unzip", outcome, outcome.status);
 	}
 	PostToApp(kMsgCloseProgress);
 	return 1;
@@ -67,17 +65,7 @@ void ZipMiArch::ExtraeDeLista(StrList* names)
 			commands.push_back(ExtractNamesCommand(archiveString, junkPathFlag, run, dest));
 	}
 	fZipRun = false;
-	RunOutcome failed;
-	bool anyFailure = false;
-	for (const Arguments& command : commands) {
-		RunOutcome outcome = Run(programs.unzip, command, kMsgExtractOutput, kMsgExtractError);
-		bool failure = !outcome.started || (outcome.status >= 2 && !fRunExplained);
-		if (failure && !anyFailure) {
-			anyFailure = true;
-			failed = outcome;
-			ReportFailure("unzip", outcome, outcome.status);
-		}
-	}
+	RunAll(programs.unzip, "unzip", commands, kMsgExtractOutput, kMsgExtractError);
 }
 
 namespace {

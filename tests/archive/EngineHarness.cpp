@@ -5,6 +5,18 @@
 #include "kit/kernel/OS.h"
 #include "runner/MessageCodes.h"
 
+void EventLog::Add(std::string entry)
+{
+	std::lock_guard lock(fMutex);
+	fEntries.push_back(std::move(entry));
+}
+
+std::vector<std::string> EventLog::Entries() const
+{
+	std::lock_guard lock(fMutex);
+	return fEntries;
+}
+
 void ScriptedDialogs::Answer(std::vector<int32> answers)
 {
 	std::lock_guard lock(fMutex);
@@ -70,14 +82,7 @@ void AppStandIn::MessageReceived(BMessage* message)
 			BLooper::MessageReceived(message);
 			return;
 	}
-	std::lock_guard lock(fMutex);
-	fLog.push_back(entry);
-}
-
-std::vector<std::string> AppStandIn::Log() const
-{
-	std::lock_guard lock(fMutex);
-	return fLog;
+	fLog.Add(entry);
 }
 
 void WindowStandIn::MessageReceived(BMessage* message)
@@ -111,14 +116,7 @@ void WindowStandIn::MessageReceived(BMessage* message)
 			BLooper::MessageReceived(message);
 			return;
 	}
-	std::lock_guard lock(fMutex);
-	fLog.push_back(entry);
-}
-
-std::vector<std::string> WindowStandIn::Log() const
-{
-	std::lock_guard lock(fMutex);
-	return fLog;
+	fLog.Add(entry);
 }
 
 std::vector<std::string> WindowStandIn::Rows() const
@@ -138,12 +136,12 @@ int32 WindowStandIn::Aborts() const
 	return count;
 }
 
-Engine::Engine()
+Engine::Engine(bool scripted)
 	: app(new AppStandIn), window(new WindowStandIn)
 {
 	app->Run();
 	window->Run();
-	handler = new ZipMiArch(window, &dialogs);
+	handler = new ZipMiArch(window, scripted ? &dialogs : nullptr);
 	handler->SetApplication(BMessenger(app));
 	window->SetHandler(handler);
 	window->SetApp(app);

@@ -13,6 +13,17 @@
 #include "archive/ZipMiArch.h"
 #include "kit/app/Looper.h"
 
+// Events in the order they happened, from any thread.
+class EventLog {
+public:
+	void Add(std::string entry);
+	std::vector<std::string> Entries() const;
+
+private:
+	mutable std::mutex fMutex;
+	std::vector<std::string> fEntries;
+};
+
 class ScriptedDialogs final : public ArchiveDialogs {
 public:
 	struct Alerted {
@@ -39,11 +50,10 @@ public:
 	AppStandIn() : BLooper("app stand-in") {}
 	void MessageReceived(BMessage* message) override;
 	// "nwdl:N", "inbr:TEXT", "stan", "plan", "qtdl", in order.
-	std::vector<std::string> Log() const;
+	std::vector<std::string> Log() const { return fLog.Entries(); }
 
 private:
-	mutable std::mutex fMutex;
-	std::vector<std::string> fLog;
+	EventLog fLog;
 	BLooper* fProgress = nullptr;
 };
 
@@ -54,20 +64,20 @@ public:
 	void SetHandler(ZipMiArch* handler) { fHandler = handler; }
 	void SetApp(BLooper* app) { fApp = app; }
 	// Row names, "uPdT" and "aniq[:open]", in order.
-	std::vector<std::string> Log() const;
+	std::vector<std::string> Log() const { return fLog.Entries(); }
 	std::vector<std::string> Rows() const;
 	int32 Aborts() const;
 
 private:
-	mutable std::mutex fMutex;
-	std::vector<std::string> fLog;
+	EventLog fLog;
 	ZipMiArch* fHandler = nullptr;
 	BLooper* fApp = nullptr;
 };
 
 // One engine with its surroundings; loopers are started and quit with it.
 struct Engine {
-	Engine();
+	// dialogs: the handler's; the scripted ones when null, the program's own when false.
+	explicit Engine(bool scripted = true);
 	~Engine();
 	// Waits (at most 60 s) for the operation thread and then for every looper to be idle.
 	void Finish(thread_id operation);
