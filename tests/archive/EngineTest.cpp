@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <sys/mount.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "archive/ZipPrograms.h"
@@ -259,6 +260,31 @@ TEST(ZipMiArchExtract, ManyNamesGoOverSeveralRunsOrAsTheRest)
 	}
 }
 
+TEST(ZipMiArchExtract, ListsAndExtractsHostileNamesOneByOne)
+{
+	TempFolder work;
+	Strings names = {"-x", "-dX", "a[1].txt", "aX1Y.txt", "a*b", "axb", "----", " sp ", "sp",
+		"back\\slash", "backslash", "\xe9t\xe9", "tail  "};
+	for (const std::string& name : names)
+		WriteFile(work / ("src/" + name), name);
+	std::string archive = work / "h.zip";
+	MakeArchive(archive, work / "src", names);
+	Engine engine;
+	Open(engine, archive);
+	Strings rows = engine.window->Rows();
+	std::sort(rows.begin(), rows.end());
+	EXPECT_EQ(rows, EntriesOf(archive));
+	for (const std::string& name : names) {
+		TempFolder out;
+		engine.handler->SetDirectorio(out.Path().c_str());
+		Pend(engine, {name});
+		engine.Finish(engine.handler->GoUnarchFile());
+		EXPECT_EQ(TreeOf(out.Path()), Strings{name});
+		EXPECT_EQ(ReadFile(out / name), name);
+	}
+	EXPECT_TRUE(engine.dialogs.Alerts().empty());
+}
+
 TEST(ZipMiArchAdd, AddsAsksAboutExistingNamesAndListsAgain)
 {
 	TempFolder work;
@@ -372,6 +398,11 @@ TEST(ZipMiArchFailures, AFullDiskAbortsTheExtractionOnce)
 	WriteFile(work / "src/later.txt", "later");
 	std::string archive = work / "big.zip";
 	MakeArchive(archive, work / "src", {"big.bin", "later.txt"});
+	// The folder opener must never run: the operation ends before that step.
+	std::string opener = work / "opener", opened = work / "opened";
+	WriteFile(opener, "#!/bin/sh\ntouch '" + opened + "'\n");
+	chmod(opener.c_str(), 0700);
+	setenv("VESKZIP_FILE_MANAGER", opener.c_str(), 1);
 	{
 		Engine engine;
 		Open(engine, archive);
@@ -390,6 +421,8 @@ TEST(ZipMiArchFailures, AFullDiskAbortsTheExtractionOnce)
 		EXPECT_NE(std::find(log.begin(), log.end(), "stan"), log.end());
 		EXPECT_FALSE(engine.handler->AlertShown());
 	}
+	EXPECT_FALSE(std::filesystem::exists(opened));
+	unsetenv("VESKZIP_FILE_MANAGER");
 	umount2(small.Path().c_str(), MNT_DETACH);
 }
 
