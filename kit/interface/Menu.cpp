@@ -1,0 +1,188 @@
+#include "kit/interface/Menu.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "kit/interface/MenuItem.h"
+
+BMenu::BMenu(const char* title, menu_layout layout)
+	: BView(BRect(0, 0, -1, -1), title, B_FOLLOW_LEFT | B_FOLLOW_TOP, B_WILL_DRAW),
+	  fLayout(layout)
+{
+}
+
+BMenu::~BMenu()
+{
+	for (BMenuItem* item : fItems) {
+		item->SetMenu(nullptr);
+		delete item;
+	}
+}
+
+bool BMenu::AddItem(BMenuItem* item)
+{
+	return AddItem(item, CountItems());
+}
+
+bool BMenu::AddItem(BMenuItem* item, int32 index)
+{
+	if (item == nullptr || item->Menu() != nullptr || index < 0 || index > CountItems())
+		return false;
+	fItems.insert(fItems.begin() + index, item);
+	item->SetMenu(this);
+	if (item->Submenu() != nullptr)
+		item->Submenu()->SetSuperitem(item, this);
+	ItemChanged();
+	return true;
+}
+
+bool BMenu::AddItem(BMenu* submenu)
+{
+	if (submenu == nullptr || submenu->Superitem() != nullptr)
+		return false;
+	BMenuItem* item = new BMenuItem(submenu);
+	if (!AddItem(item)) {
+		delete item;
+		return false;
+	}
+	return true;
+}
+
+bool BMenu::AddSeparatorItem()
+{
+	return AddItem(new BSeparatorItem);
+}
+
+BMenuItem* BMenu::RemoveItem(int32 index)
+{
+	if (index < 0 || index >= CountItems())
+		return nullptr;
+	BMenuItem* item = fItems[size_t(index)];
+	fItems.erase(fItems.begin() + index);
+	item->SetMenu(nullptr);
+	if (item->Submenu() != nullptr)
+		item->Submenu()->SetSuperitem(item, nullptr);
+	ItemChanged();
+	return item;
+}
+
+bool BMenu::RemoveItem(BMenuItem* item)
+{
+	int32 index = IndexOf(item);
+	if (index < 0)
+		return false;
+	RemoveItem(index);
+	return true;
+}
+
+BMenuItem* BMenu::ItemAt(int32 index) const
+{
+	if (index < 0 || index >= CountItems())
+		return nullptr;
+	return fItems[size_t(index)];
+}
+
+BMenu* BMenu::SubmenuAt(int32 index) const
+{
+	BMenuItem* item = ItemAt(index);
+	return item != nullptr ? item->Submenu() : nullptr;
+}
+
+int32 BMenu::IndexOf(const BMenuItem* item) const
+{
+	auto it = std::find(fItems.begin(), fItems.end(), item);
+	return it == fItems.end() ? -1 : int32(it - fItems.begin());
+}
+
+BMenuItem* BMenu::FindItem(const char* label) const
+{
+	if (label == nullptr)
+		return nullptr;
+	for (BMenuItem* item : fItems) {
+		if (!item->IsSeparator() && strcmp(item->Label(), label) == 0)
+			return item;
+		if (item->Submenu() != nullptr) {
+			if (BMenuItem* found = item->Submenu()->FindItem(label))
+				return found;
+		}
+	}
+	return nullptr;
+}
+
+BMenuItem* BMenu::FindItem(uint32 command) const
+{
+	for (BMenuItem* item : fItems) {
+		if (item->Message() != nullptr && item->Message()->what == command)
+			return item;
+		if (item->Submenu() != nullptr) {
+			if (BMenuItem* found = item->Submenu()->FindItem(command))
+				return found;
+		}
+	}
+	return nullptr;
+}
+
+BMenuItem* BMenu::FindItemById(int32 id) const
+{
+	for (BMenuItem* item : fItems) {
+		if (item->Id() == id)
+			return item;
+		if (item->Submenu() != nullptr) {
+			if (BMenuItem* found = item->Submenu()->FindItemById(id))
+				return found;
+		}
+	}
+	return nullptr;
+}
+
+BMenuItem* BMenu::FindMarked() const
+{
+	for (BMenuItem* item : fItems) {
+		if (item->IsMarked())
+			return item;
+	}
+	return nullptr;
+}
+
+status_t BMenu::SetTargetForItems(BHandler* target)
+{
+	status_t result = B_OK;
+	for (BMenuItem* item : fItems) {
+		status_t status = item->SetTarget(target);
+		if (status != B_OK)
+			result = status;
+	}
+	return result;
+}
+
+status_t BMenu::SetTargetForItems(BMessenger messenger)
+{
+	status_t result = B_OK;
+	for (BMenuItem* item : fItems) {
+		status_t status = item->SetTarget(messenger);
+		if (status != B_OK)
+			result = status;
+	}
+	return result;
+}
+
+void BMenu::SetEnabled(bool enabled)
+{
+	if (fEnabled == enabled)
+		return;
+	fEnabled = enabled;
+	ItemChanged();
+}
+
+bool BMenu::IsEnabled() const
+{
+	if (!fEnabled)
+		return false;
+	return fSuper == nullptr || fSuper->IsEnabled();
+}
+
+void BMenu::ItemChanged()
+{
+	if (fSuper != nullptr)
+		fSuper->ItemChanged();
+}

@@ -1,0 +1,36 @@
+#pragma once
+// The extension commands of menus, tooltips and file drops (ExtensionCommand::what), and the
+// messages the server posts back for them. Fields are listed with each code.
+
+#include "kit/support/SupportDefs.h"
+
+namespace kit {
+
+// Kit to server.
+enum : uint32 {
+	// A window's menu bar, named by its view token: "model" (a menu message, MenuModel.h) and
+	// "frame" (BRect, window coordinates). Sent again on every change.
+	kSetMenuBar = FourCC("mbST"),
+	kRemoveMenuBar = FourCC("mbRM"),
+	// Opens a pop-up menu: "model" and "where" (BPoint, screen). Synchronous: the reply has
+	// "id" (int32), the picked item's id, or 0 when the menu was dismissed.
+	kShowPopUpMenu = FourCC("puGO"),
+	// The tooltip of a view, named by its token whether or not it is in a window yet:
+	// "text" (string; empty removes it).
+	kSetToolTip = FourCC("ttST"),
+	// Whether tooltips show at all: "enabled" (bool).
+	kEnableToolTips = FourCC("ttEN"),
+};
+
+// Server to kit.
+enum : uint32 {
+	// An item of a menu bar was picked: "id" (int32). Posted to the menu bar's view token.
+	kMenuItemPicked = FourCC("mbPK"),
+};
+
+// Files dropped on a window become B_SIMPLE_DATA, posted to the window itself, with one
+// "refs" (entry_ref) per file, "_drop_point_" (BPoint, screen) and "be:window_where" (BPoint,
+// window coordinates). At most this many files are taken from one drop.
+const int32 kMaxDroppedFiles = 10000;
+
+}

@@ -1,0 +1,229 @@
+#include "kit/interface/TextControl.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "kit/interface/TextView.h"
+#include "kit/interface/Window.h"
+
+namespace {
+
+// Room between the field's frame and its text.
+const float kFieldInset = 2;
+
+// The text view inside a text control: one line, where Enter ends the edit instead of
+// breaking the line, and every change is reported to the control.
+class TextInput final : public BTextView {
+public:
+	TextInput(BRect frame, BTextControl* control)
+		: BTextView(frame, "_input_", BRect(0, 0, frame.Width(), frame.Height()),
+			B_FOLLOW_LEFT_RIGHT | B_FOLLOW_TOP, B_WILL_DRAW | B_NAVIGABLE),
+		  fControl(control)
+	{
+	}
+
+	void KeyDown(const char* bytes, int32 numBytes) override
+	{
+		if (!fControl->IsEnabled())
+			return;
+		if (numBytes == 1 && (bytes[0] == B_ENTER || bytes[0] == B_TAB || bytes[0] == B_ESCAPE)) {
+			if (bytes[0] == B_ENTER)
+				fControl->EditingEnded(true);
+			else
+				BView::KeyDown(bytes, numBytes);
+			return;
+		}
+		BString before(Text());
+		BTextView::KeyDown(bytes, numBytes);
+		if (!(before == Text()))
+			fControl->TextEdited();
+	}
+
+	void MouseDown(BPoint where) override
+	{
+		if (fControl->IsEnabled())
+			BTextView::MouseDown(where);
+	}
+
+	void MakeFocus(bool focus) override
+	{
+		bool had = IsFocus();
+		BTextView::MakeFocus(focus);
+		if (had && !focus)
+			fControl->EditingEnded(false);
+	}
+
+private:
+	BTextControl* fControl;
+};
+
+}
+
+BTextControl::BTextControl(BRect frame, const char* name, const char* label,
+	const char* initialText, BMessage* message, uint32 resizingMode, uint32 flags)
+	: BControl(frame, name, label, message, resizingMode, flags)
+{
+	fDivider = (label != nullptr && label[0] != '\0') ? std::ceil(StringWidth(label)) + 6 : 0;
+	fText = new TextInput(FieldFrame().InsetByCopy(kFieldInset, kFieldInset), this);
+	fText->SetText(initialText != nullptr ? initialText : "");
+	fText->SetWordWrap(false);
+	AddChild(fText);
+}
+
+BTextControl::~BTextControl()
+{
+	delete fModificationMessage;
+}
+
+void BTextControl::SetText(const char* text)
+{
+	fText->SetText(text != nullptr ? text : "");
+	fChangedSinceInvoke = false;
+	fText->Invalidate();
+}
+
+const char* BTextControl::Text() const
+{
+	return fText->Text();
+}
+
+void BTextControl::SetDivider(float dividingLine)
+{
+	fDivider = std::max(dividingLine, 0.0f);
+	LayoutText();
+	Invalidate();
+}
+
+void BTextControl::SetAlignment(alignment forLabel, alignment forText)
+{
+	fLabelAlignment = forLabel;
+	fText->SetAlignment(forText);
+	Invalidate();
+}
+
+void BTextControl::SetModificationMessage(BMessage* message)
+{
+	if (message == fModificationMessage)
+		return;
+	delete fModificationMessage;
+	fModificationMessage = message;
+}
+
+void BTextControl::SetLabel(const char* label)
+{
+	BControl::SetLabel(label);
+	Invalidate();
+}
+
+void BTextControl::SetEnabled(bool enabled)
+{
+	if (enabled == IsEnabled())
+		return;
+	BControl::SetEnabled(enabled);
+	fText->SetViewColor(enabled && fText->IsEditable() ? ui_color(B_DOCUMENT_BACKGROUND_COLOR)
+		: ui_color(B_PANEL_BACKGROUND_COLOR));
+	fText->SetHighColor(enabled ? ui_color(B_DOCUMENT_TEXT_COLOR)
+		: tint_color(ui_color(B_PANEL_BACKGROUND_COLOR), B_DARKEN_MAX_TINT * 0.7f));
+	if (!enabled && fText->IsFocus())
+		fText->MakeFocus(false);
+	fText->Invalidate();
+	Invalidate();
+}
+
+void BTextControl::MakeFocus(bool focus)
+{
+	// The focus belongs in the text itself.
+	if (focus && IsEnabled() && fText->IsEditable())
+		fText->MakeFocus(true);
+	else if (!focus)
+		fText->MakeFocus(false);
+}
+
+void BTextControl::AttachedToWindow()
+{
+	BControl::AttachedToWindow();
+	bool active = IsEnabled() && fText->IsEditable();
+	fText->SetViewColor(active ? ui_color(B_DOCUMENT_BACKGROUND_COLOR)
+		: ui_color(B_PANEL_BACKGROUND_COLOR));
+	LayoutText();
+}
+
+void BTextControl::FrameResized(float width, float height)
+{
+	BControl::FrameResized(width, height);
+	LayoutText();
+}
+
+BRect BTextControl::FieldFrame() const
+{
+	BRect bounds = Bounds();
+	return BRect(bounds.left + fDivider, bounds.top, bounds.right, bounds.bottom);
+}
+
+void BTextControl::LayoutText()
+{
+	BRect field = FieldFrame().InsetByCopy(kFieldInset, kFieldInset);
+	fText->MoveTo(field.LeftTop());
+	fText->ResizeTo(std::max(field.Width(), 0.0f), std::max(field.Height(), 0.0f));
+	font_height fh;
+	fText->GetFontHeight(&fh);
+	float line = std::ceil(fh.ascent + fh.descent + fh.leading);
+	// One line, centred in the field's height.
+	float top = std::max(0.0f, std::floor((field.Height() + 1 - line) / 2));
+	fText->SetTextRect(BRect(1, top, std::max(field.Width() - 1, 1.0f), top + line));
+}
+
+void BTextControl::Draw(BRect)
+{
+	BRect bounds = Bounds();
+	if (fDivider > 0 && Label()[0] != '\0') {
+		font_height fh;
+		GetFontHeight(&fh);
+		float baseline = std::floor((bounds.top + bounds.bottom + fh.ascent - fh.descent) / 2);
+		float width = StringWidth(Label());
+		float x = bounds.left;
+		if (fLabelAlignment == B_ALIGN_RIGHT)
+			x = fDivider - 4 - width;
+		else if (fLabelAlignment == B_ALIGN_CENTER)
+			x = (fDivider - width) / 2;
+		SetHighColor(IsEnabled() ? ui_color(B_CONTROL_TEXT_COLOR)
+			: tint_color(ui_color(B_PANEL_BACKGROUND_COLOR), B_DARKEN_MAX_TINT * 0.7f));
+		DrawString(Label(), BPoint(x, baseline));
+	}
+	kit::NativeControl control;
+	control.kind = kit::ControlKind::Frame;
+	control.state = NativeState();
+	DrawNativeControl(control, FieldFrame());
+}
+
+void BTextControl::MouseDown(BPoint where)
+{
+	if (IsEnabled() && fText->IsEditable())
+		fText->MakeFocus(true);
+	BControl::MouseDown(where);
+}
+
+void BTextControl::GetPreferredSize(float* width, float* height)
+{
+	font_height fh;
+	GetFontHeight(&fh);
+	if (width != nullptr)
+		*width = std::max(Bounds().Width(), fDivider + 60);
+	if (height != nullptr)
+		*height = std::ceil(fh.ascent + fh.descent + fh.leading) + 2 * kFieldInset + 2;
+}
+
+void BTextControl::TextEdited()
+{
+	fChangedSinceInvoke = true;
+	if (fModificationMessage != nullptr)
+		Invoke(fModificationMessage);
+}
+
+void BTextControl::EditingEnded(bool byEnter)
+{
+	if (!byEnter && !fChangedSinceInvoke)
+		return;
+	fChangedSinceInvoke = false;
+	Invoke();
+}
