@@ -119,8 +119,13 @@ thread_id ZipMiArch::Start(thread_func entry, const char* name)
 		fTarget = BMessenger(target);
 	thread_id thread = spawn_thread(entry, name, B_NORMAL_PRIORITY, this);
 	opThread = thread;
-	if (thread >= 0)
+	if (thread >= 0) {
+		{
+			std::lock_guard lock(fThreadsMutex);
+			fOperationThreads.push_back(thread);
+		}
 		resume_thread(thread);
+	}
 	return thread;
 }
 
@@ -157,17 +162,27 @@ status_t ZipMiArch::LanzaDeleteFile(void* handler)
 
 bool ZipMiArch::HasThreads() const
 {
-	thread_info info;
-	thread_id op = opThread;
-	return (op >= 0 && op != find_thread(nullptr) && get_thread_info(op, &info) == B_OK)
-		|| runner != nullptr;
+	thread_id self = find_thread(nullptr);
+	std::lock_guard lock(fThreadsMutex);
+	for (thread_id thread : fOperationThreads) {
+		thread_info info;
+		if (thread != self && get_thread_info(thread, &info) == B_OK)
+			return true;
+	}
+	return runner != nullptr;
 }
 
 void ZipMiArch::WaitForThreads()
 {
-	thread_id op = opThread;
-	if (op >= 0 && op != find_thread(nullptr))
-		wait_for_thread(op, nullptr);
+	thread_id self = find_thread(nullptr);
+	std::vector<thread_id> threads;
+	{
+		std::lock_guard lock(fThreadsMutex);
+		threads.swap(fOperationThreads);
+	}
+	for (thread_id thread : threads)
+		if (thread != self)
+			wait_for_thread(thread, nullptr);
 	ReapOrphanRunner();
 }
 

@@ -146,7 +146,7 @@ private:
 	bool addPathFlag = false;
 	int32 compressionLevel = 9;
 	BHandler* target;
-	HiloHandler* runner = nullptr;
+	std::atomic<HiloHandler*> runner{nullptr};
 	int32 compressedCount = 0;
 	int32 storedCount = 0;
 	int32 fileCount = 0;
@@ -168,4 +168,8 @@ private:
 	std::vector<Arguments> fCommands;
 	// Scratch folder for `zip -d`, which must run where no file can match a name.
 	size_t fNameBudget = 0;
+	// Every operation thread started, so that retiring waits for each, even for one that a
+	// second operation's start replaced in opThread.
+	mutable std::mutex fThreadsMutex;
+	std::vector<thread_id> fOperationThreads;
 };
