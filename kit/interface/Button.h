@@ -26,4 +26,7 @@ public:
 	bool IsDefault() const;
 
 	status_t Invoke(BMessage* message = nullptr) override;
+
+private:
+	bool fWantsDefault = false;  // MakeDefault before the button was in a window
 };

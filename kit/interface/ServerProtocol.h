@@ -68,21 +68,19 @@ enum class ControlKind : uint8 {
 };
 
 // State bits of a native control.
-enum : uint32 {
-	kControlEnabled = 0x0001,
-	kControlPressed = 0x0002,   // held down by the pointer
-	kControlFocused = 0x0004,
-	kControlDefault = 0x0008,   // the window's default button
-	kControlHovered = 0x0010,
-	kControlSelected = 0x0020,  // a tab on show, a header sorted by
-	kControlVertical = 0x0040,  // sliders and scroll bars
-	kControlRaised = 0x0080,    // a group box or frame drawn raised instead of sunken
-	kControlPlain = 0x0100,     // a group box with a plain line instead of the style's frame
-	kControlDescending = 0x0200,// a header sorted downwards
-	kControlSorted = 0x0400,    // a header that shows a sort indicator
-	kControlFirst = 0x0800,     // first tab / section
-	kControlLast = 0x1000,      // last tab / section
-};
+constexpr uint32 kControlEnabled = 0x0001;
+constexpr uint32 kControlPressed = 0x0002;  // held down by the pointer
+constexpr uint32 kControlFocused = 0x0004;
+constexpr uint32 kControlDefault = 0x0008;  // the window's default button
+constexpr uint32 kControlHovered = 0x0010;
+constexpr uint32 kControlSelected = 0x0020;  // a tab on show, a header sorted by
+constexpr uint32 kControlVertical = 0x0040;  // sliders and scroll bars
+constexpr uint32 kControlRaised = 0x0080;  // a group box or frame drawn raised instead of sunken
+constexpr uint32 kControlPlain = 0x0100;  // a group box with a plain line instead of the style's frame
+constexpr uint32 kControlDescending = 0x0200;  // a header sorted downwards
+constexpr uint32 kControlSorted = 0x0400;  // a header that shows a sort indicator
+constexpr uint32 kControlFirst = 0x0800;  // first tab / section
+constexpr uint32 kControlLast = 0x1000;  // last tab / section
 
 struct NativeControl {
 	ControlKind kind = ControlKind::Button;

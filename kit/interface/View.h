@@ -229,8 +229,9 @@ private:
 	bool fInDraw = false;
 	bool fDirectDirty = false;
 	bool fNeedsDraw = true;
-	int32 fLineArrayOp = -1;
+	int32 fLineArrayOp = -1;          // 0 while a line array is open
 	int32 fLineArrayCapacity = 0;
+	std::vector<kit::LineSegment> fPendingLines;
 
 	bool fFrameMoved = false;
 	bool fFrameResized = false;

@@ -4,6 +4,7 @@
 // messages, which the window hands to the view under the pointer or with the focus. Use a
 // window with it locked. Show() starts its thread; Quit() (locked) ends and deletes it.
 
+#include <atomic>
 #include <memory>
 #include <string>
 #include <vector>
@@ -115,10 +116,13 @@ public:
 	const std::shared_ptr<kit::WindowInput>& Input() const { return fInput; }
 	void ViewInvalidated(BView* view);
 	void ViewDetached(BView* view);
-	void FrameEventPending() { fFrameEventsPending = true; }
+	void FrameEventPending();
 	BView* MouseTarget() const { return fMouseTarget; }
 	void SetFocus(BView* view);
 	void UpdateDescription();
+	// A view drew outside Draw(); its layer is sent at the end of the current message.
+	void DirectDrawing(BView* view);
+	void NavigateFocus(bool forward);
 
 	static const bigtime_t kMinPulseRate = 50000;
 
@@ -133,10 +137,7 @@ private:
 	void RunPulse();
 	void DeliverFrameEvents();
 	void PostUpdate();
-	void SchedulePulse();
-	void FlushDirect(BView* view);
 	bool HandleShortcut(BMessage* message);
-	void NavigateFocus(bool forward);
 
 	kit::WindowDescription fDescription;
 	uint32 fWorkspaces;
@@ -145,6 +146,7 @@ private:
 	BButton* fDefaultButton = nullptr;
 	BView* fMouseTarget = nullptr;    // the view that took the current press
 	BView* fHoverView = nullptr;      // the view the pointer was last over
+	bool fMouseTargetInside = false;
 	std::shared_ptr<kit::WindowInput> fInput;
 	int32 fHidden = 1;
 	bool fActive = false;
@@ -155,7 +157,6 @@ private:
 	bool fFrameEventsPending = false;
 	bool fResizeNoticePending = false;
 	bigtime_t fPulseRate = 0;
-	int32 fPulseGeneration = 0;
 	KeyFilter fKeyFilter = nullptr;
 	struct Shortcut {
 		uint32 key;
@@ -165,4 +166,17 @@ private:
 	};
 	std::vector<Shortcut> fShortcuts;
 	std::vector<int32> fDirectViews;  // tokens of views drawn outside Draw() this message
+	std::shared_ptr<std::atomic<bool>> fPulsePending = std::make_shared<std::atomic<bool>>(false);
 };
+
+namespace kit {
+// Every window that exists, in creation order; for the test desktop.
+std::vector<BWindow*> live_windows();
+// Locks the window if it still exists (a window being deleted counts as gone). False when it
+// is gone, or when the lock was not had within the time-out.
+bool lock_live_window(BWindow* window, bigtime_t timeout);
+// The window's queue and pointer state, without taking its lock (its thread may be busy).
+// False when the window is gone.
+bool live_window_channels(BWindow* window, std::shared_ptr<LooperPort>* port,
+	std::shared_ptr<WindowInput>* input);
+}

@@ -1,0 +1,204 @@
+#include <gtest/gtest.h>
+
+#include "InterfaceTestSupport.h"
+#include "kit/interface/View.h"
+
+namespace {
+
+// Counts its frame events; runs on its window's thread.
+class FrameView final : public BView {
+public:
+	FrameView(BRect frame, const char* name, uint32 mode)
+		: BView(frame, name, mode, B_WILL_DRAW | B_FRAME_EVENTS) {}
+
+	void FrameResized(float width, float height) override
+	{
+		resized++;
+		lastWidth = width;
+		lastHeight = height;
+	}
+
+	std::atomic<int32> resized{0};
+	float lastWidth = 0;
+	float lastHeight = 0;
+};
+
+class ResizeWindow final : public BWindow {
+public:
+	ResizeWindow() : BWindow(BRect(50, 50, 249, 149), "Resizing", B_TITLED_WINDOW, 0) {}
+	void FrameResized(float width, float height) override
+	{
+		resized++;
+		lastWidth = width;
+		lastHeight = height;
+		thread = find_thread(nullptr);
+	}
+	std::atomic<int32> resized{0};
+	float lastWidth = 0;
+	float lastHeight = 0;
+	thread_id thread = -1;
+};
+
+TEST(Window, ThreadIsNamedAfterTheTitle)
+{
+	kit::testing::Desktop desktop;
+	test::WindowPtr window(new BWindow(BRect(200, 100, 510, 140), "ExtDlg", B_MODAL_WINDOW_LOOK,
+		B_MODAL_APP_WINDOW_FEEL, B_NOT_RESIZABLE | B_NOT_ZOOMABLE | B_NOT_MINIMIZABLE));
+	window->Show();
+	ASSERT_EQ(desktop.WaitForWindow("ExtDlg"), window.get());
+	EXPECT_EQ(find_thread("w>ExtDlg"), desktop.Inspect(window.get()).thread);
+	kit::testing::WindowInfo info = desktop.Inspect(window.get());
+	EXPECT_EQ(info.look, B_MODAL_WINDOW_LOOK);
+	EXPECT_EQ(info.feel, B_MODAL_APP_WINDOW_FEEL);
+	EXPECT_EQ(info.frame, BRect(200, 100, 510, 140));
+}
+
+TEST(Window, QuitEndsTheThread)
+{
+	kit::testing::Desktop desktop;
+	auto* window = new BWindow(BRect(0, 0, 99, 99), "Short lived", B_TITLED_WINDOW, 0);
+	window->Show();
+	thread_id thread = desktop.Inspect(window).thread;
+	ASSERT_GE(thread, 0);
+	desktop.CloseWindow(window);
+	EXPECT_EQ(wait_for_thread_etc(thread, B_RELATIVE_TIMEOUT, 5000000, nullptr), B_OK);
+	EXPECT_FALSE(desktop.HasWindow(window));
+}
+
+struct ModeCase {
+	uint32 mode;
+	BRect after;  // frame after the window grows by 100 wide and 50 high
+};
+
+TEST(Window, ResizeMovesAndResizesChildrenByTheirModesAndCallsFrameResized)
+{
+	// The view starts at (10, 20, 59, 39) in a 200 by 100 window.
+	const ModeCase cases[] = {
+		{B_FOLLOW_NONE, BRect(10, 20, 59, 39)},
+		{B_FOLLOW_LEFT | B_FOLLOW_TOP, BRect(10, 20, 59, 39)},
+		{B_FOLLOW_RIGHT | B_FOLLOW_TOP, BRect(110, 20, 159, 39)},
+		{B_FOLLOW_LEFT_RIGHT | B_FOLLOW_TOP, BRect(10, 20, 159, 39)},
+		{B_FOLLOW_LEFT | B_FOLLOW_RIGHT | B_FOLLOW_BOTTOM, BRect(10, 70, 159, 89)},
+		{B_FOLLOW_ALL_SIDES, BRect(10, 20, 159, 89)},
+		{B_FOLLOW_H_CENTER | B_FOLLOW_V_CENTER, BRect(60, 45, 109, 64)},
+		{B_FOLLOW_LEFT | B_FOLLOW_TOP_BOTTOM, BRect(10, 20, 59, 89)},
+	};
+	kit::testing::Desktop desktop;
+	auto* window = new ResizeWindow;
+	test::WindowPtr closer(window);
+	std::vector<FrameView*> views;
+	for (const ModeCase& c : cases) {
+		views.push_back(new FrameView(BRect(10, 20, 59, 39), "v", c.mode));
+		window->AddChild(views.back());
+	}
+	window->Show();
+	ASSERT_TRUE(desktop.WaitIdle());
+
+	desktop.ResizeWindow(window, 299, 149);
+	ASSERT_TRUE(desktop.WaitIdle());
+	EXPECT_EQ(window->resized.load(), 1);
+	EXPECT_EQ(window->lastWidth, 299);
+	EXPECT_EQ(window->lastHeight, 149);
+	EXPECT_EQ(window->thread, desktop.Inspect(window).thread);
+	for (size_t i = 0; i < views.size(); i++) {
+		EXPECT_EQ(desktop.Inspect(views[i]).frame, cases[i].after) << "mode " << cases[i].mode;
+		bool sizeChanged = cases[i].after.Width() != 49 || cases[i].after.Height() != 19;
+		EXPECT_EQ(views[i]->resized.load(), sizeChanged ? 1 : 0) << "mode " << cases[i].mode;
+	}
+	EXPECT_EQ(desktop.Inspect(window).frame, BRect(50, 50, 349, 199));
+}
+
+TEST(Window, ResizeToFromAnotherThreadAlsoCallsFrameResizedOnTheWindowThread)
+{
+	kit::testing::Desktop desktop;
+	auto* window = new ResizeWindow;
+	test::WindowPtr closer(window);
+	auto* view = new FrameView(BRect(0, 0, 199, 99), "all", B_FOLLOW_ALL_SIDES);
+	window->AddChild(view);
+	window->Show();
+	ASSERT_TRUE(desktop.WaitIdle());
+	ASSERT_TRUE(window->Lock());
+	window->ResizeTo(250, 120);
+	EXPECT_EQ(view->Frame(), BRect(0, 0, 250, 120));  // applied at once
+	window->Unlock();
+	ASSERT_TRUE(desktop.WaitIdle());
+	EXPECT_EQ(window->resized.load(), 1);
+	EXPECT_EQ(window->thread, desktop.Inspect(window).thread);
+	EXPECT_EQ(view->resized.load(), 1);
+	EXPECT_EQ(view->lastWidth, 250);
+}
+
+struct LimitCase {
+	float width;
+	float height;
+	float expectedWidth;
+	float expectedHeight;
+};
+
+TEST(Window, SizeLimitsClampResizes)
+{
+	const LimitCase cases[] = {
+		{100, 100, 200, 200},
+		{500, 600, 500, 600},
+		{3000, 2500, 2000, 2000},
+		{150, 2500, 200, 2000},
+	};
+	kit::testing::Desktop desktop;
+	test::WindowPtr window(new BWindow(BRect(50, 50, 400, 510), "Limited", B_TITLED_WINDOW, 0));
+	window->SetSizeLimits(200, 2000, 200, 2000);
+	window->Show();
+	for (const LimitCase& c : cases) {
+		desktop.ResizeWindow(window.get(), c.width, c.height);
+		ASSERT_TRUE(desktop.WaitIdle());
+		BRect frame = desktop.Inspect(window.get()).frame;
+		EXPECT_EQ(frame.Width(), c.expectedWidth) << c.width;
+		EXPECT_EQ(frame.Height(), c.expectedHeight) << c.height;
+		ASSERT_TRUE(window->Lock());
+		window->ResizeTo(c.width, c.height);
+		EXPECT_EQ(window->Frame().Width(), c.expectedWidth);
+		EXPECT_EQ(window->Frame().Height(), c.expectedHeight);
+		window->Unlock();
+	}
+}
+
+TEST(Window, FindViewByNameSearchesTheWholeTree)
+{
+	kit::testing::Desktop desktop;
+	test::WindowPtr window(new BWindow(BRect(0, 0, 199, 99), "Tree", B_TITLED_WINDOW, 0));
+	auto* outer = new BView(BRect(0, 0, 99, 99), "outer", B_FOLLOW_NONE, 0);
+	auto* inner = new BView(BRect(10, 10, 49, 49), "inner", B_FOLLOW_NONE, 0);
+	outer->AddChild(inner);
+	window->AddChild(outer);
+	EXPECT_EQ(window->FindView("inner"), inner);
+	EXPECT_EQ(window->FindView("outer"), outer);
+	EXPECT_EQ(window->FindView("none"), nullptr);
+	EXPECT_EQ(window->ChildAt(0), outer);
+	EXPECT_EQ(inner->Parent(), outer);
+	EXPECT_EQ(outer->Parent(), nullptr);
+	EXPECT_EQ(inner->ConvertToScreen(BPoint(1, 2)), BPoint(11, 12));
+	window->MoveTo(100, 50);
+	EXPECT_EQ(inner->ConvertToScreen(BPoint(1, 2)), BPoint(111, 62));
+	EXPECT_EQ(inner->ConvertFromScreen(BPoint(111, 62)), BPoint(1, 2));
+}
+
+TEST(Window, HiddenViewsTakeNoClicksAndReportHidden)
+{
+	kit::testing::Desktop desktop;
+	test::WindowPtr window(new BWindow(BRect(0, 0, 199, 99), "Hidden", B_TITLED_WINDOW, 0));
+	auto* parent = new BView(BRect(0, 0, 99, 99), "parent", B_FOLLOW_NONE, 0);
+	auto* child = new BView(BRect(10, 10, 49, 49), "child", B_FOLLOW_NONE, 0);
+	parent->AddChild(child);
+	window->AddChild(parent);
+	parent->Hide();
+	window->Show();
+	EXPECT_TRUE(desktop.Inspect(child).hidden);
+	EXPECT_TRUE(desktop.Inspect(parent).hidden);
+	ASSERT_TRUE(window->Lock());
+	EXPECT_EQ(window->FindView(BPoint(20, 20)), window->TopView());
+	parent->Show();
+	EXPECT_EQ(window->FindView(BPoint(20, 20)), child);
+	window->Unlock();
+	EXPECT_FALSE(desktop.Inspect(child).hidden);
+}
+
+}
