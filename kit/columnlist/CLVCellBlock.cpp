@@ -85,7 +85,7 @@ size_t CLVCellBlock::TextLengthAt(int32 column) const
 
 const BBitmap* CLVCellBlock::BitmapAt(int32 column, float* offset) const
 {
-	if (KindAt(column) != kBitmap)
+	if (KindAt(column) != kBitmap && KindAt(column) != kOwnedBitmap)
 		return nullptr;
 	size_t length;
 	BitmapCell cell;
@@ -102,14 +102,14 @@ void CLVCellBlock::SetText(int32 column, std::string_view text, bool truncate)
 	Replace(column, truncate ? kTruncatedText : kText, text.data(), text.size());
 }
 
-void CLVCellBlock::SetBitmap(int32 column, const BBitmap* bitmap, float offset)
+void CLVCellBlock::SetBitmap(int32 column, const BBitmap* bitmap, float offset, bool owned)
 {
 	if (bitmap == nullptr) {
 		Clear(column);
 		return;
 	}
 	BitmapCell cell{bitmap, offset};
-	Replace(column, kBitmap, &cell, sizeof(cell));
+	Replace(column, owned ? kOwnedBitmap : kBitmap, &cell, sizeof(cell));
 }
 
 void CLVCellBlock::Clear(int32 column)

@@ -13,7 +13,7 @@ class BBitmap;
 
 class CLVCellBlock {
 public:
-	enum Kind : uint8 { kEmpty = 0, kText = 1, kTruncatedText = 2, kBitmap = 3 };
+	enum Kind : uint8 { kEmpty = 0, kText = 1, kTruncatedText = 2, kBitmap = 3, kOwnedBitmap = 4 };
 
 	CLVCellBlock() = default;
 	~CLVCellBlock();
@@ -26,12 +26,13 @@ public:
 	const char* TextAt(int32 column) const;
 	// The text's length in bytes; 0 unless the cell holds a text.
 	size_t TextLengthAt(int32 column) const;
-	// nullptr unless the cell holds a bitmap.
+	// nullptr unless the cell holds a bitmap, owned or not.
 	const BBitmap* BitmapAt(int32 column, float* offset = nullptr) const;
 
 	// A negative column is ignored. Cells between the last one and column become empty.
 	void SetText(int32 column, std::string_view text, bool truncate);
-	void SetBitmap(int32 column, const BBitmap* bitmap, float offset);
+	// With owned the bitmap is the row's: its owner deletes it (see CLVEasyItem).
+	void SetBitmap(int32 column, const BBitmap* bitmap, float offset, bool owned = false);
 	void Clear(int32 column);
 	// Bytes held on the heap, for the benchmark's memory figure.
 	size_t HeapBytes() const;

@@ -1,13 +1,46 @@
 #include "kit/columnlist/CLVEasyItem.h"
 
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "kit/interface/Bitmap.h"
+#include "kit/interface/View.h"
+
+namespace {
+
+const char kEllipsis[] = "\xe2\x80\xa6";
+// Room between a cell's left edge and its text.
+const float kTextInset = 4;
+
+bool is_continuation(char c)
+{
+	return (static_cast<unsigned char>(c) & 0xc0) == 0x80;
+}
+
+} // namespace
+
 CLVEasyItem::CLVEasyItem(uint32 outlineLevel, bool superItem, bool expanded, float minHeight)
 	:
 	CLVListItem(outlineLevel, superItem, expanded, minHeight)
 {
 }
 
+CLVEasyItem::~CLVEasyItem()
+{
+	for (int32 column = 0; column < fCells.CountCells(); column++)
+		ReleaseCopy(column);
+}
+
+void CLVEasyItem::ReleaseCopy(int32 column)
+{
+	if (fCells.KindAt(column) == CLVCellBlock::kOwnedBitmap)
+		delete fCells.BitmapAt(column);
+}
+
 void CLVEasyItem::SetColumnContent(int32 column, const char* text, bool truncate)
 {
+	ReleaseCopy(column);
 	if (text == nullptr)
 		fCells.Clear(column);
 	else
@@ -16,12 +49,20 @@ void CLVEasyItem::SetColumnContent(int32 column, const char* text, bool truncate
 
 void CLVEasyItem::SetColumnContent(int32 column, std::string_view text, bool truncate)
 {
+	ReleaseCopy(column);
 	fCells.SetText(column, text, truncate);
 }
 
-void CLVEasyItem::SetColumnContent(int32 column, const BBitmap* bitmap, float horizontalOffset)
+void CLVEasyItem::SetColumnContent(int32 column, const BBitmap* bitmap, float horizontalOffset,
+	bool copy)
 {
-	fCells.SetBitmap(column, bitmap, horizontalOffset);
+	if (bitmap != nullptr && bitmap == fCells.BitmapAt(column))
+		return;
+	ReleaseCopy(column);
+	if (copy && bitmap != nullptr)
+		fCells.SetBitmap(column, new BBitmap(*bitmap), horizontalOffset, true);
+	else
+		fCells.SetBitmap(column, bitmap, horizontalOffset);
 }
 
 int CLVEasyItem::CompareTexts(const char* text1, const char* text2)
@@ -50,4 +91,66 @@ int CLVEasyItem::CompareItems(const CLVListItem* item1, const CLVListItem* item2
 	// A cell without text sorts as an empty text, so that the order stays consistent
 	// when a column mixes texts and bitmaps.
 	return CompareTexts(text1 ? text1 : "", text2 ? text2 : "");
+}
+
+std::string CLVEasyItem::FitText(const BView* owner, const char* text, float width,
+	bool ellipsis)
+{
+	size_t length = strlen(text);
+	if (owner->StringWidth(text, int32(length)) <= width)
+		return std::string(text, length);
+	float ellipsisWidth = ellipsis ? owner->StringWidth(kEllipsis) : 0;
+	// Where the characters start; the longest prefix that fits is found by halving.
+	std::vector<size_t> starts;
+	for (size_t i = 0; i < length; i++) {
+		if (!is_continuation(text[i]))
+			starts.push_back(i);
+	}
+	size_t low = 0, high = starts.size();  // prefixes of starts[low] bytes fit
+	while (low + 1 < high) {
+		size_t middle = (low + high) / 2;
+		if (owner->StringWidth(text, int32(starts[middle])) + ellipsisWidth <= width)
+			low = middle;
+		else
+			high = middle;
+	}
+	std::string fitted(text, starts.empty() ? 0 : starts[low]);
+	if (ellipsis && ellipsisWidth <= width)
+		fitted += kEllipsis;
+	return fitted;
+}
+
+void CLVEasyItem::DrawItemColumn(BView* owner, BRect cellRect, int32 column, bool)
+{
+	float offset = 0;
+	if (const BBitmap* bitmap = fCells.BitmapAt(column, &offset)) {
+		BRect bounds = bitmap->Bounds();
+		float left = cellRect.left + offset;
+		float top = cellRect.top + std::floor((cellRect.Height() - bounds.Height()) / 2);
+		// Only the part inside the cell, since a display list has no clipping.
+		float visible = std::min(bounds.Width(), cellRect.right - left);
+		if (visible < 0)
+			return;
+		BRect source(bounds.left, bounds.top, bounds.left + visible, bounds.bottom);
+		BRect destination(left, top, left + visible, top + bounds.Height());
+		drawing_mode mode = owner->DrawingMode();
+		owner->SetDrawingMode(B_OP_OVER);
+		owner->DrawBitmap(bitmap, source, destination);
+		owner->SetDrawingMode(mode);
+		return;
+	}
+	const char* text = fCells.TextAt(column);
+	if (text == nullptr || *text == '\0')
+		return;
+	float room = cellRect.Width() - 2 * kTextInset;
+	if (room <= 0)
+		return;
+	font_height height;
+	owner->GetFontHeight(&height);
+	float baseline = cellRect.top
+		+ std::floor((cellRect.Height() + height.ascent - height.descent) / 2);
+	bool truncate = fCells.KindAt(column) == CLVCellBlock::kTruncatedText;
+	std::string shown = FitText(owner, text, room, truncate);
+	owner->DrawString(shown.c_str(), int32(shown.size()),
+		BPoint(cellRect.left + kTextInset, baseline));
 }

@@ -2,6 +2,7 @@
 // A row whose cells hold a text or a bitmap each. Texts are copied; bitmaps are not:
 // the caller keeps a bitmap alive while any row shows it.
 
+#include <string>
 #include <string_view>
 
 #include "kit/columnlist/CLVCellBlock.h"
@@ -13,17 +14,26 @@ class CLVEasyItem : public CLVListItem {
 public:
 	explicit CLVEasyItem(uint32 outlineLevel = 0, bool superItem = false,
 		bool expanded = false, float minHeight = 0.0);
+	~CLVEasyItem() override;
 
 	// With truncate a text wider than its column is drawn shortened with an ellipsis;
 	// without it, cut at the column's edge. text nullptr empties the cell.
 	void SetColumnContent(int32 column, const char* text, bool truncate = true);
 	void SetColumnContent(int32 column, std::string_view text, bool truncate = true);
-	// The bitmap is drawn horizontalOffset pixels from the cell's left edge.
-	void SetColumnContent(int32 column, const BBitmap* bitmap, float horizontalOffset = 2.0);
+	// The bitmap is drawn horizontalOffset pixels from the cell's left edge. Without copy
+	// the row keeps only the pointer; with it, a copy of its own.
+	void SetColumnContent(int32 column, const BBitmap* bitmap, float horizontalOffset = 2.0,
+		bool copy = false);
 	// nullptr when the cell holds no text.
 	const char* GetColumnContentText(int32 column) const { return fCells.TextAt(column); }
 	const BBitmap* GetColumnContentBitmap(int32 column) const { return fCells.BitmapAt(column); }
 	const CLVCellBlock& Cells() const { return fCells; }
+
+	void DrawItemColumn(BView* owner, BRect cellRect, int32 column, bool complete) override;
+
+	// The longest start of text that fits width in the owner's font: with ellipsis the
+	// cut text ends in "…" (U+2026). Cuts fall between UTF-8 characters.
+	static std::string FitText(const BView* owner, const char* text, float width, bool ellipsis);
 
 	// The standard comparison: the texts of the key column, upper-cased (ASCII letters),
 	// compared byte by byte as unsigned. A cell without text (a bitmap, or nothing) counts
@@ -33,5 +43,7 @@ public:
 	static int CompareTexts(const char* text1, const char* text2);
 
 private:
+	void ReleaseCopy(int32 column);
+
 	CLVCellBlock fCells;
 };

@@ -4,8 +4,10 @@
 // A row is a super-row when rows of a deeper outline level follow it; collapsing it hides
 // them.
 
+#include "kit/support/Rect.h"
 #include "kit/support/SupportDefs.h"
 
+class BView;
 class CLVRowList;
 
 class CLVListItem {
@@ -25,6 +27,11 @@ public:
 	bool IsSelected() const { return fFlags & kSelected; }
 	float MinHeight() const { return fMinHeight; }
 	void SetMinHeight(float height) { fMinHeight = height; }
+
+	// Draws the cell of one column (index of creation) into cellRect of the list view,
+	// whose high and low colours are those of the row (selected or not). complete is
+	// true when the row's background was just filled.
+	virtual void DrawItemColumn(BView* owner, BRect cellRect, int32 column, bool complete) = 0;
 
 private:
 	friend class CLVRowList;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "kit/interface/Bitmap.h"
+
 namespace {
 
 int sign(int value)
@@ -59,4 +61,20 @@ TEST(CLVEasyItem, ReadsBackTheTextOfAColumn)
 	EXPECT_EQ(item.MinHeight(), 20.0f);
 	item.SetColumnContent(2, static_cast<const char*>(nullptr));
 	EXPECT_EQ(item.GetColumnContentText(2), nullptr);
+}
+
+TEST(CLVEasyItem, KeepsABitmapOrACopyOfIt)
+{
+	BBitmap icon(BRect(0, 0, 15, 15), B_CMAP8);
+	CLVEasyItem shared, copied;
+	shared.SetColumnContent(1, &icon, 2.0);
+	copied.SetColumnContent(1, &icon, 2.0, true);
+	EXPECT_EQ(shared.GetColumnContentBitmap(1), &icon);
+	const BBitmap* copy = copied.GetColumnContentBitmap(1);
+	ASSERT_NE(copy, nullptr);
+	EXPECT_NE(copy, &icon);
+	EXPECT_EQ(copy->Bounds(), icon.Bounds());
+	// Replacing the copy frees it; a text takes its place.
+	copied.SetColumnContent(1, "text");
+	EXPECT_EQ(copied.GetColumnContentBitmap(1), nullptr);
 }

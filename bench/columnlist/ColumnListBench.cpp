@@ -1,0 +1,155 @@
+// Appends rows of nine short texts to a column list one at a time, sorts them by Name, and
+// draws every screenful from the top to the bottom; prints milliseconds per step and the
+// heap bytes each row costs (texts included).
+
+#include <chrono>
+#include <cstring>
+#include <cstdio>
+#include <malloc.h>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "kit/columnlist/CLVColumn.h"
+#include "kit/columnlist/CLVContainerView.h"
+#include "kit/columnlist/CLVEasyItem.h"
+#include "kit/columnlist/ColumnListView.h"
+#include "kit/interface/Window.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double ms_since(Clock::time_point start)
+{
+	return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+size_t heap_in_use()
+{
+	return mallinfo2().uordblks;
+}
+
+// The list of the archive window: expander, icon, then eight text columns.
+ColumnListView* make_list(BWindow* window)
+{
+	CLVContainerView* container = nullptr;
+	auto list = new ColumnListView(BRect(0, 0, 799, 599), &container, nullptr,
+		B_FOLLOW_ALL_SIDES, B_WILL_DRAW | B_FRAME_EVENTS | B_NAVIGABLE,
+		B_MULTIPLE_SELECTION_LIST, true, true, true, true, B_FANCY_BORDER, be_plain_font);
+	list->AddColumn(new CLVColumn(nullptr, 20, CLV_EXPANDER | CLV_MERGE_WITH_RIGHT, 20));
+	list->AddColumn(new CLVColumn(nullptr, 20, CLV_NOT_MOVABLE | CLV_NOT_RESIZABLE
+		| CLV_LOCK_AT_BEGINNING | CLV_MERGE_WITH_RIGHT, 20));
+	const char* labels[] = {"Name", "Size", "Length", "Ratio", "Date", "Time", "Method", "CRC-32"};
+	const float widths[] = {108, 60, 60, 40, 50, 40, 50, 55};
+	for (int i = 0; i < 8; i++)
+		list->AddColumn(new CLVColumn(labels[i], widths[i], CLV_SORT_KEYABLE, 20));
+	list->SetSortFunction(&CLVEasyItem::CompareItems);
+	window->AddChild(container);
+	return list;
+}
+
+void run(int32 count)
+{
+	BWindow* window = new BWindow(BRect(0, 0, 799, 599), "bench", B_TITLED_WINDOW, 0);
+	window->Lock();
+	ColumnListView* list = make_list(window);
+
+	// The texts are made before timing, in one block read in order, so that the figure is
+	// the list's own cost plus the copying of the texts.
+	std::string arena;
+	std::vector<uint32> starts;
+	starts.reserve(static_cast<size_t>(count) * 9 + 1);
+	for (int32 i = 0; i < count; i++) {
+		uint32 mixed = uint32(i) * 2654435761u;
+		const std::string cells[9] = {std::to_string(mixed % 100000), "Defl:N",
+			std::to_string(mixed % 50000), std::to_string(mixed % 100) + "%", "12-22-26",
+			"03:14", "1a2b3c4d", "  ",
+			"dir" + std::to_string(mixed % 97) + "/file" + std::to_string(mixed) + ".txt"};
+		for (const std::string& cell : cells) {
+			starts.push_back(uint32(arena.size()));
+			arena += cell;
+			arena += '\0';
+		}
+	}
+	auto text = [&](int32 row, int32 slot) { return arena.c_str() + starts[size_t(row) * 9 + size_t(slot)]; };
+	// Where each of the nine texts goes, as the archive window puts them; slot 7 (the
+	// blanks before the name) is never shown.
+	const int32 columns[9] = {4, 7, 3, 5, 6, 7, 9, -1, 2};
+
+	// The floor: copying the same texts, each into a fresh allocation.
+	std::vector<char*> copies(static_cast<size_t>(count) * 8);
+	auto start = Clock::now();
+	for (int32 i = 0, n = 0; i < count; i++) {
+		for (int32 slot = 0; slot < 9; slot++) {
+			if (columns[slot] < 0)
+				continue;
+			const char* source = text(i, slot);
+			copies[size_t(n++)] = strdup(source);
+		}
+	}
+	double copyMs = ms_since(start);
+	for (char* copy : copies)
+		free(copy);
+	copies = std::vector<char*>();
+
+	std::vector<std::unique_ptr<CLVEasyItem>> rows;
+	rows.reserve(size_t(count));
+	size_t heapBefore = heap_in_use();
+	start = Clock::now();
+	for (int32 i = 0; i < count; i++) {
+		auto row = std::make_unique<CLVEasyItem>(0, false, false, 20.0);
+		for (int32 slot = 0; slot < 9; slot++) {
+			if (columns[slot] >= 0)
+				row->SetColumnContent(columns[slot], text(i, slot), true);
+		}
+		list->AddItem(row.get());
+		rows.push_back(std::move(row));
+	}
+	double appendMs = ms_since(start);
+	size_t heapAfter = heap_in_use();
+	size_t textBytes = 0;
+	for (int32 i = 0; i < count; i++) {
+		for (int32 slot = 0; slot < 9; slot++)
+			textBytes += columns[slot] < 0 ? 0 : strlen(text(i, slot));
+	}
+
+	start = Clock::now();
+	list->SetSortKey(2);
+	list->SortItems();
+	double sortMs = ms_since(start);
+
+	int32 screen = list->CountRowsOnScreen();
+	int32 screens = 0;
+	double worstMs = 0;
+	start = Clock::now();
+	for (int32 first = 0; first < count; first += screen) {
+		auto one = Clock::now();
+		list->ScrollToRow(first);
+		list->RunDraw();
+		worstMs = std::max(worstMs, ms_since(one));
+		screens++;
+	}
+	double drawMs = ms_since(start);
+
+	printf("rows %7d: append %7.1f ms (%.3f us/row; copying the texts alone %.3f us/row)\n"
+		"              sort by Name %7.1f ms\n"
+		"              draw %d screens of %d rows: %.4f ms each, worst %.3f ms\n"
+		"              heap %.1f bytes/row, of which texts %.1f\n",
+		count, appendMs, appendMs * 1000 / count, copyMs * 1000 / count, sortMs, screens, screen,
+		drawMs / screens, worstMs, double(heapAfter - heapBefore) / count,
+		double(textBytes) / count);
+	fflush(stdout);
+
+	list->MakeEmpty();
+	window->Quit();
+}
+
+} // namespace
+
+int main()
+{
+	for (int32 count : {100000, 1000000})
+		run(count);
+	return 0;
+}

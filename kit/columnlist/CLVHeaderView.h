@@ -1,0 +1,34 @@
+#pragma once
+// The header row of a ColumnListView: one native header section per header cell (a column,
+// or columns merged with the next), showing the sort keys. A click sorts, a drag moves the
+// column, a drag of a section's right edge resizes it. Made by the list; lives on its
+// window's thread.
+
+#include "kit/interface/View.h"
+
+class ColumnListView;
+
+class CLVHeaderView : public BView {
+public:
+	CLVHeaderView(BRect frame, ColumnListView* list);
+
+	void Draw(BRect updateRect) override;
+	void MouseDown(BPoint where) override;
+	void MouseMoved(BPoint where, uint32 transit, const BMessage* dragMessage) override;
+	void MouseUp(BPoint where) override;
+
+	// How near a section's right edge (in pixels) a press resizes instead of sorting.
+	static constexpr float kResizeZone = 3;
+	// How far the pointer moves before a press on a section becomes a drag.
+	static constexpr float kDragThreshold = 4;
+
+private:
+	enum class Tracking { None, Press, Drag, Resize };
+
+	ColumnListView* fList;
+	Tracking fTracking = Tracking::None;
+	int32 fColumn = -1;        // the owner column of the section pressed
+	BPoint fPressPoint;
+	float fResizeOffset = 0;   // from the pointer to the column's right edge
+	bool fExtend = false;      // shift held at the press
+};

@@ -1,0 +1,388 @@
+#include "kit/columnlist/ColumnListView.h"
+
+#include <atomic>
+#include <gtest/gtest.h>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "kit/app/AppDefs.h"
+#include "kit/app/Message.h"
+#include "kit/columnlist/CLVColumn.h"
+#include "kit/columnlist/CLVContainerView.h"
+#include "kit/columnlist/CLVEasyItem.h"
+#include "kit/columnlist/CLVHeaderView.h"
+#include "kit/interface/ServerProtocol.h"
+#include "kit/interface/Window.h"
+#include "kit/testing/Desktop.h"
+
+namespace {
+
+const uint32 kInvoked = FourCC("dbcl");
+
+// A window that counts the list's invocations.
+class ListWindow : public BWindow {
+public:
+	ListWindow() : BWindow(BRect(50, 50, 749, 449), "List test", B_TITLED_WINDOW, 0) {}
+
+	void MessageReceived(BMessage* message) override
+	{
+		if (message->what == kInvoked)
+			invocations++;
+		else
+			BWindow::MessageReceived(message);
+	}
+
+	std::atomic<int> invocations{0};
+};
+
+// The archive window's list: expander, icon, then eight text columns, Method locked to
+// CRC-32, rows of a name and a size.
+class ColumnListViewTest : public ::testing::Test {
+protected:
+	void SetUp() override
+	{
+		fWindow = new ListWindow();
+		fWindow->Lock();
+		CLVContainerView* container = nullptr;
+		fList = new ColumnListView(fWindow->Bounds(), &container, nullptr, B_FOLLOW_ALL_SIDES,
+			B_WILL_DRAW | B_FRAME_EVENTS | B_NAVIGABLE, B_MULTIPLE_SELECTION_LIST, true, true,
+			true, true, B_FANCY_BORDER, be_plain_font);
+		fList->AddColumn(new CLVColumn(nullptr, 20, CLV_EXPANDER | CLV_MERGE_WITH_RIGHT, 20));
+		fList->AddColumn(new CLVColumn(nullptr, 20, CLV_NOT_MOVABLE | CLV_NOT_RESIZABLE
+			| CLV_LOCK_AT_BEGINNING | CLV_MERGE_WITH_RIGHT, 20));
+		const char* labels[] = {"Name", "Size", "Length", "Ratio", "Date", "Time", "Method", "CRC-32"};
+		const float widths[] = {108, 60, 60, 40, 50, 40, 50, 55};
+		for (int i = 0; i < 8; i++) {
+			uint32 flags = CLV_SORT_KEYABLE | (i == 6 ? uint32(CLV_LOCK_WITH_RIGHT) : 0u);
+			fList->AddColumn(new CLVColumn(labels[i], widths[i], flags, i == 0 ? 50 : 20));
+		}
+		fList->SetSortFunction(&CLVEasyItem::CompareItems);
+		fList->SetInvocationMessage(new BMessage(kInvoked));
+		fWindow->AddChild(container);
+		fWindow->Unlock();
+		fWindow->Show();
+		ASSERT_NE(fDesktop.WaitForWindow("List test"), nullptr);
+	}
+
+	void TearDown() override
+	{
+		fWindow->Lock();
+		fList->MakeEmpty();
+		fWindow->Quit();
+	}
+
+	void AddRows(const std::vector<std::pair<std::string, std::string>>& rows)
+	{
+		fDesktop.WaitIdle();
+		fWindow->Lock();
+		for (const auto& [name, size] : rows) {
+			auto row = std::make_unique<CLVEasyItem>(0, false, false, 20.0);
+			row->SetColumnContent(2, name.c_str());
+			row->SetColumnContent(3, size.c_str());
+			row->SetColumnContent(4, ("L" + name).c_str());
+			fList->AddItem(row.get());
+			fRows.push_back(std::move(row));
+		}
+		fWindow->Unlock();
+		fDesktop.WaitIdle();
+	}
+
+	std::vector<std::string> Column(int32 column)
+	{
+		fDesktop.WaitIdle();
+		fWindow->Lock();
+		std::vector<std::string> texts;
+		for (int32 i = 0; i < fList->CountItems(); i++) {
+			auto row = static_cast<CLVEasyItem*>(fList->ItemAt(i));
+			const char* text = row->GetColumnContentText(column);
+			texts.push_back(text ? text : "");
+		}
+		fWindow->Unlock();
+		return texts;
+	}
+
+	std::vector<int32> Selection()
+	{
+		fDesktop.WaitIdle();
+		fWindow->Lock();
+		std::vector<int32> selected;
+		for (int32 n = 0; fList->CurrentSelection(n) >= 0; n++)
+			selected.push_back(fList->CurrentSelection(n));
+		fWindow->Unlock();
+		return selected;
+	}
+
+	kit::DisplayList Drawn(BView* view)
+	{
+		fDesktop.WaitIdle();
+		return fDesktop.DisplayListOf(view);
+	}
+
+	// The middle of a column's header section, in header coordinates.
+	BPoint HeaderPoint(int32 column)
+	{
+		fWindow->Lock();
+		float left = fList->Layout().ColumnLeft(column);
+		float right = fList->Layout().ColumnRight(column);
+		fWindow->Unlock();
+		return BPoint((left + right) / 2, 5);
+	}
+
+	BPoint RowPoint(int32 position)
+	{
+		fWindow->Lock();
+		float height = fList->RowHeight();
+		fWindow->Unlock();
+		return BPoint(200, height * float(position) + height / 2);
+	}
+
+	// A press and release with modifier keys held, as the display server posts them.
+	void ClickWith(BView* view, BPoint where, uint32 modifiers, int32 clicks = 1)
+	{
+		fWindow->Lock();
+		BPoint inWindow = view->ConvertToWindow(where);
+		fWindow->Unlock();
+		for (uint32 what : {uint32(B_MOUSE_DOWN), uint32(B_MOUSE_UP)}) {
+			BMessage message(what);
+			message.AddInt64("when", system_time());
+			message.AddPoint("where", inWindow);
+			message.AddInt32("buttons", what == B_MOUSE_DOWN ? int32(B_PRIMARY_MOUSE_BUTTON) : 0);
+			message.AddInt32("modifiers", int32(modifiers));
+			message.AddInt32("clicks", clicks);
+			kit::post_input(fWindow->Port(), message);
+		}
+		fDesktop.WaitIdle();
+	}
+
+	kit::testing::Desktop fDesktop;
+	ListWindow* fWindow = nullptr;
+	ColumnListView* fList = nullptr;
+	std::vector<std::unique_ptr<CLVEasyItem>> fRows;
+};
+
+std::vector<std::string> drawn_strings(const kit::DisplayList& list)
+{
+	std::vector<std::string> strings;
+	for (const kit::DrawOp& op : list.ops) {
+		if (op.kind == kit::DrawOpKind::DrawString)
+			strings.push_back(op.text);
+	}
+	return strings;
+}
+
+} // namespace
+
+TEST_F(ColumnListViewTest, HeaderClicksSortAscendingDescendingThenNot)
+{
+	AddRows({{"b", "1"}, {"C", "2"}, {"a", "3"}});
+	CLVHeaderView* header = fList->HeaderView();
+	fDesktop.ClickAt(header, HeaderPoint(2));
+	EXPECT_EQ(Column(2), (std::vector<std::string>{"a", "b", "C"}));
+	fDesktop.ClickAt(header, HeaderPoint(2));
+	EXPECT_EQ(Column(2), (std::vector<std::string>{"C", "b", "a"}));
+	fDesktop.ClickAt(header, HeaderPoint(2));
+	EXPECT_EQ(Column(2), (std::vector<std::string>{"b", "C", "a"}));
+}
+
+TEST_F(ColumnListViewTest, ShiftClickAddsASecondaryKey)
+{
+	AddRows({{"x", "2"}, {"y", "1"}, {"x", "1"}});
+	CLVHeaderView* header = fList->HeaderView();
+	fDesktop.ClickAt(header, HeaderPoint(2));
+	ClickWith(header, HeaderPoint(3), B_SHIFT_KEY);
+	EXPECT_EQ(Column(2), (std::vector<std::string>{"x", "x", "y"}));
+	EXPECT_EQ(Column(3), (std::vector<std::string>{"1", "2", "1"}));
+}
+
+TEST_F(ColumnListViewTest, SizesSortAsTextAndCaseIsIgnored)
+{
+	AddRows({{"Beta", "20"}, {"alpha", "100"}, {"ALPHA2", "3"}});
+	fDesktop.ClickAt(fList->HeaderView(), HeaderPoint(3));
+	EXPECT_EQ(Column(3), (std::vector<std::string>{"100", "20", "3"}));
+	fDesktop.ClickAt(fList->HeaderView(), HeaderPoint(2));
+	EXPECT_EQ(Column(2), (std::vector<std::string>{"alpha", "ALPHA2", "Beta"}));
+}
+
+TEST_F(ColumnListViewTest, RowAppendedWhileSortedGoesToTheEnd)
+{
+	AddRows({{"m", "1"}, {"z", "2"}});
+	fDesktop.ClickAt(fList->HeaderView(), HeaderPoint(2));
+	AddRows({{"a", "3"}});
+	EXPECT_EQ(Column(2), (std::vector<std::string>{"m", "z", "a"}));
+}
+
+TEST_F(ColumnListViewTest, ClickShiftClickAndControlClickSelect)
+{
+	AddRows({{"0", ""}, {"1", ""}, {"2", ""}, {"3", ""}, {"4", ""}});
+	fDesktop.ClickAt(fList, RowPoint(1));
+	EXPECT_EQ(Selection(), (std::vector<int32>{1}));
+	ClickWith(fList, RowPoint(3), B_SHIFT_KEY);
+	EXPECT_EQ(Selection(), (std::vector<int32>{1, 2, 3}));
+	ClickWith(fList, RowPoint(0), B_CONTROL_KEY);
+	EXPECT_EQ(Selection(), (std::vector<int32>{0, 1, 2, 3}));
+	ClickWith(fList, RowPoint(2), B_COMMAND_KEY);
+	EXPECT_EQ(Selection(), (std::vector<int32>{0, 1, 3}));
+	fDesktop.ClickAt(fList, RowPoint(4));
+	EXPECT_EQ(Selection(), (std::vector<int32>{4}));
+	fDesktop.ClickAt(fList, RowPoint(10));
+	EXPECT_TRUE(Selection().empty());
+}
+
+TEST_F(ColumnListViewTest, DoubleClickInvokesOnce)
+{
+	AddRows({{"a", ""}, {"b", ""}});
+	fDesktop.ClickAt(fList, RowPoint(1), B_PRIMARY_MOUSE_BUTTON, 1);
+	fDesktop.ClickAt(fList, RowPoint(1), B_PRIMARY_MOUSE_BUTTON, 2);
+	fDesktop.WaitIdle();
+	EXPECT_EQ(fWindow->invocations.load(), 1);
+	EXPECT_EQ(Selection(), (std::vector<int32>{1}));
+	// A second click on another row is no double-click on either.
+	fDesktop.ClickAt(fList, RowPoint(0), B_PRIMARY_MOUSE_BUTTON, 1);
+	fDesktop.ClickAt(fList, RowPoint(1), B_PRIMARY_MOUSE_BUTTON, 2);
+	fDesktop.WaitIdle();
+	EXPECT_EQ(fWindow->invocations.load(), 1);
+}
+
+TEST_F(ColumnListViewTest, ResizingStopsAtTheMinimumWidth)
+{
+	CLVHeaderView* header = fList->HeaderView();
+	fWindow->Lock();
+	float right = fList->Layout().ColumnRight(3);
+	float left = fList->Layout().ColumnLeft(3);
+	fWindow->Unlock();
+	fDesktop.MouseDown(header, BPoint(right, 5));
+	fDesktop.MouseMove(header, BPoint(right + 40, 5), B_PRIMARY_MOUSE_BUTTON);
+	fDesktop.MouseUp(header, BPoint(right + 40, 5));
+	fDesktop.WaitIdle();
+	fWindow->Lock();
+	EXPECT_EQ(fList->ColumnAt(3)->Width(), 100.0f);
+	fWindow->Unlock();
+
+	fDesktop.MouseDown(header, BPoint(left + 100, 5));
+	fDesktop.MouseMove(header, BPoint(left - 50, 5), B_PRIMARY_MOUSE_BUTTON);
+	fDesktop.MouseUp(header, BPoint(left - 50, 5));
+	fDesktop.WaitIdle();
+	fWindow->Lock();
+	EXPECT_EQ(fList->ColumnAt(3)->Width(), 20.0f);
+	// The icon column refuses: a press at its edge is a press on the Name section.
+	EXPECT_EQ(fList->ColumnAt(1)->Width(), 20.0f);
+	fWindow->Unlock();
+}
+
+TEST_F(ColumnListViewTest, MovedColumnIsStillReadByItsIndexOfCreation)
+{
+	AddRows({{"a.txt", "12"}});
+	CLVHeaderView* header = fList->HeaderView();
+	BPoint length = HeaderPoint(4);
+	BPoint name = HeaderPoint(2);
+	fDesktop.MouseDown(header, length);
+	fDesktop.MouseMove(header, BPoint(length.x - 10, 5), B_PRIMARY_MOUSE_BUTTON);
+	fDesktop.MouseMove(header, name, B_PRIMARY_MOUSE_BUTTON);
+	fDesktop.MouseUp(header, name);
+	fDesktop.WaitIdle();
+
+	fWindow->Lock();
+	std::vector<int32> order(size_t(fList->CountColumns()));
+	fList->GetDisplayOrder(order.data());
+	auto row = static_cast<CLVEasyItem*>(fList->ItemAt(0));
+	EXPECT_STREQ(row->GetColumnContentText(2), "a.txt");
+	EXPECT_STREQ(fList->ColumnAt(2)->Label(), "Name");
+	fWindow->Unlock();
+	EXPECT_EQ(order, (std::vector<int32>{0, 1, 4, 2, 3, 5, 6, 7, 8, 9}));
+	// On screen the Length text now comes before the name.
+	std::vector<std::string> strings = drawn_strings(Drawn(fList));
+	ASSERT_GE(strings.size(), 3u);
+	EXPECT_EQ(strings[0], "La.txt");
+	EXPECT_EQ(strings[1], "a.txt");
+}
+
+TEST_F(ColumnListViewTest, OnlyVisibleRowsAreDrawn)
+{
+	std::vector<std::pair<std::string, std::string>> rows;
+	for (int i = 0; i < 1000; i++)
+		rows.push_back({"row" + std::to_string(i), std::to_string(i)});
+	AddRows(rows);
+	fWindow->Lock();
+	int32 onScreen = fList->CountRowsOnScreen();
+	fWindow->Unlock();
+	std::vector<std::string> strings = drawn_strings(Drawn(fList));
+	EXPECT_LE(strings.size(), size_t(onScreen + 1) * 3);
+	EXPECT_NE(std::find(strings.begin(), strings.end(), "row0"), strings.end());
+	EXPECT_EQ(std::find(strings.begin(), strings.end(), "row500"), strings.end());
+
+	fDesktop.Wheel(fList, 0, 100);
+	fDesktop.WaitIdle();
+	fWindow->Lock();
+	int32 first = fList->FirstVisibleRow();
+	fWindow->Unlock();
+	EXPECT_EQ(first, 300);
+	strings = drawn_strings(Drawn(fList));
+	EXPECT_LE(strings.size(), size_t(onScreen + 1) * 3);
+	EXPECT_EQ(std::find(strings.begin(), strings.end(), "row0"), strings.end());
+	EXPECT_NE(std::find(strings.begin(), strings.end(), "row300"), strings.end());
+}
+
+TEST_F(ColumnListViewTest, LongTextIsShortenedToItsColumn)
+{
+	AddRows({{std::string(200, 'n'), "1"}});
+	std::vector<std::string> strings = drawn_strings(Drawn(fList));
+	ASSERT_FALSE(strings.empty());
+	EXPECT_LT(strings[0].size(), 200u);
+	EXPECT_EQ(strings[0].substr(strings[0].size() - 3), "\xe2\x80\xa6");
+	fWindow->Lock();
+	EXPECT_LE(fList->StringWidth(strings[0].c_str()), 108.0f);
+	fWindow->Unlock();
+}
+
+TEST_F(ColumnListViewTest, HeaderIsNativeAndSelectionIsHighlighted)
+{
+	AddRows({{"a", "1"}});
+	fDesktop.ClickAt(fList, RowPoint(0));
+	fDesktop.ClickAt(fList->HeaderView(), HeaderPoint(2));
+	fDesktop.WaitIdle();
+	kit::DisplayList header = Drawn(fList->HeaderView());
+	std::vector<std::string> labels;
+	bool sortedShown = false;
+	for (const kit::DrawOp& op : header.ops) {
+		if (op.kind == kit::DrawOpKind::NativeControl
+			&& op.control.kind == kit::ControlKind::HeaderSection) {
+			labels.push_back(op.control.label);
+			if (op.control.label == "Name")
+				sortedShown = op.control.state & kit::kControlSorted;
+		}
+	}
+	EXPECT_EQ(labels, (std::vector<std::string>{"Name", "Size", "Length", "Ratio", "Date",
+		"Time", "Method", "CRC-32", ""}));
+	EXPECT_TRUE(sortedShown);
+	kit::DisplayList rows = Drawn(fList);
+	ASSERT_FALSE(rows.ops.empty());
+	EXPECT_EQ(rows.ops[0].kind, kit::DrawOpKind::FillRect);
+	EXPECT_EQ(rows.ops[0].color, ui_color(B_CONTROL_HIGHLIGHT_COLOR));
+}
+
+TEST_F(ColumnListViewTest, ExpanderCollapsesAndExpandsASuperRow)
+{
+	fWindow->Lock();
+	const char* names[] = {"dir", "dir/a", "dir/b", "file"};
+	const uint32 levels[] = {0, 1, 1, 0};
+	for (int i = 0; i < 4; i++) {
+		auto row = std::make_unique<CLVEasyItem>(levels[i], i == 0, true, 20.0);
+		row->SetColumnContent(2, names[i]);
+		fList->AddItem(row.get());
+		fRows.push_back(std::move(row));
+	}
+	BPoint expander(fList->Layout().ColumnLeft(0) + 10, fList->RowHeight() / 2);
+	fWindow->Unlock();
+
+	fDesktop.ClickAt(fList, expander);
+	fDesktop.WaitIdle();
+	std::vector<std::string> strings = drawn_strings(Drawn(fList));
+	EXPECT_EQ(strings, (std::vector<std::string>{"dir", "file"}));
+	EXPECT_TRUE(Selection().empty());
+	fDesktop.ClickAt(fList, expander);
+	strings = drawn_strings(Drawn(fList));
+	EXPECT_EQ(strings, (std::vector<std::string>{"dir", "dir/a", "dir/b", "file"}));
+	// The full list keeps every row either way.
+	EXPECT_EQ(Column(2).size(), 4u);
+}

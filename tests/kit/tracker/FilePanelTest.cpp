@@ -1,0 +1,350 @@
+#include "kit/tracker/FilePanel.h"
+
+#include <atomic>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "TrackerTestUtil.h"
+#include "kit/app/AppDefs.h"
+#include "kit/app/Looper.h"
+#include "kit/app/Message.h"
+#include "kit/columnlist/ColumnListView.h"
+#include "kit/interface/Alert.h"
+#include "kit/interface/Button.h"
+#include "kit/interface/ServerProtocol.h"
+#include "kit/interface/TextControl.h"
+#include "kit/interface/Window.h"
+#include "kit/storage/StorageDefs.h"
+#include "kit/storage/TypeString.h"
+#include "kit/testing/Desktop.h"
+#include "kit/tracker/FolderListing.h"
+#include "kit/tracker/PanelRow.h"
+
+namespace {
+
+// Keeps every message the panel sends.
+class Receiver : public BLooper {
+public:
+	Receiver() : BLooper("panel receiver") {}
+
+	void MessageReceived(BMessage* message) override
+	{
+		std::lock_guard<std::mutex> lock(fMutex);
+		fMessages.push_back(*message);
+	}
+
+	std::vector<BMessage> Messages()
+	{
+		std::lock_guard<std::mutex> lock(fMutex);
+		return fMessages;
+	}
+
+private:
+	std::mutex fMutex;
+	std::vector<BMessage> fMessages;
+};
+
+class CountingPanel : public BFilePanel {
+public:
+	using BFilePanel::BFilePanel;
+	void SelectionChanged() override { selectionChanges++; }
+	std::atomic<int> selectionChanges{0};
+};
+
+class CountingFilter : public BRefFilter {
+public:
+	bool Filter(const entry_ref* ref, BNode*, struct stat*, const char* type) override
+	{
+		std::lock_guard<std::mutex> lock(mutex);
+		calls[ref->name]++;
+		types[ref->name] = type;
+		return true;
+	}
+	std::mutex mutex;
+	std::map<std::string, int> calls;
+	std::map<std::string, std::string> types;
+};
+
+entry_ref ref_for(const std::string& path)
+{
+	entry_ref ref;
+	EXPECT_EQ(get_ref_for_path(path.c_str(), &ref), B_OK);
+	return ref;
+}
+
+class FilePanelTest : public ::testing::Test {
+protected:
+	void SetUp() override
+	{
+		fReceiver = new Receiver();
+		fReceiver->Run();
+		fFolder.File("alpha.txt", "a");
+		fFolder.File("beta.zip", "PK\3\4data");
+		fFolder.File("gamma", "g");
+		fFolder.File(".hidden", "h");
+		fFolder.Folder("sub");
+		fFolder.File("sub/inner", "i");
+	}
+
+	void TearDown() override
+	{
+		fPanel.reset();
+		fReceiver->Lock();
+		fReceiver->Quit();
+	}
+
+	void Make(file_panel_mode mode, uint32 flavors, bool multiple, BRefFilter* filter = nullptr)
+	{
+		BMessenger target(fReceiver);
+		entry_ref start = ref_for(fFolder.Path());
+		fPanel = std::make_unique<CountingPanel>(mode, &target, &start, flavors, multiple,
+			nullptr, filter, false, true);
+		fPanel->Show();
+		fWindow = fDesktop.WaitForWindow(mode == B_SAVE_PANEL ? "Save" : "Open");
+		ASSERT_NE(fWindow, nullptr);
+		fPose = dynamic_cast<ColumnListView*>(fDesktop.FindView(fWindow, "PoseView"));
+		ASSERT_NE(fPose, nullptr);
+		fDesktop.WaitIdle();
+	}
+
+	// The names in the list, top to bottom.
+	std::vector<std::string> Names()
+	{
+		fDesktop.WaitIdle();
+		std::vector<std::string> names;
+		fWindow->Lock();
+		for (int32 i = 0; i < fPose->CountItems(); i++)
+			names.push_back(static_cast<PanelRow*>(fPose->ItemAt(i))->Entry().ref.name);
+		fWindow->Unlock();
+		return names;
+	}
+
+	int32 RowOf(const std::string& name)
+	{
+		std::vector<std::string> names = Names();
+		auto found = std::find(names.begin(), names.end(), name);
+		EXPECT_NE(found, names.end()) << name;
+		return int32(found - names.begin());
+	}
+
+	void ClickRow(const std::string& name, uint32 modifiers = 0, int32 clicks = 1)
+	{
+		int32 row = RowOf(name);
+		fWindow->Lock();
+		float height = fPose->RowHeight();
+		BPoint where = fPose->ConvertToWindow(BPoint(20, height * float(row) + height / 2));
+		fWindow->Unlock();
+		for (uint32 what : {uint32(B_MOUSE_DOWN), uint32(B_MOUSE_UP)}) {
+			BMessage message(what);
+			message.AddInt64("when", system_time());
+			message.AddPoint("where", where);
+			message.AddInt32("buttons", what == B_MOUSE_DOWN ? int32(B_PRIMARY_MOUSE_BUTTON) : 0);
+			message.AddInt32("modifiers", int32(modifiers));
+			message.AddInt32("clicks", clicks);
+			kit::post_input(fWindow->Port(), message);
+		}
+		fDesktop.WaitIdle();
+	}
+
+	void Press(const char* viewName)
+	{
+		BView* view = fDesktop.FindView(fWindow, viewName);
+		ASSERT_NE(view, nullptr) << viewName;
+		fDesktop.Click(view);
+		fDesktop.WaitIdle();
+	}
+
+	std::vector<BMessage> Replies()
+	{
+		fDesktop.WaitIdle();
+		return fReceiver->Messages();
+	}
+
+	ScratchFolder fFolder;
+	kit::testing::Desktop fDesktop;
+	Receiver* fReceiver = nullptr;
+	std::unique_ptr<CountingPanel> fPanel;
+	BWindow* fWindow = nullptr;
+	ColumnListView* fPose = nullptr;
+};
+
+} // namespace
+
+TEST_F(FilePanelTest, HasTheViewsFoundByName)
+{
+	Make(B_SAVE_PANEL, B_DIRECTORY_NODE, false);
+	for (const char* name : {"PoseView", "TitleView", "CountVw", "HScrollBar", "VScrollBar",
+			"cancel button", "default button", "text view", "parent button", "path menu",
+			"hidden box"})
+		EXPECT_NE(fDesktop.FindView(fWindow, name), nullptr) << name;
+	EXPECT_EQ(fDesktop.Inspect(fDesktop.FindView(fWindow, "CountVw")).label, "4 items");
+}
+
+TEST_F(FilePanelTest, OpenWithMultipleSelectionRepliesWithEveryChosenRef)
+{
+	Make(B_OPEN_PANEL, B_FILE_NODE | B_DIRECTORY_NODE, true);
+	EXPECT_EQ(Names(), (std::vector<std::string>{"alpha.txt", "beta.zip", "gamma", "sub"}));
+	ClickRow("alpha.txt");
+	ClickRow("beta.zip", B_CONTROL_KEY);
+	ClickRow("gamma", B_CONTROL_KEY);
+	ClickRow("sub", B_CONTROL_KEY);
+	Press("default button");
+
+	std::vector<BMessage> replies = Replies();
+	ASSERT_EQ(replies.size(), 1u);
+	EXPECT_EQ(replies[0].what, B_REFS_RECEIVED);
+	std::vector<std::string> chosen;
+	entry_ref ref;
+	for (int32 i = 0; replies[0].FindRef("refs", i, &ref) == B_OK; i++) {
+		chosen.push_back(ref.name);
+		EXPECT_EQ(ref.directoryPath, fFolder.Path());
+	}
+	EXPECT_EQ(chosen, (std::vector<std::string>{"alpha.txt", "beta.zip", "gamma", "sub"}));
+	EXPECT_FALSE(fPanel->IsShowing());
+}
+
+TEST_F(FilePanelTest, FoldersOnlyPanelListsNoPlainFileAndChoosesTheFolderOnShow)
+{
+	Make(B_OPEN_PANEL, B_DIRECTORY_NODE, false);
+	EXPECT_EQ(Names(), (std::vector<std::string>{"sub"}));
+	Press("default button");
+	std::vector<BMessage> replies = Replies();
+	ASSERT_EQ(replies.size(), 1u);
+	entry_ref ref;
+	ASSERT_EQ(replies[0].FindRef("refs", &ref), B_OK);
+	EXPECT_EQ(ref.Path(), fFolder.Path());
+	EXPECT_FALSE(replies[0].HasRef("refs", 1));
+}
+
+TEST_F(FilePanelTest, FilterSeesEachEntryOnceWithItsTypeString)
+{
+	CountingFilter filter;
+	Make(B_OPEN_PANEL, B_FILE_NODE | B_DIRECTORY_NODE, true, &filter);
+	fDesktop.WaitIdle();
+	std::lock_guard<std::mutex> lock(filter.mutex);
+	EXPECT_EQ(filter.calls, (std::map<std::string, int>{{"alpha.txt", 1}, {"beta.zip", 1},
+		{"gamma", 1}, {"sub", 1}}));
+	EXPECT_EQ(filter.types["alpha.txt"], B_FILE_MIME_TYPE);
+	EXPECT_EQ(filter.types["beta.zip"], B_ZIP_MIME_TYPE);
+	EXPECT_EQ(filter.types["sub"], B_DIRECTORY_MIME_TYPE);
+}
+
+TEST_F(FilePanelTest, SaveRepliesWithTheFolderAndTheTypedName)
+{
+	Make(B_SAVE_PANEL, B_DIRECTORY_NODE, false);
+	fDesktop.Click(fDesktop.FindView(fWindow, "text view"));
+	fDesktop.Type(fWindow, "new.zip");
+	fDesktop.WaitIdle();
+	auto field = dynamic_cast<BTextControl*>(fDesktop.FindView(fWindow, "text view"));
+	ASSERT_NE(field, nullptr);
+	fWindow->Lock();
+	EXPECT_STREQ(field->Text(), "new.zip");
+	fWindow->Unlock();
+	EXPECT_TRUE(fDesktop.Inspect(fDesktop.FindView(fWindow, "default button")).enabled);
+	Press("default button");
+	std::vector<BMessage> replies = Replies();
+	ASSERT_EQ(replies.size(), 1u);
+	EXPECT_EQ(replies[0].what, B_SAVE_REQUESTED);
+	entry_ref directory;
+	ASSERT_EQ(replies[0].FindRef("directory", &directory), B_OK);
+	EXPECT_EQ(directory.Path(), fFolder.Path());
+	EXPECT_STREQ(replies[0].GetString("name"), "new.zip");
+}
+
+TEST_F(FilePanelTest, SaveAsksBeforeReplacingAnExistingFile)
+{
+	Make(B_SAVE_PANEL, B_DIRECTORY_NODE, false);
+	fPanel->SetSaveText("alpha.txt");
+	for (int32 answer : {0, 1}) {
+		Press("default button");
+		BWindow* alert = fDesktop.WaitForWindow("Replace");
+		ASSERT_NE(alert, nullptr);
+		EXPECT_TRUE(Replies().empty());
+		alert->Lock();
+		BButton* button = static_cast<BAlert*>(alert)->ButtonAt(answer);
+		alert->Unlock();
+		fDesktop.Click(button);
+		ASSERT_TRUE(fDesktop.WaitForWindowGone("Replace"));
+	}
+	std::vector<BMessage> replies = Replies();
+	ASSERT_EQ(replies.size(), 1u);
+	EXPECT_EQ(replies[0].what, B_SAVE_REQUESTED);
+	EXPECT_STREQ(replies[0].GetString("name"), "alpha.txt");
+}
+
+TEST_F(FilePanelTest, CancelSendsCancelAndHides)
+{
+	Make(B_OPEN_PANEL, B_FILE_NODE, true);
+	Press("cancel button");
+	std::vector<BMessage> replies = Replies();
+	ASSERT_EQ(replies.size(), 1u);
+	EXPECT_EQ(replies[0].what, B_CANCEL);
+	EXPECT_EQ(uint32(replies[0].GetInt32("old_what", 0)), B_REFS_RECEIVED);
+	EXPECT_FALSE(fPanel->IsShowing());
+}
+
+TEST_F(FilePanelTest, SelectionChangedIsCalledOnEveryChange)
+{
+	Make(B_OPEN_PANEL, B_FILE_NODE, true);
+	ClickRow("alpha.txt");
+	ClickRow("gamma", B_SHIFT_KEY);
+	ClickRow("beta.zip", B_CONTROL_KEY);
+	ClickRow("beta.zip", B_CONTROL_KEY);
+	EXPECT_EQ(fPanel->selectionChanges.load(), 4);
+	// A click that changes nothing is no change.
+	ClickRow("alpha.txt");
+	ClickRow("alpha.txt");
+	EXPECT_EQ(fPanel->selectionChanges.load(), 5);
+}
+
+TEST_F(FilePanelTest, UserWalksTheFolderTree)
+{
+	Make(B_OPEN_PANEL, B_FILE_NODE, false);
+	ClickRow("sub");
+	ClickRow("sub", 0, 2);
+	entry_ref shown;
+	fPanel->GetPanelDirectory(&shown);
+	EXPECT_EQ(shown.Path(), fFolder / "sub");
+	EXPECT_EQ(Names(), (std::vector<std::string>{"inner"}));
+	Press("parent button");
+	fPanel->GetPanelDirectory(&shown);
+	EXPECT_EQ(shown.Path(), fFolder.Path());
+
+	// Enter opens a folder too.
+	ClickRow("sub");
+	fDesktop.TypeKey(fWindow, B_ENTER);
+	fDesktop.WaitIdle();
+	fPanel->GetPanelDirectory(&shown);
+	EXPECT_EQ(shown.Path(), fFolder / "sub");
+}
+
+TEST_F(FilePanelTest, HiddenFilesOnlyOnRequest)
+{
+	Make(B_OPEN_PANEL, B_FILE_NODE, false);
+	EXPECT_EQ(RowOf("alpha.txt"), 0);
+	Press("hidden box");
+	EXPECT_EQ(Names(), (std::vector<std::string>{".hidden", "alpha.txt", "beta.zip", "gamma", "sub"}));
+}
+
+TEST_F(FilePanelTest, UnreadableVanishingAndBadlyNamedEntriesAreHandled)
+{
+	fFolder.File("caf\xe9");
+	Make(B_OPEN_PANEL, B_FILE_NODE, false);
+	EXPECT_EQ(RowOf("caf\xe9"), 2);
+
+	// The folder goes away while on show.
+	std::filesystem::remove_all(fFolder / "sub");
+	ASSERT_EQ(fPanel->SetPanelDirectory((fFolder / "sub").c_str()), B_ENTRY_NOT_FOUND);
+	fFolder.Folder("doomed");
+	ASSERT_EQ(fPanel->SetPanelDirectory((fFolder / "doomed").c_str()), B_OK);
+	rmdir((fFolder / "doomed").c_str());
+	fPanel->Refresh();
+	EXPECT_TRUE(Names().empty());
+	EXPECT_EQ(fDesktop.Inspect(fDesktop.FindView(fWindow, "CountVw")).label, "Cannot read");
+}
