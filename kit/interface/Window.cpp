@@ -55,6 +55,17 @@ void post_to_self(BLooper* looper, uint32 what)
 	kit::deliver(looper->Port(), message, false, B_INFINITE_TIMEOUT);
 }
 
+// Shortcuts compare letters without case and only the extra modifiers beside the command key.
+uint32 shortcut_key(uint32 key)
+{
+	return uint32(tolower(int(key)));
+}
+
+uint32 shortcut_modifiers(uint32 modifiers)
+{
+	return modifiers & (B_SHIFT_KEY | B_OPTION_KEY | B_CONTROL_KEY);
+}
+
 template <class Visit>
 void walk(BView* view, Visit&& visit)
 {
@@ -383,8 +394,8 @@ bool BWindow::HandleShortcut(BMessage* message)
 	if (!(uint32(held) & B_COMMAND_KEY))
 		return false;
 	const char* bytes = message->GetString("bytes", "");
-	uint32 key = uint32(tolower(uint8(bytes[0])));
-	uint32 extra = uint32(held) & (B_SHIFT_KEY | B_OPTION_KEY | B_CONTROL_KEY);
+	uint32 key = shortcut_key(uint8(bytes[0]));
+	uint32 extra = shortcut_modifiers(uint32(held));
 	for (const Shortcut& shortcut : fShortcuts) {
 		if (shortcut.key != key || shortcut.modifiers != extra)
 			continue;
@@ -407,8 +418,8 @@ void BWindow::AddShortcut(uint32 key, uint32 modifiers, BMessage* message, BHand
 {
 	if (message == nullptr)
 		return;
-	key = uint32(tolower(int(key)));
-	uint32 extra = modifiers & (B_SHIFT_KEY | B_OPTION_KEY | B_CONTROL_KEY);
+	key = shortcut_key(key);
+	uint32 extra = shortcut_modifiers(modifiers);
 	RemoveShortcut(key, modifiers);
 	fShortcuts.push_back({key, extra, std::unique_ptr<BMessage>(message),
 		target != nullptr ? target->Token() : -1});
@@ -416,16 +427,16 @@ void BWindow::AddShortcut(uint32 key, uint32 modifiers, BMessage* message, BHand
 
 void BWindow::RemoveShortcut(uint32 key, uint32 modifiers)
 {
-	key = uint32(tolower(int(key)));
-	uint32 extra = modifiers & (B_SHIFT_KEY | B_OPTION_KEY | B_CONTROL_KEY);
+	key = shortcut_key(key);
+	uint32 extra = shortcut_modifiers(modifiers);
 	fShortcuts.erase(std::remove_if(fShortcuts.begin(), fShortcuts.end(),
 		[&](const Shortcut& s) { return s.key == key && s.modifiers == extra; }), fShortcuts.end());
 }
 
 bool BWindow::HasShortcut(uint32 key, uint32 modifiers) const
 {
-	key = uint32(tolower(int(key)));
-	uint32 extra = modifiers & (B_SHIFT_KEY | B_OPTION_KEY | B_CONTROL_KEY);
+	key = shortcut_key(key);
+	uint32 extra = shortcut_modifiers(modifiers);
 	return std::any_of(fShortcuts.begin(), fShortcuts.end(),
 		[&](const Shortcut& s) { return s.key == key && s.modifiers == extra; });
 }

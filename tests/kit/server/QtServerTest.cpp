@@ -1,0 +1,241 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QImage>
+#include <QMouseEvent>
+#include <condition_variable>
+#include <cstdlib>
+#include <mutex>
+
+#include "kit/app/Looper.h"
+#include "kit/interface/Bitmap.h"
+#include "kit/interface/Button.h"
+#include "kit/interface/View.h"
+#include "kit/interface/Window.h"
+#include "kit/server/QtServer.h"
+#include "kit/server/QtWindow.h"
+#include "kit/testing/Desktop.h"
+
+namespace {
+
+// These tests are about the Qt backend, off screen, whatever the test runner's environment
+// says; chosen before any test starts the display server.
+const bool kQtBackendChosen = [] {
+	setenv("KIT_BACKEND", "qt", 1);
+	setenv("QT_QPA_PLATFORM", "offscreen", 1);
+	return true;
+}();
+
+using kit::qt::QtServer;
+
+constexpr uint32 kPressed = FourCC("prss");
+constexpr uint32 kStall = FourCC("stal");
+
+class Recorder final : public BLooper {
+public:
+	Recorder() : BLooper("recorder") { Run(); }
+	void MessageReceived(BMessage* message) override
+	{
+		std::lock_guard lock(fMutex);
+		fMessages.push_back(*message);
+	}
+	std::vector<BMessage> Messages()
+	{
+		std::lock_guard lock(fMutex);
+		return fMessages;
+	}
+private:
+	std::mutex fMutex;
+	std::vector<BMessage> fMessages;
+};
+
+struct WindowCloser {
+	void operator()(BWindow* window) const
+	{
+		if (kit::lock_live_window(window, 5000000))
+			window->Quit();
+	}
+};
+
+class QtServerTest : public ::testing::Test {
+protected:
+	void SetUp() override
+	{
+		fServer = dynamic_cast<QtServer*>(kit::installed_display_server());
+		ASSERT_NE(fServer, nullptr) << "the Qt backend is not the installed server";
+	}
+
+	QWidget* WidgetOf(BWindow* window)
+	{
+		EXPECT_TRUE(fDesktop.WaitIdle());
+		return fServer->WindowFor(window->Token());
+	}
+
+	kit::testing::Desktop fDesktop;
+	QtServer* fServer = nullptr;
+};
+
+TEST_F(QtServerTest, ClickOnTheQtWindowReachesTheButtonsTarget)
+{
+	auto* recorder = new Recorder;
+	std::unique_ptr<BWindow, WindowCloser> window(new BWindow(BRect(40, 40, 239, 139), "Qt click",
+		B_TITLED_WINDOW, 0));
+	auto* button = new BButton(BRect(20, 20, 119, 49), "ok", "OK", new BMessage(kPressed));
+	button->SetTarget(recorder);
+	window->AddChild(button);
+	window->Show();
+	QWidget* widget = WidgetOf(window.get());
+	ASSERT_NE(widget, nullptr);
+	EXPECT_TRUE(widget->isVisible());
+	EXPECT_EQ(widget->size(), QSize(200, 100));
+
+	QPointF inside(60, 35);
+	QMouseEvent press(QEvent::MouseButtonPress, inside, widget->mapToGlobal(inside), Qt::LeftButton,
+		Qt::LeftButton, Qt::NoModifier);
+	QApplication::sendEvent(widget, &press);
+	ASSERT_TRUE(fDesktop.WaitIdle());
+	EXPECT_EQ(fDesktop.Inspect(button).value, 1);
+	QMouseEvent release(QEvent::MouseButtonRelease, inside, widget->mapToGlobal(inside), Qt::LeftButton,
+		Qt::NoButton, Qt::NoModifier);
+	QApplication::sendEvent(widget, &release);
+	ASSERT_TRUE(fDesktop.WaitIdle());
+
+	std::vector<BMessage> received = recorder->Messages();
+	ASSERT_EQ(received.size(), 1u);
+	EXPECT_EQ(received[0].what, kPressed);
+	EXPECT_EQ(received[0].GetPointer("source"), static_cast<BControl*>(button));
+	recorder->Lock();
+	recorder->Quit();
+}
+
+// Draws a 4 by 4 picture: transparent (index 255) in a checkerboard with red.
+class PictureView final : public BView {
+public:
+	explicit PictureView(const BBitmap* bitmap)
+		: BView(BRect(10, 10, 49, 49), "picture", B_FOLLOW_NONE, B_WILL_DRAW), fBitmap(bitmap)
+	{
+		SetViewColor(10, 200, 30);
+	}
+	void Draw(BRect) override
+	{
+		SetDrawingMode(B_OP_OVER);
+		DrawBitmap(fBitmap, BPoint(2, 3));
+	}
+private:
+	const BBitmap* fBitmap;
+};
+
+TEST_F(QtServerTest, TransparentPixelsOfABitmapInOverModeShowTheViewColour)
+{
+	BBitmap bitmap(BRect(0, 0, 3, 3), B_CMAP8);
+	auto* bits = static_cast<uint8*>(bitmap.Bits());
+	for (int y = 0; y < 4; y++)
+		for (int x = 0; x < 4; x++)
+			bits[y * bitmap.BytesPerRow() + x] = (x + y) % 2 ? B_TRANSPARENT_MAGIC_CMAP8 : kit::cube_index(5, 0, 0);
+	std::unique_ptr<BWindow, WindowCloser> window(new BWindow(BRect(300, 40, 399, 139), "Qt picture",
+		B_TITLED_WINDOW, 0));
+	window->AddChild(new PictureView(&bitmap));
+	window->Show();
+	QWidget* widget = WidgetOf(window.get());
+	ASSERT_NE(widget, nullptr);
+	QImage image = widget->grab().toImage();
+	for (int y = 0; y < 4; y++) {
+		for (int x = 0; x < 4; x++) {
+			QColor pixel = image.pixelColor(10 + 2 + x, 10 + 3 + y);
+			QColor expected = (x + y) % 2 ? QColor(10, 200, 30) : QColor(255, 0, 0);
+			EXPECT_EQ(pixel, expected) << x << "," << y;
+		}
+	}
+	EXPECT_EQ(image.pixelColor(10, 10), QColor(10, 200, 30));  // the view's own background
+}
+
+// A window that can be made to hang in a handler until the test lets it go.
+class StallingWindow final : public BWindow {
+public:
+	StallingWindow() : BWindow(BRect(40, 200, 139, 299), "Qt stalled", B_TITLED_WINDOW, 0)
+	{
+		auto* view = new BView(Bounds(), "blue", B_FOLLOW_ALL, B_WILL_DRAW);
+		view->SetViewColor(0, 0, 255);
+		AddChild(view);
+	}
+	void MessageReceived(BMessage* message) override
+	{
+		if (message->what != kStall) {
+			BWindow::MessageReceived(message);
+			return;
+		}
+		std::unique_lock lock(mutex);
+		stalled = true;
+		changed.notify_all();
+		changed.wait_for(lock, std::chrono::seconds(20), [this] { return released; });
+	}
+	std::mutex mutex;
+	std::condition_variable changed;
+	bool stalled = false;
+	bool released = false;
+};
+
+TEST_F(QtServerTest, AWindowStuckInAHandlerStillRepaints)
+{
+	auto* window = new StallingWindow;
+	std::unique_ptr<BWindow, WindowCloser> closer(window);
+	window->Show();
+	QWidget* widget = WidgetOf(window);
+	ASSERT_NE(widget, nullptr);
+	window->PostMessage(kStall);
+	{
+		std::unique_lock lock(window->mutex);
+		ASSERT_TRUE(window->changed.wait_for(lock, std::chrono::seconds(10), [&] { return window->stalled; }));
+	}
+	fServer->ProcessEvents(0);
+	widget->resize(120, 110);   // the user resizes: the looper cannot answer now
+	QImage image = widget->grab().toImage();
+	EXPECT_EQ(image.pixelColor(50, 50), QColor(0, 0, 255));
+	{
+		std::lock_guard lock(window->mutex);
+		window->released = true;
+		window->changed.notify_all();
+	}
+	ASSERT_TRUE(fDesktop.WaitIdle());
+	EXPECT_EQ(fDesktop.Inspect(window).frame.Width(), 119);  // the resize arrived afterwards
+}
+
+TEST_F(QtServerTest, WindowsHonourLookFeelAndSizeLimits)
+{
+	std::unique_ptr<BWindow, WindowCloser> modal(new BWindow(BRect(50, 50, 385, 130), "VeskAlert",
+		B_MODAL_WINDOW_LOOK, B_MODAL_APP_WINDOW_FEEL, B_NOT_RESIZABLE));
+	std::unique_ptr<BWindow, WindowCloser> titled(new BWindow(BRect(50, 50, 400, 510), "Limits",
+		B_TITLED_WINDOW, 0));
+	titled->SetSizeLimits(200, 2000, 200, 2000);
+	modal->Show();
+	titled->Show();
+	QWidget* modalWidget = WidgetOf(modal.get());
+	QWidget* titledWidget = WidgetOf(titled.get());
+	ASSERT_NE(modalWidget, nullptr);
+	ASSERT_NE(titledWidget, nullptr);
+	EXPECT_EQ(modalWidget->windowModality(), Qt::ApplicationModal);
+	EXPECT_FALSE(modalWidget->windowFlags() & Qt::WindowTitleHint);
+	EXPECT_EQ(modalWidget->minimumSize(), QSize(336, 81));
+	EXPECT_EQ(modalWidget->maximumSize(), QSize(336, 81));
+	EXPECT_EQ(titledWidget->windowTitle(), QString("Limits"));
+	EXPECT_EQ(titledWidget->minimumSize(), QSize(201, 201));
+	EXPECT_EQ(titledWidget->maximumSize(), QSize(2001, 2001));
+	EXPECT_EQ(titledWidget->windowModality(), Qt::NonModal);
+}
+
+TEST_F(QtServerTest, StringWidthsComeFromQtFontMetricsOnAnyThread)
+{
+	BFont font;
+	float here = font.StringWidth("Extract");
+	EXPECT_GT(here, 20);
+	float there = -1;
+	thread_id thread = spawn_thread([](void* data) -> status_t {
+		*static_cast<float*>(data) = be_plain_font->StringWidth("Extract");
+		return B_OK;
+	}, "measurer", B_NORMAL_PRIORITY, &there);
+	resume_thread(thread);
+	ASSERT_EQ(wait_for_thread_etc(thread, B_RELATIVE_TIMEOUT, 5000000, nullptr), B_OK);
+	EXPECT_EQ(here, there);
+}
+
+}
