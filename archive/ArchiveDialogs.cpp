@@ -2,6 +2,8 @@
 
 #include <atomic>
 
+#include "archive/KitArchiveDialogs.h"
+
 namespace {
 
 std::atomic<ArchiveDialogs*> gDefault{nullptr};
@@ -10,7 +12,9 @@ std::atomic<ArchiveDialogs*> gDefault{nullptr};
 
 ArchiveDialogs* DefaultArchiveDialogs()
 {
-	return gDefault.load();
+	static KitArchiveDialogs kit;
+	ArchiveDialogs* installed = gDefault.load();
+	return installed ? installed : &kit;
 }
 
 void SetDefaultArchiveDialogs(ArchiveDialogs* dialogs)

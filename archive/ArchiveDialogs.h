@@ -28,6 +28,6 @@ public:
 	virtual void Alert(AlertKind kind, const std::string& text) = 0;
 };
 
-// The program's own dialogs; null until the dialogs library installs them.
+// The dialogs of handlers made without their own: the ones installed, else the program's.
 ArchiveDialogs* DefaultArchiveDialogs();
 void SetDefaultArchiveDialogs(ArchiveDialogs* dialogs);
