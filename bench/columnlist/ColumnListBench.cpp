@@ -2,6 +2,7 @@
 // draws every screenful from the top to the bottom; prints milliseconds per step and the
 // heap bytes each row costs (texts included).
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <cstdio>
@@ -49,7 +50,19 @@ ColumnListView* make_list(BWindow* window)
 	return list;
 }
 
-void run(int32 count)
+struct Figures {
+	double appendMs;
+	double copyMs;
+	double sortMs;
+	double drawMs;     // per screenful
+	double worstDrawMs;
+	int32 screens;
+	int32 screen;
+	double heapPerRow;
+	double textsPerRow;
+};
+
+Figures run(int32 count)
 {
 	BWindow* window = new BWindow(BRect(0, 0, 799, 599), "bench", B_TITLED_WINDOW, 0);
 	window->Lock();
@@ -132,24 +145,36 @@ void run(int32 count)
 	}
 	double drawMs = ms_since(start);
 
-	printf("rows %7d: append %7.1f ms (%.3f us/row; copying the texts alone %.3f us/row)\n"
-		"              sort by Name %7.1f ms\n"
-		"              draw %d screens of %d rows: %.4f ms each, worst %.3f ms\n"
-		"              heap %.1f bytes/row, of which texts %.1f\n",
-		count, appendMs, appendMs * 1000 / count, copyMs * 1000 / count, sortMs, screens, screen,
-		drawMs / screens, worstMs, double(heapAfter - heapBefore) / count,
-		double(textBytes) / count);
-	fflush(stdout);
-
+	Figures figures{appendMs, copyMs, sortMs, drawMs / screens, worstMs, screens, screen,
+		double(heapAfter - heapBefore) / count, double(textBytes) / count};
 	list->MakeEmpty();
 	window->Quit();
+	return figures;
 }
 
 } // namespace
 
 int main()
 {
-	for (int32 count : {100000, 1000000})
-		run(count);
+	// The best of three runs, since other work on the machine only ever adds time.
+	for (int32 count : {100000, 1000000}) {
+		Figures best = run(count);
+		for (int i = 1; i < 3; i++) {
+			Figures next = run(count);
+			best.appendMs = std::min(best.appendMs, next.appendMs);
+			best.copyMs = std::min(best.copyMs, next.copyMs);
+			best.sortMs = std::min(best.sortMs, next.sortMs);
+			best.drawMs = std::min(best.drawMs, next.drawMs);
+			best.worstDrawMs = std::min(best.worstDrawMs, next.worstDrawMs);
+		}
+		printf("rows %7d: append %7.1f ms (%.3f us/row; copying the texts alone %.3f us/row)\n"
+			"              sort by Name %7.1f ms\n"
+			"              draw %d screens of %d rows: %.4f ms each, worst %.3f ms\n"
+			"              heap %.1f bytes/row, of which texts %.1f\n",
+			count, best.appendMs, best.appendMs * 1000 / count, best.copyMs * 1000 / count,
+			best.sortMs, best.screens, best.screen, best.drawMs, best.worstDrawMs,
+			best.heapPerRow, best.textsPerRow);
+		fflush(stdout);
+	}
 	return 0;
 }

@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -126,41 +128,76 @@ void CLVCellBlock::Replace(int32 column, Kind kind, const void* bytes, size_t le
 	uint16 newCount = uint16(std::max<int32>(oldCount, column + 1));
 	// A text keeps its terminating NUL in the block, so that TextAt is a C string.
 	size_t cellLength = kind == kText || kind == kTruncatedText ? length + 1 : length;
-
+	size_t oldHeader = oldCount ? header_size(oldCount) : 0;
+	size_t newHeader = header_size(newCount);
 	size_t oldData = oldCount ? end_offset(fBlock, oldCount, oldCount - 1) : 0;
-	size_t oldCell = 0;
-	if (column < oldCount)
-		CellBytes(column, &oldCell);
-	size_t newData = oldData - oldCell + cellLength;
-	unsigned char* block = static_cast<unsigned char*>(malloc(header_size(newCount) + newData));
-	if (block == nullptr)
-		throw std::bad_alloc();
-
-	memcpy(block, &newCount, sizeof(newCount));
-	unsigned char* data = block + header_size(newCount);
-	uint32 end = 0;
-	for (int32 i = 0; i < newCount; i++) {
-		const unsigned char* source = nullptr;
-		size_t size = 0;
-		Kind cellKind = kEmpty;
-		if (i == column) {
-			source = static_cast<const unsigned char*>(bytes);
-			size = length;
-			cellKind = kind;
-		} else if (i < oldCount) {
-			source = CellBytes(i, &size);
-			cellKind = Kind(fBlock[kCountBytes + size_t(i)]);
-		}
-		if (size)
-			memcpy(data + end, source, size);
-		if (i == column && cellLength > length)
-			data[end + length] = '\0';
-		end += uint32(i == column ? cellLength : size);
-		block[kCountBytes + size_t(i)] = cellKind;
-		memcpy(block + kCountBytes + newCount + size_t(i) * sizeof(uint32), &end, sizeof(end));
+	size_t cellStart = oldData, oldCell = 0;
+	if (column < oldCount) {
+		cellStart = column == 0 ? 0 : end_offset(fBlock, oldCount, column - 1);
+		oldCell = end_offset(fBlock, oldCount, column) - cellStart;
 	}
-	free(fBlock);
-	fBlock = block;
+	size_t newData = oldData - oldCell + cellLength;
+
+	// The new header, worked out before the old one is overwritten; on the stack for the
+	// usual handful of columns.
+	const size_t kOnStack = 32;
+	uint8 kindsOnStack[kOnStack];
+	uint32 endsOnStack[kOnStack];
+	std::vector<uint8> kindsOnHeap;
+	std::vector<uint32> endsOnHeap;
+	uint8* kinds = kindsOnStack;
+	uint32* ends = endsOnStack;
+	if (newCount > kOnStack) {
+		kindsOnHeap.resize(newCount);
+		endsOnHeap.resize(newCount);
+		kinds = kindsOnHeap.data();
+		ends = endsOnHeap.data();
+	}
+	for (int32 i = 0; i < newCount; i++) {
+		kinds[size_t(i)] = i < oldCount ? fBlock[kCountBytes + size_t(i)] : uint8(kEmpty);
+		uint32 oldEnd = i < oldCount ? end_offset(fBlock, oldCount, i) : uint32(oldData);
+		if (i < column)
+			ends[size_t(i)] = oldEnd;
+		else
+			ends[size_t(i)] = uint32(oldEnd - oldCell + cellLength);
+	}
+	kinds[size_t(column)] = kind;
+	// The new bytes may come from this very block, which is about to move.
+	std::string copy;
+	const unsigned char* source = static_cast<const unsigned char*>(bytes);
+	if (fBlock && source >= fBlock && source < fBlock + oldHeader + oldData) {
+		copy.assign(reinterpret_cast<const char*>(source), length);
+		source = reinterpret_cast<const unsigned char*>(copy.data());
+	}
+
+	size_t oldTotal = oldHeader + oldData;
+	size_t newTotal = newHeader + newData;
+	// Rows are built a cell at a time, and the block just made is usually the last on the
+	// heap, so growing it in place is the common, cheap case.
+	if (newTotal > oldTotal) {
+		void* grown = realloc(fBlock, newTotal);
+		if (grown == nullptr)
+			throw std::bad_alloc();
+		fBlock = static_cast<unsigned char*>(grown);
+	}
+	// The part after the cell first: its new place never covers the part before it.
+	size_t after = oldData - cellStart - oldCell;
+	if (after)
+		memmove(fBlock + newHeader + cellStart + cellLength,
+			fBlock + oldHeader + cellStart + oldCell, after);
+	if (cellStart && newHeader != oldHeader)
+		memmove(fBlock + newHeader, fBlock + oldHeader, cellStart);
+	if (length)
+		memcpy(fBlock + newHeader + cellStart, source, length);
+	if (cellLength > length)
+		fBlock[newHeader + cellStart + length] = '\0';
+	memcpy(fBlock, &newCount, sizeof(newCount));
+	memcpy(fBlock + kCountBytes, kinds, newCount);
+	memcpy(fBlock + kCountBytes + newCount, ends, size_t(newCount) * sizeof(uint32));
+	if (newTotal < oldTotal) {
+		if (void* shrunk = realloc(fBlock, newTotal))
+			fBlock = static_cast<unsigned char*>(shrunk);
+	}
 }
 
 size_t CLVCellBlock::HeapBytes() const

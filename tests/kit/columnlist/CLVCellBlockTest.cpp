@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -72,4 +73,37 @@ TEST(CLVCellBlock, ClearingAndNegativeColumnsAreHarmless)
 	EXPECT_STREQ(cells.TextAt(1), "b");
 	cells.SetBitmap(1, nullptr, 0);
 	EXPECT_EQ(cells.KindAt(1), CLVCellBlock::kEmpty);
+}
+
+TEST(CLVCellBlock, ReplacingACellMovesTheOthersIntact)
+{
+	CLVCellBlock cells;
+	for (int32 i = 0; i < 6; i++)
+		cells.SetText(i, "cell" + std::to_string(i), false);
+	struct Case {
+		int32 column;
+		std::string text;
+	};
+	const Case cases[] = {
+		{2, "a much longer text than before"},
+		{2, ""},
+		{0, "x"},
+		{5, "the last one grows"},
+		{9, "past the end"},
+	};
+	std::vector<std::string> expected = {"cell0", "cell1", "cell2", "cell3", "cell4", "cell5"};
+	for (const Case& c : cases) {
+		cells.SetText(c.column, c.text, true);
+		if (size_t(c.column) >= expected.size())
+			expected.resize(size_t(c.column) + 1);
+		expected[size_t(c.column)] = c.text;
+		for (size_t i = 0; i < expected.size(); i++) {
+			const char* text = cells.TextAt(int32(i));
+			EXPECT_EQ(text ? std::string(text) : std::string(), expected[i]) << "after " << c.column;
+		}
+	}
+	// A text taken from the block itself survives the block moving.
+	cells.SetText(1, cells.TextAt(3), false);
+	EXPECT_STREQ(cells.TextAt(1), "cell3");
+	EXPECT_STREQ(cells.TextAt(3), "cell3");
 }
