@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "kit/server/Extensions.h"
 #include "kit/server/HeadlessServer.h"
 #include "kit/server/QtServer.h"
 
@@ -47,6 +48,7 @@ DisplayServer* start_display_server(int* argc, char** argv)
 		fprintf(stderr, "display server: unknown KIT_BACKEND \"%s\" (qt or headless)\n", backend);
 		return nullptr;
 	}
+	install_server_extensions(gServer);
 	set_server_link(gServer);
 	set_display_server(gServer);
 	return gServer;

@@ -1,0 +1,231 @@
+#include "kit/server/HeadlessExtensions.h"
+
+#include <cstring>
+
+#include "kit/interface/ServerExtensions.h"
+#include "kit/kernel/KillableWait.h"
+#include "kit/server/FileDrop.h"
+
+namespace kit {
+
+namespace {
+
+int32 find_in(const BMessage& model, const std::vector<std::string>& labels, size_t depth)
+{
+	BMessage item;
+	for (int32 i = 0; model.FindMessage("item", i, &item) == B_OK; i++) {
+		const char* label = item.GetString("label", "");
+		if (labels[depth] != label)
+			continue;
+		if (depth + 1 == labels.size())
+			return item.GetInt32("id", 0);
+		BMessage sub;
+		if (item.FindMessage("submenu", &sub) == B_OK)
+			return find_in(sub, labels, depth + 1);
+	}
+	return 0;
+}
+
+int32 find_anywhere(const BMessage& model, const char* label)
+{
+	BMessage item;
+	for (int32 i = 0; model.FindMessage("item", i, &item) == B_OK; i++) {
+		if (!item.GetBool("separator") && strcmp(item.GetString("label", ""), label) == 0)
+			return item.GetInt32("id", 0);
+		BMessage sub;
+		if (item.FindMessage("submenu", &sub) == B_OK) {
+			if (int32 id = find_anywhere(sub, label))
+				return id;
+		}
+	}
+	return 0;
+}
+
+}
+
+int32 find_menu_item_id(const BMessage& model, const std::vector<std::string>& labels)
+{
+	return labels.empty() ? 0 : find_in(model, labels, 0);
+}
+
+int32 find_menu_item_id(const BMessage& model, const char* label)
+{
+	return label != nullptr ? find_anywhere(model, label) : 0;
+}
+
+HeadlessExtensions& HeadlessExtensions::Get()
+{
+	static HeadlessExtensions* instance = new HeadlessExtensions;
+	return *instance;
+}
+
+void HeadlessExtensions::Install(HeadlessServer* server)
+{
+	{
+		std::lock_guard lock(fMutex);
+		fServer = server;
+	}
+	for (uint32 what : {kSetMenuBar, kRemoveMenuBar, kShowPopUpMenu, kSetToolTip, kEnableToolTips})
+		server->SetExtensionHandler(what, [this](const ExtensionCommand& c) { Handle(c); });
+}
+
+void HeadlessExtensions::Handle(const ExtensionCommand& command)
+{
+	std::lock_guard lock(fMutex);
+	switch (command.what) {
+		case kSetMenuBar:
+			fMenuBars[command.window] = command.message;
+			fMenuBarViews[command.window] = command.view;
+			break;
+		case kRemoveMenuBar:
+			if (fMenuBarViews.count(command.window) && fMenuBarViews[command.window] == command.view) {
+				fMenuBars.erase(command.window);
+				fMenuBarViews.erase(command.window);
+			}
+			break;
+		case kShowPopUpMenu: {
+			if (!command.reply)
+				break;
+			PopUp popUp;
+			command.message.FindMessage("model", &popUp.model);
+			command.message.FindPoint("where", &popUp.where);
+			popUp.reply = command.reply;
+			fPopUps.push_back(std::move(popUp));
+			break;
+		}
+		case kSetToolTip: {
+			const char* text = command.message.GetString("text", "");
+			if (text[0] == '\0')
+				fToolTips.erase(command.view);
+			else
+				fToolTips[command.view] = text;
+			break;
+		}
+		case kEnableToolTips:
+			fToolTipsEnabled = command.message.GetBool("enabled", true);
+			break;
+	}
+	fChanged.notify_all();
+}
+
+std::optional<BMessage> HeadlessExtensions::MenuBar(int32 window) const
+{
+	std::lock_guard lock(fMutex);
+	auto it = fMenuBars.find(window);
+	if (it == fMenuBars.end())
+		return std::nullopt;
+	return it->second;
+}
+
+bool HeadlessExtensions::PickMenuItem(int32 window, const std::vector<std::string>& labels)
+{
+	int32 view = -1;
+	int32 id = 0;
+	HeadlessServer* server;
+	{
+		std::lock_guard lock(fMutex);
+		auto it = fMenuBars.find(window);
+		if (it == fMenuBars.end())
+			return false;
+		BMessage model;
+		it->second.FindMessage("model", &model);
+		id = find_menu_item_id(model, labels);
+		view = fMenuBarViews[window];
+		server = fServer;
+	}
+	if (id == 0 || server == nullptr)
+		return false;
+	std::optional<HeadlessWindow> info = server->Window(window);
+	if (!info)
+		return false;
+	BMessage pick(kMenuItemPicked);
+	pick.AddInt32("id", id);
+	post_input(info->port, std::move(pick), view);
+	return true;
+}
+
+bool HeadlessExtensions::WaitForPopUp(bigtime_t timeout, BMessage* model, BPoint* where)
+{
+	std::unique_lock lock(fMutex);
+	if (!killable_wait(lock, fChanged, system_time() + timeout, [&] { return !fPopUps.empty(); }))
+		return false;
+	if (model != nullptr)
+		*model = fPopUps.back().model;
+	if (where != nullptr)
+		*where = fPopUps.back().where;
+	return true;
+}
+
+bool HeadlessExtensions::IsPopUpOpen() const
+{
+	std::lock_guard lock(fMutex);
+	return !fPopUps.empty();
+}
+
+bool HeadlessExtensions::PickPopUpItem(const char* label)
+{
+	PopUp popUp;
+	int32 id = 0;
+	{
+		std::lock_guard lock(fMutex);
+		if (fPopUps.empty())
+			return false;
+		id = find_menu_item_id(fPopUps.back().model, label);
+		if (id == 0)
+			return false;
+		popUp = std::move(fPopUps.back());
+		fPopUps.pop_back();
+	}
+	BMessage reply;
+	reply.AddInt32("id", id);
+	popUp.reply->Post(std::move(reply));
+	return true;
+}
+
+bool HeadlessExtensions::DismissPopUp()
+{
+	PopUp popUp;
+	{
+		std::lock_guard lock(fMutex);
+		if (fPopUps.empty())
+			return false;
+		popUp = std::move(fPopUps.back());
+		fPopUps.pop_back();
+	}
+	BMessage reply;
+	reply.AddInt32("id", 0);
+	popUp.reply->Post(std::move(reply));
+	return true;
+}
+
+std::string HeadlessExtensions::ToolTip(int32 view) const
+{
+	std::lock_guard lock(fMutex);
+	if (!fToolTipsEnabled)
+		return "";
+	auto it = fToolTips.find(view);
+	return it == fToolTips.end() ? "" : it->second;
+}
+
+bool HeadlessExtensions::DropFiles(int32 window, const std::vector<std::string>& paths,
+	BPoint where)
+{
+	HeadlessServer* server;
+	{
+		std::lock_guard lock(fMutex);
+		server = fServer;
+	}
+	if (server == nullptr)
+		return false;
+	std::optional<HeadlessWindow> info = server->Window(window);
+	if (!info)
+		return false;
+	BPoint screen(info->description.frame.left + where.x, info->description.frame.top + where.y);
+	BMessage drop;
+	if (!make_file_drop(paths, screen, where, &drop))
+		return false;
+	post_input(info->port, std::move(drop), window);
+	return true;
+}
+
+}

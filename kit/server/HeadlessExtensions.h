@@ -1,0 +1,66 @@
+#pragma once
+// The headless server's menus, pop-up menus, tooltips and file drops: it keeps what the kit
+// sends, and lets tests act as the user of a native menu or the desktop's file manager would.
+// Every call may come from any thread; none waits on a looper.
+
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "kit/server/HeadlessServer.h"
+
+namespace kit {
+
+class HeadlessExtensions {
+public:
+	static HeadlessExtensions& Get();
+	void Install(HeadlessServer* server);
+
+	// The last menu bar the window sent (its model and frame), if any.
+	std::optional<BMessage> MenuBar(int32 window) const;
+	// Picks the item found by its labels from the bar down ("File", "Open..."), as a click
+	// in the native menu would: the pick is posted even when the item shows disabled, since
+	// the kit, not the server, decides. False when no such item exists.
+	bool PickMenuItem(int32 window, const std::vector<std::string>& labels);
+
+	// Waits until a pop-up menu is open; its model in *model. False at the time-out.
+	bool WaitForPopUp(bigtime_t timeout, BMessage* model = nullptr, BPoint* where = nullptr);
+	bool IsPopUpOpen() const;
+	// Picks the open pop-up's item of that label (searched in submenus too), or dismisses
+	// the menu. False when no pop-up is open or no item has that label.
+	bool PickPopUpItem(const char* label);
+	bool DismissPopUp();
+
+	// The tooltip the server would show over a view; "" for none or while tooltips are off.
+	std::string ToolTip(int32 view) const;
+
+	// Drops files on a window at a point in its coordinates, as the desktop's file manager
+	// would. False when the window is unknown or no path was usable.
+	bool DropFiles(int32 window, const std::vector<std::string>& paths, BPoint where);
+
+private:
+	struct PopUp {
+		BMessage model;
+		BPoint where;
+		std::shared_ptr<ServerReply> reply;
+	};
+
+	void Handle(const ExtensionCommand& command);
+
+	HeadlessServer* fServer = nullptr;
+	mutable std::mutex fMutex;
+	std::condition_variable fChanged;
+	std::map<int32, BMessage> fMenuBars;        // by window
+	std::map<int32, int32> fMenuBarViews;       // window -> menu bar view token
+	std::vector<PopUp> fPopUps;                 // open ones, innermost last
+	std::map<int32, std::string> fToolTips;     // by view token
+	bool fToolTipsEnabled = true;
+};
+
+// Finds the id of the item with that label in a menu model, depth first; 0 when none. With
+// labels, walks down the submenus named by all but the last.
+int32 find_menu_item_id(const BMessage& model, const std::vector<std::string>& labels);
+int32 find_menu_item_id(const BMessage& model, const char* label);
+
+}

@@ -1,0 +1,355 @@
+#include "kit/server/QtExtensions.h"
+
+#include <functional>
+
+#include <QAction>
+#include <QApplication>
+#include <QDropEvent>
+#include <QHelpEvent>
+#include <QKeySequence>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QPointer>
+#include <QTimer>
+#include <QToolTip>
+#include <QUrl>
+#include <QWidget>
+#include <map>
+
+#include "kit/interface/InterfaceDefs.h"
+#include "kit/interface/MenuModel.h"
+#include "kit/interface/ServerExtensions.h"
+#include "kit/server/DisplayServer.h"
+#include "kit/server/FileDrop.h"
+#include "kit/server/QtServer.h"
+#include "kit/server/QtWindow.h"
+
+namespace kit::qt {
+
+namespace {
+
+QString item_text(const BMessage& item)
+{
+	// Qt reads '&' as the mark of a mnemonic; the kit's labels mean it literally.
+	QString text = QString::fromUtf8(item.GetString("label", "")).replace('&', "&&");
+	int32 shortcut = item.GetInt32("shortcut", 0);
+	if (shortcut > 0 && shortcut < 128) {
+		// Shown beside the label only: the key itself reaches the kit, which decides.
+		uint32 modifiers = uint32(item.GetInt32("modifiers", 0));
+		int keys = Qt::CTRL;
+		if (modifiers & B_SHIFT_KEY)
+			keys |= Qt::SHIFT;
+		if (modifiers & B_OPTION_KEY)
+			keys |= Qt::ALT;
+		QChar key = QChar(shortcut).toUpper();
+		text += '\t' + QKeySequence(keys | key.unicode()).toString(QKeySequence::NativeText);
+	}
+	return text;
+}
+
+// Fills a menu from a model; on a pick, calls picked with the item's id.
+template <class Picked>
+void fill_menu(QMenu* menu, const BMessage& model, int depth, int32* budget, Picked picked)
+{
+	BMessage item;
+	for (int32 i = 0; model.FindMessage("item", i, &item) == B_OK && *budget > 0; i++) {
+		(*budget)--;
+		if (item.GetBool("separator")) {
+			menu->addSeparator();
+			continue;
+		}
+		BMessage sub;
+		if (item.FindMessage("submenu", &sub) == B_OK && depth < kMaxMenuDepth) {
+			QMenu* child = menu->addMenu(item_text(item));
+			child->setEnabled(item.GetBool("enabled", true));
+			fill_menu(child, sub, depth + 1, budget, picked);
+			continue;
+		}
+		QAction* action = menu->addAction(item_text(item));
+		action->setEnabled(item.GetBool("enabled", true));
+		if (item.GetBool("marked")) {
+			action->setCheckable(true);
+			action->setChecked(true);
+		}
+		int32 id = item.GetInt32("id", 0);
+		QObject::connect(action, &QAction::triggered, menu, [picked, id] { picked(id); });
+	}
+}
+
+struct MenuBarState {
+	QPointer<QMenuBar> bar;
+	int32 view = -1;
+	BMessage message;   // the last model and frame, applied when the widget exists
+};
+
+class Extensions final : public QObject {
+public:
+	explicit Extensions(QtServer* server) : fServer(server)
+	{
+		auto handler = [this](const ExtensionCommand& command) { Handle(command); };
+		for (uint32 what : {kSetMenuBar, kRemoveMenuBar, kShowPopUpMenu, kSetToolTip,
+				kEnableToolTips})
+			server->SetExtensionHandler(what, handler);
+		// Watching every object lets the extensions see each window appear without the
+		// window knowing of them.
+		qApp->installEventFilter(this);
+	}
+
+protected:
+	bool eventFilter(QObject* object, QEvent* event) override
+	{
+		auto* widget = dynamic_cast<QtWindow*>(object);
+		if (widget == nullptr)
+			return false;
+		int32 window = widget->Token();
+		switch (event->type()) {
+			case QEvent::Polish:
+			case QEvent::Show:
+				WindowSeen(window, widget);
+				return false;
+			case QEvent::ToolTip:
+				return ShowToolTip(widget, static_cast<QHelpEvent*>(event));
+			case QEvent::DragEnter:
+			case QEvent::DragMove: {
+				auto* drag = static_cast<QDropEvent*>(event);
+				if (HasLocalFiles(drag->mimeData())) {
+					drag->acceptProposedAction();
+					return true;
+				}
+				return false;
+			}
+			case QEvent::Drop:
+				return Drop(window, widget, static_cast<QDropEvent*>(event));
+			default:
+				return false;
+		}
+	}
+
+private:
+	void WindowSeen(int32 window, QtWindow* widget)
+	{
+		if (!widget->acceptDrops())
+			widget->setAcceptDrops(true);
+		auto it = fMenuBars.find(window);
+		if (it != fMenuBars.end() && it->second.bar.isNull())
+			ApplyMenuBar(window, it->second);
+	}
+
+	QWidget* WindowWidget(int32 window) const { return fServer->WindowFor(window); }
+
+	void Handle(const ExtensionCommand& command)
+	{
+		switch (command.what) {
+			case kSetMenuBar: {
+				MenuBarState& state = fMenuBars[command.window];
+				state.view = command.view;
+				state.message = command.message;
+				ApplyMenuBar(command.window, state);
+				break;
+			}
+			case kRemoveMenuBar: {
+				auto it = fMenuBars.find(command.window);
+				if (it != fMenuBars.end() && it->second.view == command.view) {
+					delete it->second.bar.data();
+					fMenuBars.erase(it);
+				}
+				break;
+			}
+			case kShowPopUpMenu:
+				ShowPopUp(command);
+				break;
+			case kSetToolTip: {
+				const char* text = command.message.GetString("text", "");
+				if (text[0] == '\0')
+					fToolTips.erase(command.view);
+				else
+					fToolTips[command.view] = QString::fromUtf8(text);
+				break;
+			}
+			case kEnableToolTips:
+				fToolTipsEnabled = command.message.GetBool("enabled", true);
+				if (!fToolTipsEnabled)
+					QToolTip::hideText();
+				break;
+		}
+	}
+
+	void ApplyMenuBar(int32 window, MenuBarState& state)
+	{
+		QWidget* widget = WindowWidget(window);
+		if (widget == nullptr)
+			return;
+		if (state.bar.isNull()) {
+			state.bar = new QMenuBar(widget);
+			// The kit places the bar; the window's own layout must not.
+			state.bar->setNativeMenuBar(false);
+		}
+		BMessage model;
+		state.message.FindMessage("model", &model);
+		BRect frame;
+		state.message.FindRect("frame", &frame);
+		QMenuBar* bar = state.bar;
+		// clear() drops the actions but leaves the menus made by addMenu as children.
+		for (QMenu* old : bar->findChildren<QMenu*>(Qt::FindDirectChildrenOnly))
+			old->deleteLater();
+		bar->clear();
+		bar->setEnabled(model.GetBool("enabled", true));
+		int32 budget = kMaxMenuItems;
+		std::shared_ptr<LooperPort> port = port_for_token(window);
+		int32 view = state.view;
+		auto picked = [port, view](int32 id) {
+			BMessage pick(kMenuItemPicked);
+			pick.AddInt32("id", id);
+			post_input(port, std::move(pick), view);
+		};
+		BMessage item;
+		for (int32 i = 0; model.FindMessage("item", i, &item) == B_OK && budget > 0; i++) {
+			budget--;
+			BMessage sub;
+			if (item.FindMessage("submenu", &sub) == B_OK) {
+				QMenu* menu = bar->addMenu(item_text(item));
+				menu->setEnabled(item.GetBool("enabled", true));
+				fill_menu(menu, sub, 1, &budget, picked);
+			} else if (!item.GetBool("separator")) {
+				QAction* action = bar->addAction(item_text(item));
+				action->setEnabled(item.GetBool("enabled", true));
+				int32 id = item.GetInt32("id", 0);
+				QObject::connect(action, &QAction::triggered, bar, [picked, id] { picked(id); });
+			}
+		}
+		bar->setGeometry(int(frame.left), int(frame.top), int(frame.Width()) + 1,
+			int(frame.Height()) + 1);
+		bar->show();
+		bar->raise();
+	}
+
+	void ShowPopUp(const ExtensionCommand& command)
+	{
+		if (!command.reply)
+			return;
+		BMessage model;
+		command.message.FindMessage("model", &model);
+		BPoint where;
+		command.message.FindPoint("where", &where);
+		QWidget* parent = command.window >= 0 ? WindowWidget(command.window) : nullptr;
+		QMenu* menu = new QMenu(parent);
+		menu->setAttribute(Qt::WA_DeleteOnClose);
+		menu->setObjectName(QString::fromUtf8(model.GetString("title", "")));
+		auto picked = std::make_shared<int32>(0);
+		auto answered = std::make_shared<bool>(false);
+		std::shared_ptr<ServerReply> reply = command.reply;
+		auto answer = [picked, answered, reply] {
+			if (*answered)
+				return;
+			*answered = true;
+			BMessage message;
+			message.AddInt32("id", *picked);
+			reply->Post(std::move(message));
+		};
+		int32 budget = kMaxMenuItems;
+		fill_menu(menu, model, 0, &budget, [picked](int32 id) { *picked = id; });
+		// A pick hides the menu before it announces the action, so the answer waits for the
+		// event loop's next turn; a menu destroyed unanswered answers "none".
+		QObject::connect(menu, &QMenu::aboutToHide, menu, [menu, answer] {
+			QTimer::singleShot(0, [answer] { answer(); });
+			menu->deleteLater();
+		});
+		QObject::connect(menu, &QObject::destroyed, [answer] { answer(); });
+		menu->popup(QPoint(int(where.x), int(where.y)));
+	}
+
+	bool ShowToolTip(QtWindow* widget, QHelpEvent* help)
+	{
+		if (fToolTipsEnabled) {
+			for (int32 view : widget->ViewsAt(help->pos())) {
+				auto it = fToolTips.find(view);
+				if (it != fToolTips.end()) {
+					QToolTip::showText(help->globalPos(), it->second, widget);
+					return true;
+				}
+			}
+		}
+		QToolTip::hideText();
+		help->ignore();
+		return true;
+	}
+
+	static bool HasLocalFiles(const QMimeData* data)
+	{
+		if (data == nullptr || !data->hasUrls())
+			return false;
+		for (const QUrl& url : data->urls()) {
+			if (url.isLocalFile())
+				return true;
+		}
+		return false;
+	}
+
+	bool Drop(int32 window, QWidget* widget, QDropEvent* drop)
+	{
+		if (!HasLocalFiles(drop->mimeData()))
+			return false;
+		std::vector<std::string> paths;
+		for (const QUrl& url : drop->mimeData()->urls()) {
+			if (int32(paths.size()) >= kMaxDroppedFiles)
+				break;
+			if (url.isLocalFile())
+				paths.push_back(url.toLocalFile().toStdString());
+		}
+		QPointF local = drop->position();
+		QPoint global = widget->mapToGlobal(local.toPoint());
+		BMessage message;
+		if (!make_file_drop(paths, BPoint(global.x(), global.y()), BPoint(local.x(), local.y()),
+				&message))
+			return false;
+		drop->acceptProposedAction();
+		post_input(port_for_token(window), std::move(message), window);
+		return true;
+	}
+
+	QtServer* fServer;
+	std::map<int32, MenuBarState> fMenuBars;
+	std::map<int32, QString> fToolTips;
+	bool fToolTipsEnabled = true;
+};
+
+}
+
+void install_qt_extensions(QtServer* server)
+{
+	static Extensions* extensions = nullptr;
+	if (extensions == nullptr)
+		extensions = new Extensions(server);
+}
+
+}
+
+namespace kit::qt {
+
+std::vector<int32> QtWindow::ViewsAt(QPoint where) const
+{
+	std::vector<int32> chain;
+	// Siblings are kept bottom first, so the topmost view under the point is the last one.
+	std::function<bool(const std::vector<int32>&, QPointF)> visit
+		= [&](const std::vector<int32>& siblings, QPointF origin) {
+		for (auto it = siblings.rbegin(); it != siblings.rend(); ++it) {
+			auto node = fViews.find(*it);
+			if (node == fViews.end() || node->second.description.hidden)
+				continue;
+			const ViewDescription& d = node->second.description;
+			QRectF frame(origin.x() + d.frame.left, origin.y() + d.frame.top,
+				d.frame.Width() + 1, d.frame.Height() + 1);
+			if (!frame.contains(QPointF(where)))
+				continue;
+			visit(node->second.children, QPointF(frame.left() - d.origin.x, frame.top() - d.origin.y));
+			chain.push_back(*it);
+			return true;
+		}
+		return false;
+	};
+	visit(fTopViews, QPointF(0, 0));
+	return chain;
+}
+
+}
