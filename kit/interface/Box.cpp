@@ -17,6 +17,7 @@ void BBox::Draw(BRect)
 	control.kind = kit::ControlKind::GroupBox;
 	control.state = kit::kControlEnabled | (fBorder == B_PLAIN_BORDER ? kit::kControlPlain : 0);
 	control.label = fLabel.String();
+	control.color = ViewColor();  // behind the label
 	DrawNativeControl(control, Bounds());
 }
 

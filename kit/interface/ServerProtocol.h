@@ -91,7 +91,7 @@ struct NativeControl {
 	int32 step = 0;             // scroll bars: the page (proportion of the visible part)
 	std::string label;
 	std::string trailingLabel;  // progress bars: the text at the right end
-	rgb_color color = B_TRANSPARENT_COLOR;  // a bar's colour, when not the style's
+	rgb_color color = B_TRANSPARENT_COLOR;  // a bar's colour, when not the style's; a box's behind its label
 	float thickness = 0;        // a bar's thickness; 0 for the style's
 };
 

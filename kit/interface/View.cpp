@@ -468,10 +468,20 @@ void BView::SetLowColor(rgb_color color) { fLowColor = color; }
 void BView::SetDrawingMode(drawing_mode mode) { fDrawingMode = mode; }
 void BView::SetPenSize(float size) { fPenSize = size > 0 ? size : 0; }
 
+BPoint BView::PenLocation() const
+{
+	if (!fPenText.empty()) {
+		fPen.x += fFont.StringWidth(fPenText.c_str());
+		fPenText.clear();
+	}
+	return fPen;
+}
+
 void BView::SetFont(const BFont* font, uint32 mask)
 {
 	if (font == nullptr)
 		return;
+	PenLocation();
 	kit::FontSpec spec = fFont.Spec();
 	if (mask & B_FONT_FAMILY_AND_STYLE) {
 		spec.family = font->Spec().family;
@@ -487,6 +497,7 @@ void BView::SetFont(const BFont* font, uint32 mask)
 
 void BView::SetFontSize(float size)
 {
+	PenLocation();
 	fFont.SetSize(size);
 }
 
@@ -546,7 +557,7 @@ void BView::Record(DrawOp&& op)
 
 void BView::StrokeLine(BPoint to, pattern p)
 {
-	StrokeLine(fPen, to, p);
+	StrokeLine(PenLocation(), to, p);
 }
 
 void BView::StrokeLine(BPoint from, BPoint to, pattern p)
@@ -554,7 +565,7 @@ void BView::StrokeLine(BPoint from, BPoint to, pattern p)
 	DrawOp op = MakeOp(DrawOpKind::StrokeLine, p);
 	op.points[0] = from;
 	op.points[1] = to;
-	fPen = to;
+	MovePenTo(to);
 	Record(std::move(op));
 }
 
@@ -650,7 +661,7 @@ void BView::EndLineArray()
 
 void BView::DrawString(const char* text)
 {
-	DrawString(text, fPen);
+	DrawString(text, PenLocation());
 }
 
 void BView::DrawString(const char* text, BPoint where)
@@ -676,13 +687,14 @@ void BView::DrawString(const char* text, int32 length, BPoint where)
 	if (list->fonts.empty() || !(list->fonts.back() == fFont.Spec()))
 		list->fonts.push_back(fFont.Spec());
 	op.font = int32(list->fonts.size()) - 1;
-	fPen = BPoint(where.x + fFont.StringWidth(op.text.c_str()), where.y);
+	fPen = where;
+	fPenText.assign(op.text);
 	list->ops.push_back(std::move(op));
 }
 
 void BView::DrawBitmap(const BBitmap* bitmap)
 {
-	DrawBitmap(bitmap, fPen);
+	DrawBitmap(bitmap, PenLocation());
 }
 
 void BView::DrawBitmap(const BBitmap* bitmap, BPoint where)

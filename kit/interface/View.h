@@ -115,10 +115,10 @@ public:
 	drawing_mode DrawingMode() const { return fDrawingMode; }
 	void SetPenSize(float size);
 	float PenSize() const { return fPenSize; }
-	void MovePenTo(BPoint where) { fPen = where; }
-	void MovePenTo(float x, float y) { fPen = BPoint(x, y); }
-	void MovePenBy(float dx, float dy) { fPen += BPoint(dx, dy); }
-	BPoint PenLocation() const { return fPen; }
+	void MovePenTo(BPoint where) { fPen = where; fPenText.clear(); }
+	void MovePenTo(float x, float y) { MovePenTo(BPoint(x, y)); }
+	void MovePenBy(float dx, float dy) { fPen = PenLocation() + BPoint(dx, dy); fPenText.clear(); }
+	BPoint PenLocation() const;
 
 	virtual void SetFont(const BFont* font, uint32 mask = B_FONT_ALL);
 	void GetFont(BFont* font) const { *font = fFont; }
@@ -219,7 +219,9 @@ private:
 	rgb_color fLowColor = {255, 255, 255, 255};
 	drawing_mode fDrawingMode = B_OP_COPY;
 	float fPenSize = 1;
-	BPoint fPen;
+	mutable BPoint fPen;
+	// A string moves the pen by its width; measured only when the pen is next asked for.
+	mutable std::string fPenText;
 	BFont fFont;
 
 	// Recording.

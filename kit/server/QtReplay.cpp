@@ -8,6 +8,7 @@
 #include <QStyle>
 #include <QStyleOption>
 #include <QWidget>
+#include <qdrawutil.h>
 
 #include "kit/server/QtConvert.h"
 
@@ -18,17 +19,17 @@ namespace {
 // Sets the composition for a drawing mode; returns the colour the shape is drawn in.
 QColor apply_mode(QPainter& painter, const DrawOp& op)
 {
-	painter.setOpacity(1.0);
-	painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+	bool blend = op.mode == B_OP_BLEND;
+	if (painter.opacity() != (blend ? 0.5 : 1.0))
+		painter.setOpacity(blend ? 0.5 : 1.0);
+	if (painter.compositionMode() != QPainter::CompositionMode_SourceOver)
+		painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
 	switch (op.mode) {
 		case B_OP_ERASE:
 			return to_qcolor(op.lowColor);
 		case B_OP_INVERT:
 			painter.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
 			return QColor(255, 255, 255);
-		case B_OP_BLEND:
-			painter.setOpacity(0.5);
-			break;
 		case B_OP_ADD:
 			painter.setCompositionMode(QPainter::CompositionMode_Plus);
 			break;
@@ -74,10 +75,19 @@ void draw_bitmap(QPainter& painter, const DrawOp& op, const BitmapLookup& bitmap
 
 }
 
-void replay(QPainter& painter, const DisplayList& list, const BitmapLookup& bitmaps, QWidget* widget)
+void replay(QPainter& painter, const DisplayList& list, const BitmapLookup& bitmaps, QWidget* widget,
+	TextCache* cache)
 {
 	painter.setRenderHint(QPainter::Antialiasing, false);
+	if (cache != nullptr && cache->list != &list) {
+		cache->list = &list;
+		cache->texts.assign(list.ops.size(), QStaticText());
+	}
+	int32 font = -1;
+	qreal ascent = 0;
+	size_t index = 0;
 	for (const DrawOp& op : list.ops) {
+		size_t at = index++;
 		QColor color = apply_mode(painter, op);
 		switch (op.kind) {
 			case DrawOpKind::StrokeLine:
@@ -140,16 +150,32 @@ void replay(QPainter& painter, const DisplayList& list, const BitmapLookup& bitm
 				break;
 			}
 			case DrawOpKind::DrawString:
-				if (op.font >= 0 && op.font < int32(list.fonts.size()))
+				if (op.font != font && op.font >= 0 && op.font < int32(list.fonts.size())) {
 					painter.setFont(to_qfont(list.fonts[size_t(op.font)]));
+					font = op.font;
+					ascent = QFontMetricsF(painter.font()).ascent();
+				}
 				painter.setPen(color);
-				painter.drawText(to_qpoint(op.points[0]), to_qstring(op.text));
+				if (cache == nullptr) {
+					painter.drawText(to_qpoint(op.points[0]), to_qstring(op.text));
+				} else {
+					// Laid out once per list; a static text is placed by its top-left corner.
+					QStaticText& text = cache->texts[at];
+					if (text.text().isEmpty()) {
+						text.setTextFormat(Qt::PlainText);
+						text.setPerformanceHint(QStaticText::AggressiveCaching);
+						text.setText(to_qstring(op.text));
+						text.prepare(painter.transform(), painter.font());
+					}
+					painter.drawStaticText(to_qpoint(op.points[0]) - QPointF(0, ascent), text);
+				}
 				break;
 			case DrawOpKind::DrawBitmap:
 				draw_bitmap(painter, op, bitmaps);
 				break;
 			case DrawOpKind::NativeControl:
 				paint_native_control(painter, op.control, op.rect, widget);
+				font = -1;
 				break;
 		}
 	}
@@ -286,32 +312,27 @@ void paint_native_control(QPainter& painter, const NativeControl& control, const
 			paint_progress(painter, control, rect, widget);
 			break;
 		case ControlKind::GroupBox: {
+			// An etched frame, with the label set into its top edge over the box's colour;
+			// no fill, so that the views inside keep the box's own colour.
+			QPalette palette = widget ? widget->palette() : QApplication::palette();
+			QFontMetrics metrics(painter.font());
+			QRect frame = rect;
+			if (!label.isEmpty())
+				frame.setTop(rect.top() + metrics.height() / 2);
 			if (control.state & kControlPlain) {
-				painter.setPen(QColor(96, 96, 96));
-				painter.drawRect(rect.adjusted(0, 0, -1, -1));
-				if (!label.isEmpty())
-					painter.drawText(rect.adjusted(8, 0, 0, 0), Qt::AlignLeft | Qt::AlignTop, label);
-				break;
+				painter.setPen(palette.color(QPalette::Dark));
+				painter.drawRect(frame.adjusted(0, 0, -1, -1));
+			} else {
+				qDrawShadeRect(&painter, frame, palette, !(control.state & kControlRaised), 1, 0);
 			}
-			if (label.isEmpty()) {
-				QStyleOptionFrame option;
-				init_option(option, control, rect, widget);
-				option.lineWidth = 1;
-				option.midLineWidth = 0;
-				option.frameShape = QFrame::StyledPanel;
-				option.state &= ~QStyle::State_Sunken;
-				option.state |= (control.state & kControlRaised) ? QStyle::State_Raised : QStyle::State_Sunken;
-				style->drawPrimitive(QStyle::PE_FrameGroupBox, &option, &painter, widget);
-				break;
+			if (!label.isEmpty()) {
+				QRect text(rect.left() + 8, rect.top(), metrics.horizontalAdvance(label) + 6, metrics.height());
+				if (!(control.color == B_TRANSPARENT_COLOR))
+					painter.fillRect(text, to_qcolor(control.color));
+				painter.setPen(palette.color((control.state & kControlEnabled) ? QPalette::Active
+					: QPalette::Disabled, QPalette::WindowText));
+				painter.drawText(text, Qt::AlignCenter, label);
 			}
-			QStyleOptionGroupBox option;
-			init_option(option, control, rect, widget);
-			option.text = label;
-			option.textAlignment = Qt::AlignLeft;
-			option.subControls = QStyle::SC_GroupBoxFrame | QStyle::SC_GroupBoxLabel;
-			option.lineWidth = 1;
-			option.textColor = widget ? widget->palette().color(QPalette::WindowText) : QColor(Qt::black);
-			style->drawComplexControl(QStyle::CC_GroupBox, &option, &painter, widget);
 			break;
 		}
 		case ControlKind::Tab: {

@@ -4,7 +4,9 @@
 
 #include <QImage>
 #include <QPainter>
+#include <QStaticText>
 #include <functional>
+#include <vector>
 
 #include "kit/interface/ServerProtocol.h"
 
@@ -14,7 +16,14 @@ namespace kit::qt {
 
 using BitmapLookup = std::function<const QImage*(int32 token)>;
 
-void replay(QPainter& painter, const DisplayList& list, const BitmapLookup& bitmaps, QWidget* widget);
+// The laid-out strings of one display list, kept between replays of that same list.
+struct TextCache {
+	const DisplayList* list = nullptr;
+	std::vector<QStaticText> texts;
+};
+
+void replay(QPainter& painter, const DisplayList& list, const BitmapLookup& bitmaps, QWidget* widget,
+	TextCache* cache = nullptr);
 void paint_native_control(QPainter& painter, const NativeControl& control, const BRect& frame,
 	QWidget* widget);
 

@@ -168,6 +168,7 @@ void QtWindow::SetDisplayList(int32 view, std::shared_ptr<const DisplayList> lis
 	if (it == fViews.end())
 		return;
 	it->second.list = std::move(list);
+	it->second.texts = TextCache();
 	update();
 }
 
@@ -186,7 +187,7 @@ void QtWindow::PaintView(QPainter& painter, int32 view, QPointF parentOrigin, QR
 	auto it = fViews.find(view);
 	if (it == fViews.end())
 		return;
-	const ViewNode& node = it->second;
+	ViewNode& node = it->second;
 	const ViewDescription& d = node.description;
 	if (d.hidden)
 		return;
@@ -201,7 +202,8 @@ void QtWindow::PaintView(QPainter& painter, int32 view, QPointF parentOrigin, QR
 		painter.fillRect(frame, to_qcolor(d.viewColor));
 	if (node.list) {
 		painter.translate(origin);
-		replay(painter, *node.list, [this](int32 token) { return fServer->Bitmap(token); }, this);
+		replay(painter, *node.list, [this](int32 token) { return fServer->Bitmap(token); }, this,
+			&node.texts);
 	}
 	painter.restore();
 	for (int32 child : node.children)

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "kit/interface/ServerProtocol.h"
+#include "kit/server/QtReplay.h"
 
 namespace kit::qt {
 
@@ -50,6 +51,7 @@ private:
 		ViewDescription description;
 		std::vector<int32> children;
 		std::shared_ptr<const DisplayList> list;
+		TextCache texts;
 	};
 
 	void PaintView(QPainter& painter, int32 view, QPointF parentOrigin, QRectF clip);

@@ -191,6 +191,24 @@ TEST(Drawing, NeedsUpdateHoldsOnlyDuringTheWindowsUpdate)
 	EXPECT_FALSE(probe->seen[1]);
 }
 
+TEST(Drawing, StringsMoveThePenByTheirWidth)
+{
+	kit::testing::Desktop desktop;
+	test::WindowPtr window(new BWindow(BRect(0, 0, 99, 99), "Pen", B_TITLED_WINDOW, 0));
+	auto* view = new BView(BRect(0, 0, 99, 99), "pen", B_FOLLOW_NONE, B_WILL_DRAW);
+	window->AddChild(view);
+	float width = view->StringWidth("Add");
+	view->DrawString("Add", BPoint(10, 20));
+	EXPECT_EQ(view->PenLocation(), BPoint(10 + width, 20));
+	view->DrawString("ed");
+	EXPECT_EQ(view->PenLocation(), BPoint(10 + width + view->StringWidth("ed"), 20));
+	view->MovePenTo(1, 2);
+	EXPECT_EQ(view->PenLocation(), BPoint(1, 2));
+	kit::DisplayList list = view->LastDisplayList();
+	ASSERT_EQ(list.ops.size(), 2u);
+	EXPECT_EQ(list.ops[1].points[0], BPoint(10 + width, 20));
+}
+
 TEST(Screen, NearestIndexAndColourMapAgree)
 {
 	BScreen screen;
