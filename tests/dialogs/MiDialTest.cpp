@@ -99,6 +99,16 @@ TEST_F(MiDialTest, EnterPressesYesAndTheCallerWaitsUntilThen)
 	EXPECT_EQ(AnswerOf(&question), 1);
 }
 
+TEST_F(MiDialTest, ClosedOtherwiseItAnswersCancel)
+{
+	botonPulsed = 1;
+	Question question{"Replace it?"};
+	BWindow* window = Ask(desktop, &question);
+	ASSERT_NE(window, nullptr);
+	desktop.CloseWindow(window);
+	EXPECT_EQ(AnswerOf(&question), 0);
+}
+
 TEST_F(MiDialTest, LaysOutTheWindowAndWrapsALongQuestion)
 {
 	std::string text;
