@@ -15,7 +15,13 @@ namespace {
 // as the headless server measures it.
 class DetachedLink final : public ServerLink {
 public:
-	void Send(ServerCommand) override {}
+	void Send(ServerCommand command) override
+	{
+		// Nothing here will ever answer a synchronous command (a pop-up menu's Go, say), so
+		// it is answered at once instead of leaving its caller waiting for good.
+		if (auto* extension = std::get_if<ExtensionCommand>(&command); extension && extension->reply)
+			extension->reply->Post(BMessage(B_NO_REPLY_WHAT));
+	}
 	float StringWidth(const FontSpec& font, std::string_view text) override
 	{
 		return headless_string_width(font, text);

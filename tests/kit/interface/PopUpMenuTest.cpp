@@ -143,3 +143,14 @@ TEST(BPopUpMenu, EmptyMenuReturnsAtOnce)
 	EXPECT_EQ(menu.Go(BPoint(10, 10)), nullptr);
 	EXPECT_FALSE(kit::HeadlessExtensions::Get().IsPopUpOpen());
 }
+
+TEST(BPopUpMenu, WithoutADisplayServerGoReturnsNoneAtOnce)
+{
+	kit::ServerLink* installed = kit::server_link();
+	kit::set_server_link(nullptr);
+	BPopUpMenu menu("detached");
+	menu.AddItem(new BMenuItem("Only", new BMessage(FourCC("only"))));
+	BMenuItem* picked = menu.Go(BPoint(10, 10));
+	kit::set_server_link(installed);
+	EXPECT_EQ(picked, nullptr);
+}
