@@ -8,16 +8,21 @@
 
 namespace {
 
-// Holds the panel's window locked for one call.
+// Holds the panel's window locked for one call, if the window still exists.
 class WindowLock {
 public:
-	explicit WindowLock(BWindow* window) : fWindow(window), fLocked(window->Lock()) {}
+	WindowLock(const BMessenger& messenger, BWindow* window)
+		:
+		fWindow(window),
+		fLocked(messenger.LockTarget())
+	{
+	}
 	~WindowLock()
 	{
 		if (fLocked)
 			fWindow->Unlock();
 	}
-	bool IsLocked() const { return fLocked; }
+	explicit operator bool() const { return fLocked; }
 
 private:
 	BWindow* fWindow;
@@ -42,17 +47,20 @@ BFilePanel::BFilePanel(file_panel_mode mode, BMessenger* target, const entry_ref
 	settings.modal = modal;
 	settings.hideWhenDone = hideWhenDone;
 	fWindow = new FilePanelWindow(this, settings, directory, message);
+	fWindowMessenger = BMessenger(fWindow);
 }
 
 BFilePanel::~BFilePanel()
 {
-	if (fWindow->Lock())
+	if (fWindowMessenger.LockTarget())
 		fWindow->Quit();
 }
 
 void BFilePanel::Show()
 {
-	WindowLock lock(fWindow);
+	WindowLock lock(fWindowMessenger, fWindow);
+	if (!lock)
+		return;
 	if (fWindow->IsHidden())
 		fWindow->Show();
 	else
@@ -61,19 +69,23 @@ void BFilePanel::Show()
 
 void BFilePanel::Hide()
 {
-	WindowLock lock(fWindow);
+	WindowLock lock(fWindowMessenger, fWindow);
+	if (!lock)
+		return;
 	fWindow->Hide();
 }
 
 bool BFilePanel::IsShowing() const
 {
-	WindowLock lock(fWindow);
+	WindowLock lock(fWindowMessenger, fWindow);
+	if (!lock)
+		return false;
 	return !fWindow->IsHidden();
 }
 
 BWindow* BFilePanel::Window() const
 {
-	return fWindow;
+	return fWindowMessenger.IsValid() ? fWindow : nullptr;
 }
 
 void BFilePanel::SelectionChanged()
@@ -92,61 +104,81 @@ void BFilePanel::SendMessage(const BMessenger* messenger, BMessage* message)
 
 void BFilePanel::SetTarget(BMessenger target)
 {
-	WindowLock lock(fWindow);
+	WindowLock lock(fWindowMessenger, fWindow);
+	if (!lock)
+		return;
 	fWindow->SetTarget(target);
 }
 
 void BFilePanel::GetTarget(BMessenger* target) const
 {
-	WindowLock lock(fWindow);
+	WindowLock lock(fWindowMessenger, fWindow);
+	if (!lock)
+		return;
 	*target = fWindow->Target();
 }
 
 void BFilePanel::SetMessage(BMessage* message)
 {
-	WindowLock lock(fWindow);
+	WindowLock lock(fWindowMessenger, fWindow);
+	if (!lock)
+		return;
 	fWindow->SetMessage(message);
 }
 
 void BFilePanel::SetRefFilter(BRefFilter* filter)
 {
-	WindowLock lock(fWindow);
+	WindowLock lock(fWindowMessenger, fWindow);
+	if (!lock)
+		return;
 	fWindow->SetFilter(filter);
 }
 
 BRefFilter* BFilePanel::RefFilter() const
 {
-	WindowLock lock(fWindow);
+	WindowLock lock(fWindowMessenger, fWindow);
+	if (!lock)
+		return nullptr;
 	return fWindow->Filter();
 }
 
 void BFilePanel::SetButtonLabel(file_panel_button button, const char* label)
 {
-	WindowLock lock(fWindow);
+	WindowLock lock(fWindowMessenger, fWindow);
+	if (!lock)
+		return;
 	fWindow->SetButtonLabel(button, label);
 }
 
 void BFilePanel::SetSaveText(const char* text)
 {
-	WindowLock lock(fWindow);
+	WindowLock lock(fWindowMessenger, fWindow);
+	if (!lock)
+		return;
 	fWindow->SetSaveText(text);
 }
 
 void BFilePanel::SetHideWhenDone(bool hideWhenDone)
 {
-	WindowLock lock(fWindow);
+	WindowLock lock(fWindowMessenger, fWindow);
+	if (!lock)
+		return;
 	fWindow->SetHideWhenDone(hideWhenDone);
 }
 
 bool BFilePanel::HidesWhenDone() const
 {
-	WindowLock lock(fWindow);
+	WindowLock lock(fWindowMessenger, fWindow);
+	if (!lock)
+		return false;
 	return fWindow->HidesWhenDone();
 }
 
 void BFilePanel::SetShowHidden(bool show)
 {
-	WindowLock lock(fWindow);
+	WindowLock lock(fWindowMessenger, fWindow);
+	if (!lock)
+		return;
 	fWindow->SetShowHidden(show);
 }
 
@@ -154,7 +186,9 @@ status_t BFilePanel::SetPanelDirectory(const entry_ref* directory)
 {
 	if (directory == nullptr)
 		return B_BAD_VALUE;
-	WindowLock lock(fWindow);
+	WindowLock lock(fWindowMessenger, fWindow);
+	if (!lock)
+		return B_NO_INIT;
 	return fWindow->SetFolder(*directory);
 }
 
@@ -192,13 +226,17 @@ void BFilePanel::GetPanelDirectory(entry_ref* directory) const
 {
 	if (directory == nullptr)
 		return;
-	WindowLock lock(fWindow);
+	WindowLock lock(fWindowMessenger, fWindow);
+	if (!lock)
+		return;
 	*directory = fWindow->Folder();
 }
 
 void BFilePanel::Refresh()
 {
-	WindowLock lock(fWindow);
+	WindowLock lock(fWindowMessenger, fWindow);
+	if (!lock)
+		return;
 	fWindow->Reload();
 }
 
@@ -206,7 +244,9 @@ status_t BFilePanel::GetNextSelectedRef(entry_ref* ref)
 {
 	if (ref == nullptr)
 		return B_BAD_VALUE;
-	WindowLock lock(fWindow);
+	WindowLock lock(fWindowMessenger, fWindow);
+	if (!lock)
+		return B_NO_INIT;
 	std::vector<entry_ref> refs = fWindow->ChosenRefs();
 	if (fNextSelected >= int32(refs.size()))
 		return B_ENTRY_NOT_FOUND;

@@ -51,6 +51,8 @@ public:
 	void Show();
 	void Hide();
 	bool IsShowing() const;
+	// nullptr once the window is gone (the application closes it when it quits); every
+	// other call then does nothing.
 	BWindow* Window() const;
 
 	// Hooks, on the window's thread.
@@ -89,5 +91,6 @@ private:
 	file_panel_mode fMode;
 	uint32 fNodeFlavors;
 	FilePanelWindow* fWindow;
+	BMessenger fWindowMessenger;
 	int32 fNextSelected = 0;
 };

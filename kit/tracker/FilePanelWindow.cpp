@@ -448,12 +448,16 @@ void FilePanelWindow::Hide()
 	fPanel->WasHidden();
 }
 
-bool FilePanelWindow::QuitRequested()
+void FilePanelWindow::DispatchMessage(BMessage* message, BHandler* target)
 {
-	// The close box cancels; the panel keeps its window until the panel is deleted.
-	if (!IsHidden())
-		Cancel();
-	return false;
+	// The close box cancels and hides: the panel keeps its window for the next showing.
+	// The application's quitting asks QuitRequested directly and closes the window.
+	if (message->what == B_QUIT_REQUESTED && (target == nullptr || target == this)) {
+		if (!IsHidden())
+			Cancel();
+		return;
+	}
+	BWindow::DispatchMessage(message, target);
 }
 
 void FilePanelWindow::SetButtonLabel(file_panel_button button, const char* label)

@@ -36,8 +36,8 @@ public:
 		const BMessage* message);
 	~FilePanelWindow() override;
 
+	void DispatchMessage(BMessage* message, BHandler* target) override;
 	void MessageReceived(BMessage* message) override;
-	bool QuitRequested() override;
 	void Hide() override;
 
 	status_t SetFolder(const entry_ref& folder);

@@ -287,6 +287,18 @@ TEST_F(FilePanelTest, CancelSendsCancelAndHides)
 	EXPECT_EQ(replies[0].what, B_CANCEL);
 	EXPECT_EQ(uint32(replies[0].GetInt32("old_what", 0)), B_REFS_RECEIVED);
 	EXPECT_FALSE(fPanel->IsShowing());
+
+	// The close box cancels too, and the panel can be shown again.
+	fPanel->Show();
+	ASSERT_NE(fDesktop.WaitForWindow("Open"), nullptr);
+	fDesktop.CloseWindow(fWindow);
+	replies = Replies();
+	ASSERT_EQ(replies.size(), 2u);
+	EXPECT_EQ(replies[1].what, B_CANCEL);
+	EXPECT_FALSE(fPanel->IsShowing());
+	EXPECT_EQ(fPanel->Window(), fWindow);
+	fPanel->Show();
+	EXPECT_TRUE(fPanel->IsShowing());
 }
 
 TEST_F(FilePanelTest, SelectionChangedIsCalledOnEveryChange)
