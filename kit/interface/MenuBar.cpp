@@ -107,16 +107,20 @@ void BMenuBar::FrameResized(float width, float height)
 
 void BMenuBar::MessageReceived(BMessage* message)
 {
-	if (message->what != kit::kMenuItemPicked) {
-		BMenu::MessageReceived(message);
-		return;
+	switch (message->what) {
+		case kit::kMenuItemPicked: {
+			BMenuItem* item = FindItemById(message->GetInt32("id", 0));
+			if (item != nullptr && item->IsEnabled())
+				item->Invoke();
+			break;
+		}
+		case kit::kMenusBeginning:
+			if (Window() != nullptr)
+				Window()->MenusBeginning();
+			break;
+		default:
+			BMenu::MessageReceived(message);
 	}
-	BMenuItem* item = FindItemById(message->GetInt32("id", 0));
-	if (item == nullptr || !item->IsEnabled())
-		return;
-	if (Window() != nullptr)
-		Window()->MenusBeginning();
-	item->Invoke();
 }
 
 BMenuItem* BMenuBar::ItemForShortcut(uint32 key, uint32 modifiers) const
@@ -164,10 +168,8 @@ bool dispatch_menu_shortcut(BWindow* window, BMessage* keyDown)
 	if (item == nullptr)
 		return false;
 	// A disabled item keeps its key: the key does nothing rather than reach the focus view.
-	if (item->IsEnabled()) {
-		window->MenusBeginning();
+	if (item->IsEnabled())
 		item->Invoke();
-	}
 	return true;
 }
 

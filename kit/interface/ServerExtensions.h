@@ -26,6 +26,9 @@ enum : uint32 {
 enum : uint32 {
 	// An item of a menu bar was picked: "id" (int32). Posted to the menu bar's view token.
 	kMenuItemPicked = FourCC("mbPK"),
+	// One of the bar's menus is opening: the window's MenusBeginning runs, and what it
+	// changes reaches the open menu. Posted to the menu bar's view token.
+	kMenusBeginning = FourCC("mbBG"),
 };
 
 // Files dropped on a window become B_SIMPLE_DATA, posted to the window itself, with one

@@ -48,32 +48,74 @@ QString item_text(const BMessage& item)
 	return text;
 }
 
-// Fills a menu from a model; on a pick, calls picked with the item's id.
-template <class Picked>
-void fill_menu(QMenu* menu, const BMessage& model, int depth, int32* budget, Picked picked)
+// An item's looks, set when it is made and again on every later change of the same tree, so
+// that an open menu follows the kit without closing.
+void apply_item(QAction* action, const BMessage& item)
+{
+	action->setText(item_text(item));
+	action->setEnabled(item.GetBool("enabled", true));
+	bool marked = item.GetBool("marked");
+	action->setCheckable(marked);
+	action->setChecked(marked);
+}
+
+// The shape of a tree: which items, of which kind, in which order.
+void shape_of(const BMessage& model, int depth, std::string* shape)
+{
+	BMessage item;
+	for (int32 i = 0; model.FindMessage("item", i, &item) == B_OK; i++) {
+		*shape += std::to_string(item.GetInt32("id", 0));
+		*shape += item.GetBool("separator") ? 's' : 'i';
+		BMessage sub;
+		if (item.FindMessage("submenu", &sub) == B_OK && depth < kMaxMenuDepth) {
+			*shape += '(';
+			shape_of(sub, depth + 1, shape);
+			*shape += ')';
+		}
+	}
+}
+
+using Picked = std::function<void(int32 id)>;
+using ActionMap = std::map<int32, QPointer<QAction>>;
+
+// Fills a menu or a menu bar from a model; a pick calls picked with the item's id.
+template <class Container>
+void build_menu(Container* into, const BMessage& model, int depth, int32* budget,
+	const Picked& picked, ActionMap* actions)
 {
 	BMessage item;
 	for (int32 i = 0; model.FindMessage("item", i, &item) == B_OK && *budget > 0; i++) {
 		(*budget)--;
 		if (item.GetBool("separator")) {
-			menu->addSeparator();
+			into->addSeparator();
 			continue;
-		}
-		BMessage sub;
-		if (item.FindMessage("submenu", &sub) == B_OK && depth < kMaxMenuDepth) {
-			QMenu* child = menu->addMenu(item_text(item));
-			child->setEnabled(item.GetBool("enabled", true));
-			fill_menu(child, sub, depth + 1, budget, picked);
-			continue;
-		}
-		QAction* action = menu->addAction(item_text(item));
-		action->setEnabled(item.GetBool("enabled", true));
-		if (item.GetBool("marked")) {
-			action->setCheckable(true);
-			action->setChecked(true);
 		}
 		int32 id = item.GetInt32("id", 0);
-		QObject::connect(action, &QAction::triggered, menu, [picked, id] { picked(id); });
+		BMessage sub;
+		if (item.FindMessage("submenu", &sub) == B_OK && depth < kMaxMenuDepth) {
+			QMenu* child = into->addMenu(item_text(item));
+			apply_item(child->menuAction(), item);
+			(*actions)[id] = child->menuAction();
+			build_menu(child, sub, depth + 1, budget, picked, actions);
+			continue;
+		}
+		QAction* action = into->addAction(item_text(item));
+		apply_item(action, item);
+		(*actions)[id] = action;
+		QObject::connect(action, &QAction::triggered, into, [picked, id] { picked(id); });
+	}
+}
+
+void update_menu(const BMessage& model, int depth, const ActionMap& actions)
+{
+	BMessage item;
+	for (int32 i = 0; model.FindMessage("item", i, &item) == B_OK; i++) {
+		auto it = actions.find(item.GetInt32("id", 0));
+		if (it != actions.end() && !it->second.isNull())
+			apply_item(it->second, item);
+		BMessage sub;
+		if (item.FindMessage("submenu", &sub) == B_OK && depth < kMaxMenuDepth)
+			update_menu(sub, depth + 1, actions);
 	}
 }
 
@@ -81,6 +123,8 @@ struct MenuBarState {
 	QPointer<QMenuBar> bar;
 	int32 view = -1;
 	BMessage message;   // the last model and frame, applied when the widget exists
+	std::string shape;  // of the tree the bar shows
+	ActionMap actions;  // by item id
 };
 
 class Extensions final : public QObject {
@@ -190,32 +234,31 @@ private:
 		BRect frame;
 		state.message.FindRect("frame", &frame);
 		QMenuBar* bar = state.bar;
-		// clear() drops the actions but leaves the menus made by addMenu as children.
-		for (QMenu* old : bar->findChildren<QMenu*>(Qt::FindDirectChildrenOnly))
-			old->deleteLater();
-		bar->clear();
 		bar->setEnabled(model.GetBool("enabled", true));
-		int32 budget = kMaxMenuItems;
-		std::shared_ptr<LooperPort> port = port_for_token(window);
-		int32 view = state.view;
-		auto picked = [port, view](int32 id) {
-			BMessage pick(kMenuItemPicked);
-			pick.AddInt32("id", id);
-			post_input(port, std::move(pick), view);
-		};
-		BMessage item;
-		for (int32 i = 0; model.FindMessage("item", i, &item) == B_OK && budget > 0; i++) {
-			budget--;
-			BMessage sub;
-			if (item.FindMessage("submenu", &sub) == B_OK) {
-				QMenu* menu = bar->addMenu(item_text(item));
-				menu->setEnabled(item.GetBool("enabled", true));
-				fill_menu(menu, sub, 1, &budget, picked);
-			} else if (!item.GetBool("separator")) {
-				QAction* action = bar->addAction(item_text(item));
-				action->setEnabled(item.GetBool("enabled", true));
-				int32 id = item.GetInt32("id", 0);
-				QObject::connect(action, &QAction::triggered, bar, [picked, id] { picked(id); });
+		std::string shape;
+		shape_of(model, 0, &shape);
+		if (shape == state.shape) {
+			update_menu(model, 0, state.actions);
+		} else {
+			// clear() drops the actions but leaves the menus made by addMenu as children.
+			for (QMenu* old : bar->findChildren<QMenu*>(Qt::FindDirectChildrenOnly))
+				old->deleteLater();
+			bar->clear();
+			state.actions.clear();
+			state.shape = shape;
+			std::shared_ptr<LooperPort> port = port_for_token(window);
+			int32 view = state.view;
+			Picked picked = [port, view](int32 id) {
+				BMessage pick(kMenuItemPicked);
+				pick.AddInt32("id", id);
+				post_input(port, std::move(pick), view);
+			};
+			int32 budget = kMaxMenuItems;
+			build_menu(bar, model, 0, &budget, picked, &state.actions);
+			for (QMenu* menu : bar->findChildren<QMenu*>(Qt::FindDirectChildrenOnly)) {
+				QObject::connect(menu, &QMenu::aboutToShow, menu, [port, view] {
+					post_input(port, BMessage(kMenusBeginning), view);
+				});
 			}
 		}
 		bar->setGeometry(int(frame.left), int(frame.top), int(frame.Width()) + 1,
@@ -248,7 +291,8 @@ private:
 			reply->Post(std::move(message));
 		};
 		int32 budget = kMaxMenuItems;
-		fill_menu(menu, model, 0, &budget, [picked](int32 id) { *picked = id; });
+		ActionMap actions;
+		build_menu(menu, model, 0, &budget, [picked](int32 id) { *picked = id; }, &actions);
 		// A pick hides the menu before it announces the action, so the answer waits for the
 		// event loop's next turn; a menu destroyed unanswered answers "none".
 		QObject::connect(menu, &QMenu::aboutToHide, menu, [menu, answer] {

@@ -64,6 +64,11 @@ public:
 		: BWindow(BRect(100, 100, 400, 300), "Extensions", B_TITLED_WINDOW, 0)
 	{
 	}
+	void MenusBeginning() override
+	{
+		std::lock_guard lock(mutex);
+		beginnings++;
+	}
 	void MessageReceived(BMessage* message) override
 	{
 		if (message->what == B_SIMPLE_DATA) {
@@ -75,6 +80,7 @@ public:
 	}
 	std::mutex mutex;
 	std::vector<BMessage> drops;
+	int32 beginnings = 0;
 };
 
 // Opens a pop-up menu on a click, on the window's thread.
@@ -196,6 +202,26 @@ TEST_F(ExtensionsQtTest, NativeMenuShowsTheKitItemsAndAPickReachesTheItem)
 		QAction* action = MenuAction("File", "Close");
 		return action != nullptr && action->isEnabled();
 	}));
+}
+
+TEST_F(ExtensionsQtTest, OpenMenuTellsTheWindowAndFollowsChangesWithoutClosing)
+{
+	QMenu* file = MenuAction("File", "Open...")->menu() == nullptr
+		? qobject_cast<QMenu*>(MenuAction("File", "Open...")->parent()) : nullptr;
+	ASSERT_NE(file, nullptr);
+	file->popup(QPoint(0, 0));
+	ASSERT_TRUE(Settle());
+	{
+		std::lock_guard lock(window->mutex);
+		EXPECT_EQ(window->beginnings, 1);
+	}
+	window->Lock();
+	closeItem->SetEnabled(true);
+	window->Unlock();
+	ASSERT_TRUE(pump_until(server, [&] { return MenuAction("File", "Close")->isEnabled(); }));
+	EXPECT_TRUE(file->isVisible());
+	EXPECT_EQ(MenuAction("File", "Open...")->parent(), file);
+	file->close();
 }
 
 TEST_F(ExtensionsQtTest, ShortcutTypedIntoTheWindowReachesTheItemOnce)
