@@ -35,12 +35,63 @@ Arguments ExtractAllCommand(const std::string& archive, bool lowercase, const st
 Arguments ExtractNamesCommand(const std::string& archive, bool junkPaths,
 	const std::vector<std::string>& names, const std::string& dest)
 {
-	Arguments args{junkPaths ? "-oj" : "-o", UnzipArchivePath(archive)};
+	std::vector<std::string> patterns;
 	for (const std::string& name : names)
-		args.push_back(UnzipEntryPattern(name));
+		patterns.push_back(UnzipEntryPattern(name));
+	return ExtractPatternsCommand(archive, junkPaths, patterns, dest);
+}
+
+Arguments ExtractPatternsCommand(const std::string& archive, bool junkPaths,
+	const std::vector<std::string>& patterns, const std::string& dest)
+{
+	Arguments args{junkPaths ? "-oj" : "-o", UnzipArchivePath(archive)};
+	args.insert(args.end(), patterns.begin(), patterns.end());
 	args.push_back("-d");
 	args.push_back(Destination(dest));
 	return args;
+}
+
+namespace {
+
+// How many of the sorted names begin with prefix, a folder ending in "/": they lie between
+// the prefix and the prefix with its "/" raised to "0".
+size_t CountWithPrefix(const std::vector<std::string>& names, const std::string& prefix)
+{
+	std::string after = prefix;
+	after.back() = char('/' + 1);
+	auto first = std::lower_bound(names.begin(), names.end(), prefix);
+	auto last = std::lower_bound(first, names.end(), after);
+	return size_t(last - first);
+}
+
+}
+
+std::vector<std::string> UnzipSelection(const std::vector<std::string>& wanted,
+	const std::vector<std::string>& all)
+{
+	std::vector<std::string> patterns;
+	for (size_t i = 0; i < wanted.size();) {
+		const std::string& name = wanted[i];
+		// The outermost folder of the name whose entries are all wanted, if any.
+		std::string folder;
+		for (size_t slash = name.find('/'); slash != std::string::npos;
+				slash = name.find('/', slash + 1)) {
+			std::string prefix = name.substr(0, slash + 1);
+			if (CountWithPrefix(all, prefix) == CountWithPrefix(wanted, prefix)) {
+				folder = prefix;
+				break;
+			}
+		}
+		if (folder.empty()) {
+			patterns.push_back(UnzipEntryPattern(name));
+			i++;
+			continue;
+		}
+		patterns.push_back(UnzipEntryPattern(folder) + "*");
+		while (i < wanted.size() && wanted[i].compare(0, folder.size(), folder) == 0)
+			i++;
+	}
+	return patterns;
 }
 
 Arguments ExtractAllButCommand(const std::string& archive, bool junkPaths,

@@ -23,6 +23,14 @@ Arguments ExtractAllCommand(const std::string& archive, bool lowercase, const st
 // unzip -o|-oj ARCHIVE NAMES... -d DEST/ (names in their safe form)
 Arguments ExtractNamesCommand(const std::string& archive, bool junkPaths,
 	const std::vector<std::string>& names, const std::string& dest);
+// The same with patterns already in unzip's form (see UnzipSelection).
+Arguments ExtractPatternsCommand(const std::string& archive, bool junkPaths,
+	const std::vector<std::string>& patterns, const std::string& dest);
+// unzip's patterns for the wanted entries of an archive (both sorted, wanted a part of
+// all): a folder whose every entry is wanted becomes one "FOLDER/*", since unzip's "*" also
+// matches "/"; every other name stands for itself.
+std::vector<std::string> UnzipSelection(const std::vector<std::string>& wanted,
+	const std::vector<std::string>& all);
 // unzip -o|-oj ARCHIVE -d DEST/ -x NAMES...: everything but the names.
 Arguments ExtractAllButCommand(const std::string& archive, bool junkPaths,
 	const std::vector<std::string>& excluded, const std::string& dest);

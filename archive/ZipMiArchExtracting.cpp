@@ -61,8 +61,15 @@ void ZipMiArch::ExtraeDeLista(StrList* names)
 	} else if (unknown.empty() && excluded.size() < wanted.size() && excludedCost <= budget) {
 		commands.push_back(ExtractAllButCommand(archiveString, junkPathFlag, excluded, dest));
 	} else {
-		for (const std::vector<std::string>& run : SplitIntoRuns(wanted, budget, cost))
-			commands.push_back(ExtractNamesCommand(archiveString, junkPathFlag, run, dest));
+		// Whole folders go as one pattern each: fewer names to match against every entry.
+		std::vector<std::string> patterns;
+		if (unknown.empty())
+			patterns = UnzipSelection(wanted, all);
+		else
+			for (const std::string& name : wanted)
+				patterns.push_back(UnzipEntryPattern(name));
+		for (const std::vector<std::string>& run : SplitIntoRuns(patterns, budget))
+			commands.push_back(ExtractPatternsCommand(archiveString, junkPathFlag, run, dest));
 	}
 	fZipRun = false;
 	RunAll(programs.unzip, "unzip", commands, kMsgExtractOutput, kMsgExtractError);

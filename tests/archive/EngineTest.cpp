@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "archive/ZipCommands.h"
 #include "archive/ZipPrograms.h"
 #include "runner/MessageCodes.h"
 #include "tests/archive/EngineHarness.h"
@@ -283,6 +284,39 @@ TEST(ZipMiArchExtract, ListsAndExtractsHostileNamesOneByOne)
 		EXPECT_EQ(ReadFile(out / name), name);
 	}
 	EXPECT_TRUE(engine.dialogs.Alerts().empty());
+}
+
+TEST(UnzipSelection, NamesWholeFoldersByOnePattern)
+{
+	Strings all = {"a.txt", "d/", "d/e/", "d/e/x", "d/y", "f/", "f/p", "f/q", "g[1]/", "g[1]/z"};
+	struct Case {
+		Strings wanted, patterns;
+	} cases[] = {
+		{{"d/", "d/e/", "d/e/x", "d/y"}, {"d/*"}},
+		{{"d/e/", "d/e/x", "f/p"}, {"d/e/*", "f/p"}},
+		{{"a.txt", "f/", "f/p", "f/q", "g[1]/", "g[1]/z"}, {"a.txt", "f/*", "g\\[1\\]/*"}},
+		{{"d/e/x", "d/y"}, {"d/e/x", "d/y"}},  // d/e/ itself is not wanted
+	};
+	for (const Case& c : cases)
+		EXPECT_EQ(UnzipSelection(c.wanted, all), c.patterns);
+}
+
+TEST(ZipMiArchExtract, AWholeFolderGoesAsOnePattern)
+{
+	TempFolder work, out;
+	Strings names = {"top.txt", "keep/a", "keep/b", "keep/in/c", "other/x", "other/y"};
+	for (const std::string& name : names)
+		WriteFile(work / ("src/" + name), name);
+	std::string archive = work / "f.zip";
+	MakeArchive(archive, work / "src", names);
+	Engine engine;
+	Open(engine, archive);
+	engine.handler->SetDirectorio(out.Path().c_str());
+	Pend(engine, {"keep/a", "keep/b", "keep/in/c"});
+	engine.Finish(engine.handler->GoUnarchFile());
+	EXPECT_EQ(engine.handler->CommandsRun().back(), (Arguments{ZipPrograms::Get().unzip, "-o",
+		archive, "keep/*", "-d", out.Path() + "/"}));
+	EXPECT_EQ(TreeOf(out.Path()), (Strings{"keep/", "keep/a", "keep/b", "keep/in/", "keep/in/c"}));
 }
 
 TEST(ZipMiArchAdd, AddsAsksAboutExistingNamesAndListsAgain)
