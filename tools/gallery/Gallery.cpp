@@ -1,5 +1,6 @@
 // The gallery: a developer's look at every view and control of the interface kit.
-//   gallery            the window; its "Alert..." button opens an alert
+//   gallery            the windows; the "Alert..." button opens an alert, "Pop-up menu..."
+//                      a pop-up menu
 //   gallery --alerts   also opens an information, a warning and a stop alert at once
 
 #include <cstdio>
@@ -9,6 +10,7 @@
 #include "kit/interface/Alert.h"
 #include "kit/server/DisplayServer.h"
 #include "tools/gallery/GalleryWindow.h"
+#include "tools/gallery/SecondHalf.h"
 
 namespace {
 
@@ -20,6 +22,7 @@ public:
 	{
 		auto* window = new gallery::GalleryWindow;
 		window->Show();
+		show_second_half_gallery(window->Frame().right + 20, window->Frame().top);
 		if (fAlerts) {
 			for (alert_type type : {B_INFO_ALERT, B_WARNING_ALERT, B_STOP_ALERT})
 				gallery::show_alert(type, window);
