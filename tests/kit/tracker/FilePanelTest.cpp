@@ -20,6 +20,7 @@
 #include "kit/interface/ServerProtocol.h"
 #include "kit/interface/TextControl.h"
 #include "kit/interface/Window.h"
+#include "kit/server/HeadlessExtensions.h"
 #include "kit/storage/StorageDefs.h"
 #include "kit/storage/TypeString.h"
 #include "kit/testing/Desktop.h"
@@ -334,6 +335,45 @@ TEST_F(FilePanelTest, UserWalksTheFolderTree)
 	fDesktop.WaitIdle();
 	fPanel->GetPanelDirectory(&shown);
 	EXPECT_EQ(shown.Path(), fFolder / "sub");
+}
+
+TEST_F(FilePanelTest, PathMenuJumpsToAnAncestorHomeAndTheRoot)
+{
+	const char* oldHome = getenv("HOME");
+	std::string savedHome = oldHome ? oldHome : "";
+	setenv("HOME", (fFolder / "sub").c_str(), 1);
+	Make(B_OPEN_PANEL, B_FILE_NODE, false);
+	kit::HeadlessExtensions& server = kit::HeadlessExtensions::Get();
+	struct Step {
+		const char* label;
+		std::string folder;
+	};
+	std::string parent = std::filesystem::path(fFolder.Path()).parent_path().string();
+	const Step steps[] = {
+		{"Home", fFolder / "sub"},
+		{"Root", "/"},
+	};
+	for (const Step& step : steps) {
+		fDesktop.Click(fDesktop.FindView(fWindow, "path menu"));
+		BMessage model;
+		ASSERT_TRUE(server.WaitForPopUp(kit::testing::Desktop::kTimeout, &model));
+		ASSERT_TRUE(server.PickPopUpItem(step.label));
+		fDesktop.WaitIdle();
+		entry_ref shown;
+		fPanel->GetPanelDirectory(&shown);
+		EXPECT_EQ(shown.Path(), step.folder) << step.label;
+	}
+	// From the root the parent button has nowhere to go.
+	EXPECT_FALSE(fDesktop.Inspect(fDesktop.FindView(fWindow, "parent button")).enabled);
+	fPanel->SetPanelDirectory((fFolder / "sub").c_str());
+	fDesktop.Click(fDesktop.FindView(fWindow, "path menu"));
+	ASSERT_TRUE(server.WaitForPopUp(kit::testing::Desktop::kTimeout));
+	ASSERT_TRUE(server.PickPopUpItem(FolderListing::DisplayName(fFolder.Path()).c_str()));
+	fDesktop.WaitIdle();
+	entry_ref shown;
+	fPanel->GetPanelDirectory(&shown);
+	EXPECT_EQ(shown.Path(), fFolder.Path());
+	setenv("HOME", savedHome.c_str(), 1);
 }
 
 TEST_F(FilePanelTest, HiddenFilesOnlyOnRequest)
