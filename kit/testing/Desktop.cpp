@@ -14,12 +14,14 @@ namespace kit::testing {
 namespace {
 
 constexpr bigtime_t kLockTimeout = 5000000;
+// Looking for a window by title passes over windows that are busy in a handler.
+constexpr bigtime_t kGlanceTimeout = 10000;
 
 // Holds a window's lock for as long as it lives, if the window still exists.
 class WindowLock {
 public:
-	explicit WindowLock(BWindow* window)
-		: fWindow(window), fLocked(lock_live_window(window, kLockTimeout)) {}
+	explicit WindowLock(BWindow* window, bigtime_t timeout = kLockTimeout)
+		: fWindow(window), fLocked(lock_live_window(window, timeout)) {}
 	~WindowLock() { if (fLocked) fWindow->Unlock(); }
 	bool IsLocked() const { return fLocked; }
 private:
@@ -41,7 +43,18 @@ bool contains(BView* root, BView* view)
 // The window whose tree holds the view, locked; null when the view is in none.
 BWindow* lock_window_of(BView* view, std::unique_ptr<WindowLock>* lock)
 {
+	// Windows busy in a handler are waited for only when no other window holds the view.
+	std::vector<BWindow*> busy;
 	for (BWindow* window : live_windows()) {
+		auto candidate = std::make_unique<WindowLock>(window, kGlanceTimeout);
+		if (!candidate->IsLocked()) {
+			busy.push_back(window);
+		} else if (contains(window->TopView(), view)) {
+			*lock = std::move(candidate);
+			return window;
+		}
+	}
+	for (BWindow* window : busy) {
 		auto candidate = std::make_unique<WindowLock>(window);
 		if (candidate->IsLocked() && contains(window->TopView(), view)) {
 			*lock = std::move(candidate);
@@ -98,7 +111,7 @@ BWindow* Desktop::WaitForWindow(const char* title, bigtime_t timeout) const
 		if (DisplayServer* server = installed_display_server())
 			server->ProcessEvents(0);
 		for (BWindow* window : live_windows()) {
-			WindowLock lock(window);
+			WindowLock lock(window, kGlanceTimeout);
 			if (lock.IsLocked() && strcmp(window->Title(), title) == 0 && window->IsRunning()
 				&& !window->IsHidden())
 				return window;
@@ -116,8 +129,9 @@ bool Desktop::WaitForWindowGone(const char* title, bigtime_t timeout) const
 			server->ProcessEvents(0);
 		bool found = false;
 		for (BWindow* window : live_windows()) {
-			WindowLock lock(window);
-			found = found || (lock.IsLocked() && strcmp(window->Title(), title) == 0);
+			// A window too busy to look at may be the one.
+			WindowLock lock(window, kGlanceTimeout);
+			found = found || !lock.IsLocked() || strcmp(window->Title(), title) == 0;
 		}
 		if (!found)
 			return true;

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <mutex>
 
+#include "kit/app/Application.h"
 #include "kit/app/Looper.h"
 #include "kit/interface/Bitmap.h"
 #include "kit/interface/Button.h"
@@ -236,6 +237,55 @@ TEST_F(QtServerTest, StringWidthsComeFromQtFontMetricsOnAnyThread)
 	resume_thread(thread);
 	ASSERT_EQ(wait_for_thread_etc(thread, B_RELATIVE_TIMEOUT, 5000000, nullptr), B_OK);
 	EXPECT_EQ(here, there);
+}
+
+TEST_F(QtServerTest, CloseBoxAsksTheWindowToQuit)
+{
+	struct Refusing final : BWindow {
+		Refusing() : BWindow(BRect(60, 60, 159, 159), "Qt close", B_TITLED_WINDOW, 0) {}
+		bool QuitRequested() override { return ++asked > 1; }
+		std::atomic<int32> asked{0};
+	};
+	auto* window = new Refusing;
+	window->Show();
+	QWidget* widget = WidgetOf(window);
+	ASSERT_NE(widget, nullptr);
+	widget->close();
+	ASSERT_TRUE(fDesktop.WaitIdle());
+	EXPECT_EQ(window->asked.load(), 1);
+	EXPECT_TRUE(fDesktop.HasWindow(window));  // refused the first time
+	EXPECT_TRUE(widget->isVisible());
+	widget->close();
+	EXPECT_TRUE(fDesktop.WaitForWindowGone("Qt close"));
+	ASSERT_TRUE(fDesktop.WaitIdle());
+	EXPECT_EQ(fServer->WindowFor(window->Token()), nullptr);
+}
+
+// Runs the Qt event loop on the calling (main) thread and its own looper on another.
+class ProbeApp final : public BApplication {
+public:
+	ProbeApp() : BApplication("application/x-vnd.veskzip-qt-probe") {}
+	void ReadyToRun() override
+	{
+		readyThread = find_thread(nullptr);
+		auto* window = new BWindow(BRect(10, 10, 109, 109), "Qt app window", B_TITLED_WINDOW, 0);
+		window->Show();
+		PostMessage(B_QUIT_REQUESTED);
+	}
+	thread_id readyThread = -1;
+};
+
+TEST_F(QtServerTest, ApplicationRunsTheQtLoopOnTheMainThreadAndItselfOnItsOwn)
+{
+	thread_id mainThread = find_thread(nullptr);
+	{
+		ProbeApp app;
+		app.Run();
+		EXPECT_GE(app.readyThread, 0);
+		EXPECT_NE(app.readyThread, mainThread);
+		EXPECT_EQ(app.CountWindows(), 0);  // quitting the application quit its window
+	}
+	EXPECT_TRUE(fDesktop.WaitForWindowGone("Qt app window"));
 }
 
 }
