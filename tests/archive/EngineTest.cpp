@@ -356,6 +356,48 @@ TEST(ZipMiArchAdd, AddsAsksAboutExistingNamesAndListsAgain)
 		(Arguments{"-o", "-D", "-9", archive, "--"}));
 }
 
+TEST(ZipMiArchAdd, JunkedNamesAskAboutTheLaterPathAndCancelDropsAll)
+{
+	TempFolder work;
+	std::string archive = SampleArchive(work);
+	WriteFile(work / "a/x.txt", "a");
+	WriteFile(work / "b/x.txt", "b");
+	{
+		Engine engine;
+		Open(engine, archive);
+		engine.handler->SetJunkPath(true);
+		Pend(engine, {work / "a/x.txt", work / "b/x.txt"});
+		engine.dialogs.Answer({kAnswerYes});
+		engine.Finish(engine.handler->GoAddFile());
+		EXPECT_EQ(engine.dialogs.Questions(), Strings{work / "b/x.txt" + " already exists in "
+			"zip file. Do you want to overwrite it? "});
+		Arguments add = engine.handler->CommandsRun()[1];
+		EXPECT_EQ(Arguments(add.begin() + 1, add.end()),
+			(Arguments{"-j", "-o", "-D", "-9", archive, "--", work / "b/x.txt"}));
+	}
+	{
+		// The first path is in the archive already: its question is cancelled, and nothing
+		// is added, not even the path accepted before it, nor listed again.
+		std::string output;
+		ASSERT_EQ(RunProgram({"zip", "-q", archive, "--", work / "b/x.txt"}, "/", &output), 0);
+		Engine engine;
+		Open(engine, archive);
+		Pend(engine, {work / "a/x.txt", work / "b/x.txt"});
+		engine.dialogs.Answer({kAnswerCancel});
+		size_t commands = engine.handler->CommandsRun().size();
+		size_t rows = engine.window->Rows().size();
+		engine.Finish(engine.handler->GoAddFile());
+		EXPECT_EQ(engine.dialogs.Questions().size(), 1u);
+		EXPECT_EQ(engine.handler->CommandsRun().size(), commands);
+		EXPECT_EQ(engine.window->Rows().size(), rows);
+		EXPECT_TRUE(engine.handler->PendingNames().IsEmpty());
+		EXPECT_EQ(engine.app->Log().back(), "qtdl");
+		Strings entries = EntriesOf(archive);
+		EXPECT_FALSE(std::binary_search(entries.begin(), entries.end(),
+			(work / "a/x.txt").substr(1)));
+	}
+}
+
 TEST(ZipMiArchDelete, DeletesExactlyTheHostileNamesAndListsAgain)
 {
 	TempFolder work;
@@ -371,6 +413,13 @@ TEST(ZipMiArchDelete, DeletesExactlyTheHostileNamesAndListsAgain)
 	Pend(engine, {"-o", "a[1].txt", "a*b", "----", " sp ", "back\\slash"});
 	engine.Finish(engine.handler->GoDeleteFile());
 	EXPECT_EQ(EntriesOf(archive), (Strings{"-x", "aX1Y.txt", "axb", "backslash", "sp"}));
+	// zip runs in an empty folder of its own, given its names after "--".
+	Arguments command = engine.handler->CommandsRun()[1];
+	ASSERT_GE(command.size(), 6u);
+	EXPECT_EQ(command[1], "-C");
+	EXPECT_EQ(Arguments(command.begin() + 3, command.end()), (Arguments{"--",
+		ZipPrograms::Get().zip, "-d", archive, "--", "\\ sp ", "\\----", "\\-o",
+		"\\a\\*b", "\\a\\[1\\].txt", "\\back\\\\slash"}));
 	Strings log = engine.window->Log();
 	auto update = std::find(log.begin(), log.end(), "uPdT");
 	ASSERT_NE(update, log.end());
@@ -458,6 +507,36 @@ TEST(ZipMiArchFailures, AFullDiskAbortsTheExtractionOnce)
 	EXPECT_FALSE(std::filesystem::exists(opened));
 	unsetenv("VESKZIP_FILE_MANAGER");
 	umount2(small.Path().c_str(), MNT_DETACH);
+}
+
+TEST(ZipMiArchExtract, OpensTheFolderAfterwardsOnlyWhenAsked)
+{
+	TempFolder work;
+	std::string archive = SampleArchive(work);
+	std::string opener = work / "opener", opened = work / "opened";
+	WriteFile(opener, "#!/bin/sh\nprintf '%s|' \"$@\" > '" + opened + ".tmp'\nmv '" + opened
+		+ ".tmp' '" + opened + "'\n");
+	chmod(opener.c_str(), 0700);
+	setenv("VESKZIP_FILE_MANAGER", opener.c_str(), 1);
+	for (bool open : {false, true}) {
+		TempFolder out;
+		Engine engine;
+		Open(engine, archive);
+		engine.handler->SetDirectorio(out.Path().c_str());
+		engine.handler->setOpenFolder(open);
+		Pend(engine, {"b.txt"});
+		engine.Finish(engine.handler->GoUnarchFile());
+		if (open) {
+			// The opener runs on its own; wait for its file, with a time-out.
+			bigtime_t until = system_time() + 10'000'000;
+			while (!std::filesystem::exists(opened) && system_time() < until)
+				snooze(5000);
+			EXPECT_EQ(ReadFile(opened), out.Path() + "|");
+		} else {
+			EXPECT_FALSE(std::filesystem::exists(opened));
+		}
+	}
+	unsetenv("VESKZIP_FILE_MANAGER");
 }
 
 TEST(ZipMiArchRetire, AHandlerDroppedMidOperationLivesUntilItsThreadsEnd)
