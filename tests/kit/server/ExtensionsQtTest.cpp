@@ -22,6 +22,8 @@
 #include "kit/interface/MenuBar.h"
 #include "kit/interface/MenuItem.h"
 #include "kit/interface/PopUpMenu.h"
+#include "kit/interface/TextControl.h"
+#include "kit/interface/TextView.h"
 #include "kit/interface/Window.h"
 #include "kit/server/QtServer.h"
 #include "kit/server/QtWindow.h"
@@ -44,6 +46,7 @@ using kit::testing::Desktop;
 
 const uint32 kOpen = FourCC("opfl");
 const uint32 kDelete = FourCC("dlfl");
+const uint32 kEntered = FourCC("TXen");
 
 // Runs the Qt loop on this (main) thread until the condition holds or ten seconds pass.
 bool pump_until(QtServer* server, const std::function<bool()>& condition,
@@ -123,6 +126,10 @@ protected:
 		helper.SetHelp(tipped, "Create new file");
 		popUp = new PopUpView(BRect(120, 40, 200, 90));
 		window->AddChild(popUp);
+		field = new BTextControl(BRect(20, 110, 280, 130), "name", "Name:", "photos",
+			new BMessage(kEntered));
+		field->SetTarget(recorder);
+		window->AddChild(field);
 		window->Show();
 		ASSERT_TRUE(pump_until(server, [&] { return QtMenuBar() != nullptr; }));
 	}
@@ -175,6 +182,7 @@ protected:
 	BMenuItem* closeItem = nullptr;
 	BView* tipped = nullptr;
 	PopUpView* popUp = nullptr;
+	BTextControl* field = nullptr;
 };
 
 }
@@ -238,6 +246,26 @@ TEST_F(ExtensionsQtTest, ShortcutTypedIntoTheWindowReachesTheItemOnce)
 	QApplication::sendEvent(Widget(), &closeKey);
 	ASSERT_TRUE(Settle());
 	EXPECT_EQ(recorder->Messages().size(), 1u);
+}
+
+TEST_F(ExtensionsQtTest, KeysTypedIntoTheQtWindowEditTheFocusedTextField)
+{
+	window->Lock();
+	field->MakeFocus(true);
+	field->TextView()->Select(6, 6);
+	window->Unlock();
+	for (const char* text : {".", "z", "i", "p"}) {
+		QKeyEvent key(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(text));
+		QApplication::sendEvent(Widget(), &key);
+	}
+	QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QString("\r"));
+	QApplication::sendEvent(Widget(), &enter);
+	ASSERT_TRUE(Settle());
+	window->Lock();
+	std::string text = field->Text();
+	window->Unlock();
+	EXPECT_EQ(text, "photos.zip");
+	EXPECT_EQ(recorder->Count(kEntered), 1);
 }
 
 TEST_F(ExtensionsQtTest, ToolTipShownForAViewIsItsRegisteredText)
