@@ -528,11 +528,21 @@ void ColumnListView::DrawRow(int32 index, BRect frame, bool selected)
 
 	float viewRight = Bounds().right;
 	float left = -fScrollX;
+	bool afterExpander = false;
 	for (int32 column : fColumns.DisplayOrder()) {
 		const CLVColumn* info = fColumns.ColumnAt(column);
 		float right = left + info->Width();
-		if (right >= 0 && left <= viewRight) {
-			BRect cell(left, frame.top, right, frame.bottom);
+		// The first column right of the expander that can grow (not an icon's) shows the
+		// outline by its indent.
+		float indent = 0;
+		if (info->Flags() & CLV_EXPANDER)
+			afterExpander = fHierarchical;
+		else if (afterExpander && !(info->Flags() & CLV_NOT_RESIZABLE)) {
+			indent = float(item->OutlineLevel()) * kOutlineIndent;
+			afterExpander = false;
+		}
+		if (right >= 0 && left <= viewRight && left + indent < right) {
+			BRect cell(left + indent, frame.top, right, frame.bottom);
 			if (info->Flags() & CLV_EXPANDER) {
 				if (fHierarchical && item->IsSuperItem()) {
 					BRect box = ExpanderFrame(frame, item);

@@ -154,8 +154,10 @@ public:
 	// Kit internals: the scroll bars move the list.
 	void ScrollBarMoved(orientation direction, float value);
 
-	// How far a row of outline level n is indented in the expander column.
+	// The expand/collapse triangle's size, and how far each outline level indents the
+	// first resizable column shown right of the expander.
 	static constexpr float kExpanderSize = 10;
+	static constexpr float kOutlineIndent = 12;
 
 private:
 	void RowsChanged();

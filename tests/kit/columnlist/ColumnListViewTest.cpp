@@ -12,6 +12,7 @@
 #include "kit/columnlist/CLVContainerView.h"
 #include "kit/columnlist/CLVEasyItem.h"
 #include "kit/columnlist/CLVHeaderView.h"
+#include "kit/interface/ScrollBar.h"
 #include "kit/interface/ServerProtocol.h"
 #include "kit/interface/Window.h"
 #include "kit/testing/Desktop.h"
@@ -385,4 +386,70 @@ TEST_F(ColumnListViewTest, ExpanderCollapsesAndExpandsASuperRow)
 	EXPECT_EQ(strings, (std::vector<std::string>{"dir", "dir/a", "dir/b", "file"}));
 	// The full list keeps every row either way.
 	EXPECT_EQ(Column(2).size(), 4u);
+}
+
+TEST_F(ColumnListViewTest, ScrollBarsMoveTheListByRowsAndPixels)
+{
+	std::vector<std::pair<std::string, std::string>> rows;
+	for (int i = 0; i < 200; i++)
+		rows.push_back({"row" + std::to_string(i), ""});
+	AddRows(rows);
+	CLVContainerView* container = fList->Container();
+	BScrollBar* vertical = container->ScrollBar(B_VERTICAL);
+	BScrollBar* horizontal = container->ScrollBar(B_HORIZONTAL);
+	ASSERT_NE(vertical, nullptr);
+	ASSERT_NE(horizontal, nullptr);
+	EXPECT_EQ(fDesktop.FindView(fWindow, "VScrollBar"), vertical);
+	EXPECT_EQ(fDesktop.FindView(fWindow, "HScrollBar"), horizontal);
+
+	fWindow->Lock();
+	int32 onScreen = fList->CountRowsOnScreen();
+	float min, max;
+	vertical->GetRange(&min, &max);
+	EXPECT_EQ(max, float(200 - onScreen));
+	BRect trough = vertical->TroughFrame();
+	fWindow->Unlock();
+	// A click in the trough below the thumb pages down.
+	fDesktop.ClickAt(vertical, BPoint(trough.left + 3, trough.bottom - 2));
+	fDesktop.WaitIdle();
+	fWindow->Lock();
+	EXPECT_EQ(fList->FirstVisibleRow(), onScreen - 1);
+	EXPECT_EQ(vertical->Value(), float(onScreen - 1));
+	// The list scrolled by code moves its bar along.
+	fList->ScrollToRow(150);
+	EXPECT_EQ(vertical->Value(), 150.0f);
+	fList->ScrollToRow(10000);
+	EXPECT_EQ(fList->FirstVisibleRow(), 200 - onScreen);
+	// Narrowed below its columns' width, the list scrolls sideways with its header.
+	fWindow->ResizeTo(300, 300);
+	fWindow->Unlock();
+	fDesktop.WaitIdle();
+	fWindow->Lock();
+	horizontal->SetValue(100);
+	EXPECT_EQ(fList->ScrollX(), 100.0f);
+	fWindow->Unlock();
+	kit::DisplayList header = Drawn(fList->HeaderView());
+	ASSERT_FALSE(header.ops.empty());
+	EXPECT_EQ(header.ops[0].rect.left, -100.0f);
+}
+
+TEST_F(ColumnListViewTest, DeeperRowsAreIndented)
+{
+	fWindow->Lock();
+	const uint32 levels[] = {0, 1, 2};
+	for (uint32 level : levels) {
+		auto row = std::make_unique<CLVEasyItem>(level, level < 2, true, 20.0);
+		row->SetColumnContent(2, ("level" + std::to_string(level)).c_str());
+		fList->AddItem(row.get());
+		fRows.push_back(std::move(row));
+	}
+	fWindow->Unlock();
+	std::vector<float> lefts;
+	for (const kit::DrawOp& op : Drawn(fList).ops) {
+		if (op.kind == kit::DrawOpKind::DrawString)
+			lefts.push_back(op.points[0].x);
+	}
+	ASSERT_EQ(lefts.size(), 3u);
+	EXPECT_EQ(lefts[1] - lefts[0], ColumnListView::kOutlineIndent);
+	EXPECT_EQ(lefts[2] - lefts[1], ColumnListView::kOutlineIndent);
 }

@@ -400,3 +400,44 @@ TEST_F(FilePanelTest, UnreadableVanishingAndBadlyNamedEntriesAreHandled)
 	EXPECT_TRUE(Names().empty());
 	EXPECT_EQ(fDesktop.Inspect(fDesktop.FindView(fWindow, "CountVw")).label, "Cannot read");
 }
+
+TEST_F(FilePanelTest, HeadersSortBySizeAndTimeAsNumbers)
+{
+	fFolder.File("big", std::string(2000, 'b'));
+	fFolder.File("mid", std::string(300, 'm'));
+	Make(B_OPEN_PANEL, B_FILE_NODE, false);
+	BView* header = fDesktop.FindView(fWindow, "TitleView");
+	ASSERT_NE(header, nullptr);
+	fWindow->Lock();
+	float sizeMiddle = (fPose->Layout().ColumnLeft(PanelRow::kSizeColumn)
+		+ fPose->Layout().ColumnRight(PanelRow::kSizeColumn)) / 2;
+	fWindow->Unlock();
+	fDesktop.ClickAt(header, BPoint(sizeMiddle, 5));
+	// Folders first, then by size: 1 byte, 1 byte, 8 bytes, 300, 2000.
+	std::vector<std::string> names = Names();
+	ASSERT_EQ(names.size(), 6u);
+	EXPECT_EQ(names.front(), "sub");
+	EXPECT_EQ(names[3], "beta.zip");
+	EXPECT_EQ(names[4], "mid");
+	EXPECT_EQ(names[5], "big");
+	fDesktop.ClickAt(header, BPoint(sizeMiddle, 5));
+	EXPECT_EQ(Names().front(), "big");
+}
+
+TEST_F(FilePanelTest, SavingUnderAFolderNameOpensThatFolder)
+{
+	Make(B_SAVE_PANEL, B_DIRECTORY_NODE, false);
+	fPanel->SetSaveText("sub");
+	Press("default button");
+	entry_ref shown;
+	fPanel->GetPanelDirectory(&shown);
+	EXPECT_EQ(shown.Path(), fFolder / "sub");
+	EXPECT_TRUE(Replies().empty());
+	// Picking a file puts its name in the field.
+	ClickRow("inner");
+	auto field = dynamic_cast<BTextControl*>(fDesktop.FindView(fWindow, "text view"));
+	ASSERT_NE(field, nullptr);
+	fWindow->Lock();
+	EXPECT_STREQ(field->Text(), "inner");
+	fWindow->Unlock();
+}
