@@ -156,7 +156,7 @@ private:
 	int32 fUpdatesDisabled = 0;
 	bool fFrameEventsPending = false;
 	bool fResizeNoticePending = false;
-	bigtime_t fPulseRate = 0;
+	bigtime_t fPulseRate = 500000;  // the customary half second until told otherwise
 	KeyFilter fKeyFilter = nullptr;
 	struct Shortcut {
 		uint32 key;

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "kit/interface/Box.h"
 #include "kit/interface/Control.h"
 #include "kit/interface/StringView.h"
 #include "kit/interface/TextView.h"
@@ -184,6 +185,8 @@ ViewInfo Desktop::Inspect(BView* view) const
 		info.label = string->Text();
 	} else if (auto* text = dynamic_cast<BTextView*>(view)) {
 		info.label = text->Text();
+	} else if (auto* box = dynamic_cast<BBox*>(view)) {
+		info.label = box->Label() ? box->Label() : "";
 	}
 	return info;
 }

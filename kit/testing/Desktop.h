@@ -20,7 +20,7 @@ namespace kit::testing {
 struct ViewInfo {
 	bool exists = false;
 	std::string name;
-	std::string label;       // controls' labels, string views' and text views' texts
+	std::string label;       // controls' and boxes' labels, string views' and text views' texts
 	int32 value = 0;         // controls
 	bool enabled = true;     // controls; true for other views
 	bool hidden = false;     // hidden itself or by an ancestor

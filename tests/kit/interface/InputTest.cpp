@@ -143,6 +143,7 @@ TEST(Views, BoxesAndStringViewsDrawTheirLabelsAndBorders)
 	ASSERT_EQ(list.ops.size(), 1u);
 	EXPECT_EQ(list.ops[0].control.kind, kit::ControlKind::GroupBox);
 	EXPECT_EQ(list.ops[0].control.label, "Useful Options");
+	EXPECT_EQ(desktop.Inspect(fancy).label, "Useful Options");
 	EXPECT_FALSE(list.ops[0].control.state & kit::kControlPlain);
 	list = desktop.DisplayListOf(plain);
 	ASSERT_EQ(list.ops.size(), 1u);
