@@ -77,6 +77,17 @@ bool name_is_valid(const std::string& name)
 		&& name.size() < B_FILE_NAME_LENGTH;
 }
 
+// Enter on one selected folder in the list opens it, before the window's default button
+// would take the key to choose what is selected.
+bool open_folder_on_enter(BWindow* window, BMessage* keyDown)
+{
+	const char* bytes = keyDown->GetString("bytes", "");
+	auto panel = dynamic_cast<FilePanelWindow*>(window);
+	if (panel == nullptr || bytes[0] != B_ENTER || bytes[1] != '\0')
+		return false;
+	return panel->OpenSelectedFolder();
+}
+
 } // namespace
 
 FilePanelWindow::FilePanelWindow(BFilePanel* panel, const Settings& settings,
@@ -91,6 +102,7 @@ FilePanelWindow::FilePanelWindow(BFilePanel* panel, const Settings& settings,
 	SetSizeLimits(360, 32768, 260, 32768);
 	SetMessage(message);
 	BuildViews();
+	SetKeyFilter(&open_folder_on_enter);
 
 	entry_ref start;
 	if (directory && directory->IsValid())
@@ -351,6 +363,18 @@ void FilePanelWindow::UpdateControls()
 	else
 		enabled = fList->CurrentSelection(0) >= 0;
 	fDefaultButton->SetEnabled(enabled);
+}
+
+bool FilePanelWindow::OpenSelectedFolder()
+{
+	if (CurrentFocus() != fList || fList->CurrentSelection(1) >= 0)
+		return false;
+	int32 index = fList->CurrentSelection(0);
+	auto row = index >= 0 ? static_cast<const PanelRow*>(fList->ItemAt(index)) : nullptr;
+	if (row == nullptr || !row->Entry().isDirectory)
+		return false;
+	Open(row);
+	return true;
 }
 
 void FilePanelWindow::Open(const PanelRow* row)

@@ -58,6 +58,9 @@ public:
 
 	// Called by the list after every change of its selection.
 	void ListSelectionChanged();
+	// Opens the one folder selected in the list while the list has the focus; false when
+	// that is not the case.
+	bool OpenSelectedFolder();
 
 	// Rows shown at once when a folder is opened; the rest follow in batches.
 	static constexpr size_t kFirstBatch = 100;

@@ -337,6 +337,35 @@ TEST_F(FilePanelTest, UserWalksTheFolderTree)
 	EXPECT_EQ(shown.Path(), fFolder / "sub");
 }
 
+TEST_F(FilePanelTest, EnterOpensAFolderWhereTheButtonWouldChooseIt)
+{
+	Make(B_OPEN_PANEL, B_FILE_NODE | B_DIRECTORY_NODE, true);
+	ClickRow("sub");
+	fDesktop.TypeKey(fWindow, B_ENTER);
+	fDesktop.WaitIdle();
+	entry_ref shown;
+	fPanel->GetPanelDirectory(&shown);
+	EXPECT_EQ(shown.Path(), fFolder / "sub");
+	EXPECT_TRUE(Replies().empty());
+
+	// Enter on a file, or the button on a folder, chooses.
+	ClickRow("inner");
+	fDesktop.TypeKey(fWindow, B_ENTER);
+	fDesktop.WaitIdle();
+	EXPECT_FALSE(fPanel->IsShowing());
+	fPanel->Show();
+	Press("parent button");
+	ClickRow("sub");
+	Press("default button");
+	std::vector<BMessage> replies = Replies();
+	ASSERT_EQ(replies.size(), 2u);
+	entry_ref ref;
+	ASSERT_EQ(replies[0].FindRef("refs", &ref), B_OK);
+	EXPECT_EQ(ref.name, "inner");
+	ASSERT_EQ(replies[1].FindRef("refs", &ref), B_OK);
+	EXPECT_EQ(ref.name, "sub");
+}
+
 TEST_F(FilePanelTest, PathMenuJumpsToAnAncestorHomeAndTheRoot)
 {
 	const char* oldHome = getenv("HOME");
