@@ -61,9 +61,13 @@ void BFilePanel::Show()
 	WindowLock lock(fWindowMessenger, fWindow);
 	if (!lock)
 		return;
-	if (fWindow->IsHidden())
+	if (fWindow->IsHidden()) {
+		// What changed in the folder while the panel was hidden shows at once.
+		if (fShownBefore)
+			fWindow->Reload();
+		fShownBefore = true;
 		fWindow->Show();
-	else
+	} else
 		fWindow->Activate();
 }
 

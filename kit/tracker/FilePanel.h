@@ -48,6 +48,7 @@ public:
 		BRefFilter* filter = nullptr, bool modal = false, bool hideWhenDone = true);
 	virtual ~BFilePanel();
 
+	// Showing again reads the folder again.
 	void Show();
 	void Hide();
 	bool IsShowing() const;
@@ -93,4 +94,5 @@ private:
 	FilePanelWindow* fWindow;
 	BMessenger fWindowMessenger;
 	int32 fNextSelected = 0;
+	bool fShownBefore = false;
 };

@@ -298,8 +298,11 @@ TEST_F(FilePanelTest, CancelSendsCancelAndHides)
 	EXPECT_EQ(replies[1].what, B_CANCEL);
 	EXPECT_FALSE(fPanel->IsShowing());
 	EXPECT_EQ(fPanel->Window(), fWindow);
+	// Shown again, the panel reads the folder again.
+	fFolder.File("made-while-hidden");
 	fPanel->Show();
 	EXPECT_TRUE(fPanel->IsShowing());
+	EXPECT_GE(RowOf("made-while-hidden"), 0);
 }
 
 TEST_F(FilePanelTest, SelectionChangedIsCalledOnEveryChange)
