@@ -20,6 +20,12 @@ enum : uint32 {
 	kSetToolTip = FourCC("ttST"),
 	// Whether tooltips show at all: "enabled" (bool).
 	kEnableToolTips = FourCC("ttEN"),
+	// A text field being edited, named by its text view's token: "text" (string), "frame"
+	// (BRect, window coordinates), "caret" (int32, a byte offset). A server may edit it in a
+	// native line edit over that frame; sent again when the kit changes the text.
+	kEditText = FourCC("teED"),
+	// The field is no longer edited (it lost the focus).
+	kEndEditText = FourCC("teEN"),
 };
 
 // Server to kit.
@@ -29,6 +35,10 @@ enum : uint32 {
 	// One of the bar's menus is opening: the window's MenusBeginning runs, and what it
 	// changes reaches the open menu. Posted to the menu bar's view token.
 	kMenusBeginning = FourCC("mbBG"),
+	// The native line edit's text changed: "text" (string), "caret" (int32, a byte offset).
+	// Posted to the text view's token. Enter is not taken by the line edit: it reaches the
+	// window as a key.
+	kTextEdited = FourCC("teCH"),
 };
 
 // Files dropped on a window become B_SIMPLE_DATA, posted to the window itself, with one

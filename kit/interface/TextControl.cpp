@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "kit/interface/ServerExtensions.h"
 #include "kit/interface/TextView.h"
 #include "kit/interface/Window.h"
 
@@ -12,7 +13,8 @@ namespace {
 const float kFieldInset = 2;
 
 // The text view inside a text control: one line, where Enter ends the edit instead of
-// breaking the line, and every change is reported to the control.
+// breaking the line, and every change is reported to the control. While it has the focus
+// the display server may edit it natively; the server's edits come back as messages.
 class TextInput final : public BTextView {
 public:
 	TextInput(BRect frame, BTextControl* control)
@@ -35,8 +37,10 @@ public:
 		}
 		BString before(Text());
 		BTextView::KeyDown(bytes, numBytes);
-		if (!(before == Text()))
+		if (!(before == Text())) {
+			SyncServer();
 			fControl->TextEdited();
+		}
 	}
 
 	void MouseDown(BPoint where) override
@@ -49,12 +53,74 @@ public:
 	{
 		bool had = IsFocus();
 		BTextView::MakeFocus(focus);
-		if (had && !focus)
+		if (focus && !had)
+			SyncServer();
+		if (had && !focus) {
+			EndServerEdit();
 			fControl->EditingEnded(false);
+		}
+	}
+
+	void FrameResized(float width, float height) override
+	{
+		BTextView::FrameResized(width, height);
+		SyncServer();
+	}
+
+	void MessageReceived(BMessage* message) override
+	{
+		switch (message->what) {
+			case kit::kTextEdited: {
+				if (!IsFocus() || !IsEditable() || !fControl->IsEnabled())
+					return;
+				const char* text = message->GetString("text", "");
+				if (BString(Text()) == text)
+					return;
+				SetText(text);
+				int32 caret = message->GetInt32("caret", TextLength());
+				Select(caret, caret);
+				fControl->TextEdited();
+				break;
+			}
+			default:
+				BTextView::MessageReceived(message);
+		}
+	}
+
+	// Tells the server what is edited now, while the field has the focus and takes edits.
+	void SyncServer()
+	{
+		if (Window() == nullptr || !IsFocus())
+			return;
+		if (!IsEditable() || !fControl->IsEnabled()) {
+			EndServerEdit();
+			return;
+		}
+		int32 start = 0;
+		int32 finish = 0;
+		GetSelection(&start, &finish);
+		BMessage message;
+		message.AddString("text", Text());
+		message.AddRect("frame", ConvertToWindow(Bounds()));
+		message.AddInt32("caret", finish);
+		kit::ExtensionCommand command{kit::kEditText, Window()->Token(), Token(),
+			std::move(message), {}};
+		kit::server_link()->Send(std::move(command));
+		fServerEditing = true;
+	}
+
+	void EndServerEdit()
+	{
+		if (!fServerEditing || Window() == nullptr)
+			return;
+		fServerEditing = false;
+		kit::ExtensionCommand command{kit::kEndEditText, Window()->Token(), Token(), {}, {}};
+		kit::server_link()->Send(std::move(command));
 	}
 
 private:
 	BTextControl* fControl;
+	bool fServerEditing = false;
 };
 
 }
@@ -79,7 +145,7 @@ void BTextControl::SetText(const char* text)
 {
 	fText->SetText(text != nullptr ? text : "");
 	fChangedSinceInvoke = false;
-	fText->Invalidate();
+	static_cast<TextInput*>(fText)->SyncServer();
 }
 
 const char* BTextControl::Text() const

@@ -520,6 +520,10 @@ void BWindow::SetFocus(BView* view)
 {
 	if (view == fFocus)
 		return;
+	// The view losing the focus to another hears of it, as it would from MakeFocus(false);
+	// its own MakeFocus(false) comes back here with null, which tells nobody again.
+	if (fFocus != nullptr && view != nullptr)
+		fFocus->MakeFocus(false);
 	BView* previous = fFocus;
 	fFocus = view;
 	if (previous != nullptr)

@@ -7,6 +7,7 @@
 #include <QDropEvent>
 #include <QHelpEvent>
 #include <QKeySequence>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
@@ -15,6 +16,7 @@
 #include <QToolTip>
 #include <QUrl>
 #include <QWidget>
+#include <algorithm>
 #include <map>
 
 #include "kit/interface/InterfaceDefs.h"
@@ -133,7 +135,7 @@ public:
 	{
 		auto handler = [this](const ExtensionCommand& command) { Handle(command); };
 		for (uint32 what : {kSetMenuBar, kRemoveMenuBar, kShowPopUpMenu, kSetToolTip,
-				kEnableToolTips})
+				kEnableToolTips, kEditText, kEndEditText})
 			server->SetExtensionHandler(what, handler);
 		// Watching every object lets the extensions see each window appear without the
 		// window knowing of them.
@@ -216,7 +218,67 @@ private:
 				if (!fToolTipsEnabled)
 					QToolTip::hideText();
 				break;
+			case kEditText:
+				EditText(command);
+				break;
+			case kEndEditText:
+				EndEditText(command.window, command.view);
+				break;
 		}
+	}
+
+	// A native line edit over the kit's text field while it is edited; the kit keeps the
+	// text and hears of every change. Keys the line edit leaves alone (Enter, Tab, Escape,
+	// shortcuts) pass on to the window and so to the kit.
+	void EditText(const ExtensionCommand& command)
+	{
+		QWidget* widget = WindowWidget(command.window);
+		if (widget == nullptr)
+			return;
+		LineEditState& state = fLineEdits[command.window];
+		if (state.edit.isNull()) {
+			state.edit = new QLineEdit(widget);
+			state.edit->setFrame(false);
+			QLineEdit* edit = state.edit;
+			std::shared_ptr<LooperPort> port = port_for_token(command.window);
+			int32* view = &state.view;
+			QObject::connect(edit, &QLineEdit::textEdited, edit, [edit, port, view] {
+				BMessage changed(kTextEdited);
+				QByteArray text = edit->text().toUtf8();
+				changed.AddString("text", text.constData());
+				changed.AddInt32("caret",
+					int32(edit->text().left(edit->cursorPosition()).toUtf8().size()));
+				post_input(port, std::move(changed), *view);
+			});
+		}
+		state.view = command.view;
+		QLineEdit* edit = state.edit;
+		QString text = QString::fromUtf8(command.message.GetString("text", ""));
+		if (edit->text() != text) {
+			edit->setText(text);
+			QByteArray bytes = text.toUtf8();
+			int32 caret = std::clamp(command.message.GetInt32("caret", 0), int32(0),
+				int32(bytes.size()));
+			edit->setCursorPosition(QString::fromUtf8(bytes.left(caret)).size());
+		}
+		BRect frame;
+		command.message.FindRect("frame", &frame);
+		edit->setGeometry(int(frame.left), int(frame.top), int(frame.Width()) + 1,
+			int(frame.Height()) + 1);
+		edit->show();
+		edit->raise();
+		edit->setFocus();
+	}
+
+	void EndEditText(int32 window, int32 view)
+	{
+		auto it = fLineEdits.find(window);
+		if (it == fLineEdits.end() || it->second.view != view || it->second.edit.isNull())
+			return;
+		it->second.edit->hide();
+		// Keys go back to the window, and through it to the kit.
+		if (QWidget* widget = WindowWidget(window))
+			widget->setFocus();
 	}
 
 	void ApplyMenuBar(int32 window, MenuBarState& state)
@@ -352,8 +414,14 @@ private:
 		return true;
 	}
 
+	struct LineEditState {
+		QPointer<QLineEdit> edit;
+		int32 view = -1;
+	};
+
 	QtServer* fServer;
 	std::map<int32, MenuBarState> fMenuBars;
+	std::map<int32, LineEditState> fLineEdits;   // by window; map nodes stay put
 	std::map<int32, QString> fToolTips;
 	bool fToolTipsEnabled = true;
 };

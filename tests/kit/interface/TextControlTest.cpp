@@ -126,3 +126,29 @@ TEST(BTextControl, WithoutLabelTheFieldTakesTheWholeFrame)
 	EXPECT_STREQ(field.Text(), "/home/user");
 	EXPECT_LT(field.TextView()->Frame().left, 4);
 }
+
+TEST_F(TextControlTest, LeavingTheFieldAfterAChangeInvokesOnce)
+{
+	BView* other = new BView(BRect(10, 50, 100, 70), "other", B_FOLLOW_NONE, B_NAVIGABLE);
+	window->Lock();
+	window->AddChild(other);
+	field->MakeFocus(true);
+	window->Unlock();
+
+	// Leaving without a change sends nothing.
+	window->Lock();
+	other->MakeFocus(true);
+	field->MakeFocus(true);
+	window->Unlock();
+	ASSERT_TRUE(desktop.WaitIdle());
+	EXPECT_EQ(recorder->Count(kEntered), 0);
+
+	desktop.Type(window, "!");
+	ASSERT_TRUE(desktop.WaitIdle());
+	window->Lock();
+	other->MakeFocus(true);
+	window->Unlock();
+	ASSERT_TRUE(desktop.WaitIdle());
+	EXPECT_EQ(recorder->Count(kEntered), 1);
+	EXPECT_FALSE(desktop.Inspect(field->TextView()).focused);
+}

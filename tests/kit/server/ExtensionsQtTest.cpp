@@ -5,6 +5,7 @@
 #include <QDropEvent>
 #include <QHelpEvent>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
@@ -47,6 +48,7 @@ using kit::testing::Desktop;
 const uint32 kOpen = FourCC("opfl");
 const uint32 kDelete = FourCC("dlfl");
 const uint32 kEntered = FourCC("TXen");
+const uint32 kEdited = FourCC("TXmd");
 
 // Runs the Qt loop on this (main) thread until the condition holds or ten seconds pass.
 bool pump_until(QtServer* server, const std::function<bool()>& condition,
@@ -129,6 +131,7 @@ protected:
 		field = new BTextControl(BRect(20, 110, 280, 130), "name", "Name:", "photos",
 			new BMessage(kEntered));
 		field->SetTarget(recorder);
+		field->SetModificationMessage(new BMessage(kEdited));
 		window->AddChild(field);
 		window->Show();
 		ASSERT_TRUE(pump_until(server, [&] { return QtMenuBar() != nullptr; }));
@@ -266,6 +269,47 @@ TEST_F(ExtensionsQtTest, KeysTypedIntoTheQtWindowEditTheFocusedTextField)
 	window->Unlock();
 	EXPECT_EQ(text, "photos.zip");
 	EXPECT_EQ(recorder->Count(kEntered), 1);
+}
+
+TEST_F(ExtensionsQtTest, FocusedTextFieldIsEditedInANativeLineEditWhoseChangesReachTheKit)
+{
+	window->Lock();
+	field->MakeFocus(true);
+	window->Unlock();
+	QLineEdit* edit = nullptr;
+	ASSERT_TRUE(pump_until(server, [&] {
+		edit = Widget()->findChild<QLineEdit*>();
+		return edit != nullptr && edit->isVisible();
+	}));
+	EXPECT_EQ(edit->text(), "photos");
+	window->Lock();
+	BRect frame = field->TextView()->ConvertToWindow(field->TextView()->Bounds());
+	window->Unlock();
+	EXPECT_EQ(edit->geometry(), QRect(int(frame.left), int(frame.top), int(frame.Width()) + 1,
+		int(frame.Height()) + 1));
+
+	edit->end(false);
+	for (const char* text : {".", "z", "i", "p"}) {
+		QKeyEvent key(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(text));
+		QApplication::sendEvent(edit, &key);
+	}
+	QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QString("\r"));
+	QApplication::sendEvent(edit, &enter);
+	ASSERT_TRUE(Settle());
+	window->Lock();
+	std::string text = field->Text();
+	window->Unlock();
+	EXPECT_EQ(text, "photos.zip");
+	EXPECT_EQ(recorder->Count(kEdited), 4);
+	EXPECT_EQ(recorder->Count(kEntered), 1);
+
+	// The program's own change shows in the line edit; leaving the field ends the edit.
+	window->Lock();
+	field->SetText("archive.zip");
+	tipped->MakeFocus(true);
+	window->Unlock();
+	ASSERT_TRUE(pump_until(server, [&] { return !edit->isVisible(); }));
+	EXPECT_EQ(edit->text(), "archive.zip");
 }
 
 TEST_F(ExtensionsQtTest, ToolTipShownForAViewIsItsRegisteredText)
