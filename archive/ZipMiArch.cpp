@@ -198,7 +198,7 @@ void ZipMiArch::ReapOrphanRunner()
 }
 
 ZipMiArch::RunOutcome ZipMiArch::Run(const std::string& program, const Arguments& args,
-	uint32 outCode, uint32 errCode)
+	uint32 outCode, uint32 errCode, const std::string& folder)
 {
 	ReapOrphanRunner();
 	{
@@ -212,6 +212,8 @@ ZipMiArch::RunOutcome ZipMiArch::Run(const std::string& program, const Arguments
 	HiloHandler* run = new HiloHandler(int(args.size()), this, long(outCode), long(errCode));
 	runner = run;
 	run->PonEjecutable(program.c_str());
+	if (!folder.empty())
+		run->SetWorkingDirectory(folder.c_str());
 	for (const std::string& argument : args)
 		run->AddArgumento(argument.c_str());
 	RunOutcome outcome;
@@ -229,12 +231,13 @@ ZipMiArch::RunOutcome ZipMiArch::Run(const std::string& program, const Arguments
 }
 
 void ZipMiArch::RunAll(const std::string& program, const char* name,
-	const std::vector<Arguments>& commands, uint32 outCode, uint32 errCode)
+	const std::vector<Arguments>& commands, uint32 outCode, uint32 errCode,
+	const std::string& folder)
 {
 	int threshold = fZipRun ? 1 : 2;
 	bool reported = false;
 	for (const Arguments& command : commands) {
-		RunOutcome outcome = Run(program, command, outCode, errCode);
+		RunOutcome outcome = Run(program, command, outCode, errCode, folder);
 		if (!reported && (!outcome.started || (outcome.status >= threshold && !fRunExplained))) {
 			reported = true;
 			ReportFailure(name, outcome, outcome.status);

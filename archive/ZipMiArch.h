@@ -104,12 +104,14 @@ private:
 	// A runner left by an operation thread that was killed during its run.
 	void ReapOrphanRunner();
 	// Runs one child to its end through a new runner; the operation thread waits meanwhile.
+	// folder, when given, is where the child starts.
 	RunOutcome Run(const std::string& program, const Arguments& args, uint32 outCode,
-		uint32 errCode);
+		uint32 errCode, const std::string& folder = "");
 	// Runs the commands one after another; one warning for the first failed run that no
 	// text of the program explained (unzip fails from 2 on, zip from 1).
 	void RunAll(const std::string& program, const char* name,
-		const std::vector<Arguments>& commands, uint32 outCode, uint32 errCode);
+		const std::vector<Arguments>& commands, uint32 outCode, uint32 errCode,
+		const std::string& folder = "");
 	// After an add or a delete: close the progress, tell the window, list again.
 	void FinishChange();
 	// Shows one warning for a failed run that no text of the program has explained.

@@ -171,17 +171,11 @@ void ZipMiArch::DeleteDeLista()
 	if (patterns.empty())
 		return;
 	std::string folder = MakeEmptyFolder();
-	// env -C runs zip in that folder without a shell between us and zip's arguments.
-	bool inFolder = !folder.empty() && !programs.env.empty();
 	std::vector<Arguments> commands;
-	for (const std::vector<std::string>& run : SplitIntoRuns(patterns, Budget())) {
+	for (const std::vector<std::string>& run : SplitIntoRuns(patterns, Budget()))
 		commands.push_back(DeleteCommand(archiveString, run));
-		if (inFolder)
-			commands.back().insert(commands.back().begin(), {"-C", folder, "--", programs.zip});
-	}
 	fZipRun = true;
-	RunAll(inFolder ? programs.env : programs.zip, "zip", commands, kMsgExtractError,
-		kMsgExtractError);
+	RunAll(programs.zip, "zip", commands, kMsgExtractError, kMsgExtractError, folder);
 	if (!folder.empty())
 		rmdir(folder.c_str());
 }

@@ -52,7 +52,6 @@ ZipPrograms ZipPrograms::Resolve()
 	ZipPrograms programs;
 	programs.zip = FromVariable("VESKZIP_ZIP", "zip");
 	programs.unzip = FromVariable("VESKZIP_UNZIP", "unzip");
-	programs.env = FindProgram("env");
 	return programs;
 }
 

@@ -7,8 +7,6 @@
 struct ZipPrograms {
 	std::string zip;    // "" when not found
 	std::string unzip;  // "" when not found
-	// Where `zip -d` runs from (an empty private folder; see ZipCommands), "" when none.
-	std::string env;
 
 	static const ZipPrograms& Get();
 	// Resolves afresh from the environment (tests change it).

@@ -134,7 +134,8 @@ int HiloHandler::ExecControlled(char** arguments, int, long* child)
 		return -1;
 	}
 
-	thread_id spawned = spawn_child(arguments, nullptr, inPipe[0], outPipe[1], errPipe[1]);
+	thread_id spawned = spawn_child(arguments, nullptr, inPipe[0], outPipe[1], errPipe[1],
+		workingDirectory.empty() ? nullptr : workingDirectory.c_str());
 	// Only the child may hold these ends, so the readers see end of stream once it is gone.
 	close(inPipe[0]);
 	close(outPipe[1]);

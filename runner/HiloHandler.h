@@ -30,6 +30,8 @@ public:
 	void BorraArgumentos();
 	void SetOutMessage(long code) { outCode = uint32(code); }
 	void SetErrMessage(long code) { errCode = uint32(code); }
+	// The folder the child starts in; the runner's own when none is set.
+	void SetWorkingDirectory(const char* path) { workingDirectory = path ? path : ""; }
 
 	// Starts the child and both readers: the child's id, or -1.
 	thread_id Ejecuta();
@@ -65,5 +67,6 @@ private:
 	int outFd = -1;
 	int inFd = -1;
 	int errFd = -1;
+	std::string workingDirectory;
 	std::mutex fFdMutex;
 };

@@ -77,7 +77,8 @@ status_t get_sem_count(sem_id sem, int32* count);
 // Starts a program as a child process whose standard input, output and error are the given
 // descriptors and which inherits no other descriptor. The child leads a new session (so it has
 // a process group of its own and no controlling terminal) and gets the given environment, or
-// the process's own for NULL. A program name without a slash is looked up on PATH. Returns the
-// child's id, or a negative status when it could not be started.
+// the process's own for NULL, and runs in workingDirectory when one is given. A program name
+// without a slash is looked up on PATH. Returns the child's id, or a negative status when it
+// could not be started.
 thread_id spawn_child(const char* const* argv, const char* const* envp, int stdinFd,
-	int stdoutFd, int stderrFd);
+	int stdoutFd, int stderrFd, const char* workingDirectory = nullptr);

@@ -71,7 +71,7 @@ bool try_reap(kit::ThreadRecord& record)
 using namespace kit;
 
 thread_id spawn_child(const char* const* argv, const char* const* envp, int stdinFd, int stdoutFd,
-	int stderrFd)
+	int stderrFd, const char* workingDirectory)
 {
 	if (argv == nullptr || argv[0] == nullptr || stdinFd < 3 || stdoutFd < 3 || stderrFd < 3)
 		return B_BAD_VALUE;
@@ -85,6 +85,8 @@ thread_id spawn_child(const char* const* argv, const char* const* envp, int stdi
 	posix_spawn_file_actions_adddup2(&actions, stderrFd, 2);
 	// Whatever else is open here (other children's pipes, Qt's sockets) must not leak.
 	posix_spawn_file_actions_addclosefrom_np(&actions, 3);
+	if (workingDirectory != nullptr)
+		posix_spawn_file_actions_addchdir_np(&actions, workingDirectory);
 
 	sigset_t none, defaults;
 	sigemptyset(&none);

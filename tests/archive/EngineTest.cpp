@@ -415,11 +415,8 @@ TEST(ZipMiArchDelete, DeletesExactlyTheHostileNamesAndListsAgain)
 	EXPECT_EQ(EntriesOf(archive), (Strings{"-x", "aX1Y.txt", "axb", "backslash", "sp"}));
 	// zip runs in an empty folder of its own, given its names after "--".
 	Arguments command = engine.handler->CommandsRun()[1];
-	ASSERT_GE(command.size(), 6u);
-	EXPECT_EQ(command[1], "-C");
-	EXPECT_EQ(Arguments(command.begin() + 3, command.end()), (Arguments{"--",
-		ZipPrograms::Get().zip, "-d", archive, "--", "\\ sp ", "\\----", "\\-o",
-		"\\a\\*b", "\\a\\[1\\].txt", "\\back\\\\slash"}));
+	EXPECT_EQ(command, (Arguments{ZipPrograms::Get().zip, "-d", archive, "--", "\\ sp ",
+		"\\----", "\\-o", "\\a\\*b", "\\a\\[1\\].txt", "\\back\\\\slash"}));
 	Strings log = engine.window->Log();
 	auto update = std::find(log.begin(), log.end(), "uPdT");
 	ASSERT_NE(update, log.end());

@@ -110,6 +110,19 @@ TEST(HiloHandler, ChildSeesOnlyItsThreeStreamsAndParentKeepsItsOwn)
 	}
 }
 
+TEST(HiloHandler, ChildStartsInTheWorkingDirectoryGiven)
+{
+	LineRecorder target;
+	auto* runner = new HiloHandler(1, &target, long(kOut), long(kErr));
+	runner->PonEjecutable("/bin/pwd");
+	runner->SetWorkingDirectory("/");
+	thread_id child = runner->Ejecuta();
+	ASSERT_GE(child, 0);
+	wait_for_thread(child, nullptr);
+	runner->Delete();
+	EXPECT_EQ(target.Texts(kOut), std::vector<std::string>{"/\n"});
+}
+
 TEST(HiloHandler, EscribeGivesYThenEndOfFile)
 {
 	LineRecorder target;
