@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <vector>
 
 #include "kit/interface/View.h"
 #include "kit/interface/Window.h"
@@ -44,22 +45,31 @@ public:
 	}
 };
 
-double milliseconds_per_frame(std::chrono::steady_clock::duration total)
+constexpr int kRounds = 6;
+
+// The best of several rounds, so that other work on the machine weighs less.
+template <class Frame>
+double best_milliseconds_per_frame(Frame&& frame)
 {
-	return std::chrono::duration<double, std::milli>(total).count() / kFrames;
+	double best = 1e9;
+	for (int round = 0; round < kRounds; round++) {
+		auto start = std::chrono::steady_clock::now();
+		for (int i = 0; i < kFrames / kRounds; i++)
+			frame(round * (kFrames / kRounds) + i);
+		auto total = std::chrono::steady_clock::now() - start;
+		best = std::min(best, std::chrono::duration<double, std::milli>(total).count() / (kFrames / kRounds));
+	}
+	return best;
 }
 
 double time_recording(BWindow* window, ListLike* view, kit::DisplayServer* server)
 {
 	window->Lock();
 	view->RunDraw();  // warm the font caches
-	auto start = std::chrono::steady_clock::now();
-	for (int i = 0; i < kFrames; i++)
-		view->RunDraw();
-	auto total = std::chrono::steady_clock::now() - start;
+	double result = best_milliseconds_per_frame([&](int) { view->RunDraw(); });
 	window->Unlock();
 	server->ProcessEvents(0);
-	return milliseconds_per_frame(total);
+	return result;
 }
 
 }
@@ -87,33 +97,38 @@ int main(int argc, char** argv)
 
 	QImage canvas(640, kRows * int(kRowHeight), QImage::Format_ARGB32_Premultiplied);
 	auto lookup = [server](int32 token) { return server->Bitmap(token); };
-	auto start = std::chrono::steady_clock::now();
-	for (int i = 0; i < kFrames; i++) {
+	double replayFirst = best_milliseconds_per_frame([&](int) {
 		QPainter painter(&canvas);
 		kit::qt::replay(painter, list, lookup, nullptr);
-	}
-	double replayFirst = milliseconds_per_frame(std::chrono::steady_clock::now() - start);
+	});
+
+	// A fresh list each frame whose strings are those of the last one (rows re-recorded).
+	std::vector<kit::DisplayList> copies(kFrames, list);
 	kit::qt::TextCache cache;
-	start = std::chrono::steady_clock::now();
-	for (int i = 0; i < kFrames; i++) {
+	{
 		QPainter painter(&canvas);
 		kit::qt::replay(painter, list, lookup, nullptr, &cache);
 	}
-	double replay = milliseconds_per_frame(std::chrono::steady_clock::now() - start);
+	double replayRerecorded = best_milliseconds_per_frame([&](int i) {
+		QPainter painter(&canvas);
+		kit::qt::replay(painter, copies[size_t(i)], lookup, nullptr, &cache);
+	});
+	double replay = best_milliseconds_per_frame([&](int) {
+		QPainter painter(&canvas);
+		kit::qt::replay(painter, list, lookup, nullptr, &cache);
+	});
 
 	server->ProcessEvents(0);
 	QWidget* widget = server->WindowFor(window->Token());
-	start = std::chrono::steady_clock::now();
-	for (int i = 0; i < kFrames && widget != nullptr; i++)
-		widget->grab();
-	double repaint = milliseconds_per_frame(std::chrono::steady_clock::now() - start);
+	double repaint = widget == nullptr ? 0 : best_milliseconds_per_frame([&](int) { widget->grab(); });
 
 	kit::FontSpec font = be_plain_font->Spec();
 	printf("list of %d rows x %d strings (%zu ops), font %s %.0f px, %d frames\n", kRows, kColumns,
 		list.ops.size(), font.family.c_str(), font.size, kFrames);
 	printf("record (Draw into a display list, sent): %.3f ms/frame\n", recordQt);
-	printf("replay, a new list (QPainter, no layout cache): %.3f ms/frame\n", replayFirst);
-	printf("replay, a kept list (QPainter, strings laid out once): %.3f ms/frame\n", replay);
+	printf("replay, every string new (QPainter, no layout cache): %.3f ms/frame\n", replayFirst);
+	printf("replay, a new list of the strings on show:          %.3f ms/frame\n", replayRerecorded);
+	printf("replay, the same list again:                        %.3f ms/frame\n", replay);
 	printf("window repaint (grab of the Qt window):  %.3f ms/frame\n", repaint);
 
 	window->Lock();

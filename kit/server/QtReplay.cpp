@@ -79,15 +79,14 @@ void replay(QPainter& painter, const DisplayList& list, const BitmapLookup& bitm
 	TextCache* cache)
 {
 	painter.setRenderHint(QPainter::Antialiasing, false);
-	if (cache != nullptr && cache->list != &list) {
-		cache->list = &list;
-		cache->texts.assign(list.ops.size(), QStaticText());
+	if (cache != nullptr) {
+		cache->previous = std::move(cache->current);
+		cache->current.clear();
 	}
 	int32 font = -1;
 	qreal ascent = 0;
-	size_t index = 0;
+	std::string fontKey;
 	for (const DrawOp& op : list.ops) {
-		size_t at = index++;
 		QColor color = apply_mode(painter, op);
 		switch (op.kind) {
 			case DrawOpKind::StrokeLine:
@@ -154,19 +153,33 @@ void replay(QPainter& painter, const DisplayList& list, const BitmapLookup& bitm
 					painter.setFont(to_qfont(list.fonts[size_t(op.font)]));
 					font = op.font;
 					ascent = QFontMetricsF(painter.font()).ascent();
+					const FontSpec& spec = list.fonts[size_t(op.font)];
+					fontKey = '\0' + spec.family + '\0' + std::to_string(spec.size) + '\0'
+						+ std::to_string(spec.face) + (spec.fixed ? "f" : "");
 				}
-				painter.setPen(color);
+				if (painter.pen().color() != color || painter.pen().style() != Qt::SolidLine
+					|| painter.pen().widthF() != 0)
+					painter.setPen(color);
 				if (cache == nullptr) {
 					painter.drawText(to_qpoint(op.points[0]), to_qstring(op.text));
 				} else {
-					// Laid out once per list; a static text is placed by its top-left corner.
-					QStaticText& text = cache->texts[at];
-					if (text.text().isEmpty()) {
-						text.setTextFormat(Qt::PlainText);
-						text.setPerformanceHint(QStaticText::AggressiveCaching);
-						text.setText(to_qstring(op.text));
-						text.prepare(painter.transform(), painter.font());
+					// Laid out once while it stays on show; placed by its top-left corner.
+					std::string key = op.text + fontKey;
+					auto it = cache->current.find(key);
+					if (it == cache->current.end()) {
+						auto kept = cache->previous.find(key);
+						if (kept != cache->previous.end()) {
+							it = cache->current.emplace(key, std::move(kept->second)).first;
+						} else {
+							QStaticText fresh;
+							fresh.setTextFormat(Qt::PlainText);
+							fresh.setPerformanceHint(QStaticText::AggressiveCaching);
+							fresh.setText(to_qstring(op.text));
+							fresh.prepare(painter.transform(), painter.font());
+							it = cache->current.emplace(std::move(key), std::move(fresh)).first;
+						}
 					}
+					const QStaticText& text = it->second;
 					painter.drawStaticText(to_qpoint(op.points[0]) - QPointF(0, ascent), text);
 				}
 				break;

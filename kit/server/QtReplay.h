@@ -6,7 +6,8 @@
 #include <QPainter>
 #include <QStaticText>
 #include <functional>
-#include <vector>
+#include <string>
+#include <unordered_map>
 
 #include "kit/interface/ServerProtocol.h"
 
@@ -16,10 +17,12 @@ namespace kit::qt {
 
 using BitmapLookup = std::function<const QImage*(int32 token)>;
 
-// The laid-out strings of one display list, kept between replays of that same list.
+// The laid-out strings of a view, by text and font. A string laid out for one replay is kept
+// for the next (the same list again, or a new one that shows mostly the same rows); strings
+// the next replay does not draw are dropped.
 struct TextCache {
-	const DisplayList* list = nullptr;
-	std::vector<QStaticText> texts;
+	std::unordered_map<std::string, QStaticText> current;
+	std::unordered_map<std::string, QStaticText> previous;
 };
 
 void replay(QPainter& painter, const DisplayList& list, const BitmapLookup& bitmaps, QWidget* widget,

@@ -168,7 +168,6 @@ void QtWindow::SetDisplayList(int32 view, std::shared_ptr<const DisplayList> lis
 	if (it == fViews.end())
 		return;
 	it->second.list = std::move(list);
-	it->second.texts = TextCache();
 	update();
 }
 
