@@ -94,45 +94,38 @@ int32 BMenu::IndexOf(const BMenuItem* item) const
 	return it == fItems.end() ? -1 : int32(it - fItems.begin());
 }
 
+BMenuItem* BMenu::FindFirst(const std::function<bool(const BMenuItem*)>& match) const
+{
+	for (BMenuItem* item : fItems) {
+		if (match(item))
+			return item;
+		if (item->Submenu() != nullptr) {
+			if (BMenuItem* found = item->Submenu()->FindFirst(match))
+				return found;
+		}
+	}
+	return nullptr;
+}
+
 BMenuItem* BMenu::FindItem(const char* label) const
 {
 	if (label == nullptr)
 		return nullptr;
-	for (BMenuItem* item : fItems) {
-		if (!item->IsSeparator() && strcmp(item->Label(), label) == 0)
-			return item;
-		if (item->Submenu() != nullptr) {
-			if (BMenuItem* found = item->Submenu()->FindItem(label))
-				return found;
-		}
-	}
-	return nullptr;
+	return FindFirst([label](const BMenuItem* item) {
+		return !item->IsSeparator() && strcmp(item->Label(), label) == 0;
+	});
 }
 
 BMenuItem* BMenu::FindItem(uint32 command) const
 {
-	for (BMenuItem* item : fItems) {
-		if (item->Message() != nullptr && item->Message()->what == command)
-			return item;
-		if (item->Submenu() != nullptr) {
-			if (BMenuItem* found = item->Submenu()->FindItem(command))
-				return found;
-		}
-	}
-	return nullptr;
+	return FindFirst([command](const BMenuItem* item) {
+		return item->Message() != nullptr && item->Message()->what == command;
+	});
 }
 
 BMenuItem* BMenu::FindItemById(int32 id) const
 {
-	for (BMenuItem* item : fItems) {
-		if (item->Id() == id)
-			return item;
-		if (item->Submenu() != nullptr) {
-			if (BMenuItem* found = item->Submenu()->FindItemById(id))
-				return found;
-		}
-	}
-	return nullptr;
+	return FindFirst([id](const BMenuItem* item) { return item->Id() == id; });
 }
 
 BMenuItem* BMenu::FindMarked() const

@@ -4,6 +4,7 @@
 // menus natively: every change is sent to it as a whole tree (see MenuModel.h), and picks come
 // back as messages naming an item by its id.
 
+#include <functional>
 #include <vector>
 
 #include "kit/app/Messenger.h"
@@ -60,6 +61,9 @@ public:
 	void SetSuperitem(BMenuItem* item, BMenu* super) { fSuperitem = item; fSuper = super; }
 
 private:
+	// The first item, depth first through the submenus, that matches.
+	BMenuItem* FindFirst(const std::function<bool(const BMenuItem*)>& match) const;
+
 	std::vector<BMenuItem*> fItems;
 	menu_layout fLayout;
 	BMenu* fSuper = nullptr;
