@@ -3,6 +3,7 @@
 #include "kit/columnlist/CLVHeaderView.h"
 #include "kit/columnlist/CLVScrollBar.h"
 #include "kit/columnlist/ColumnListView.h"
+#include "kit/interface/ScrollView.h"
 
 CLVContainerView::CLVContainerView(BRect frame, ColumnListView* list, uint32 resizingMode,
 	bool horizontal, bool vertical, bool corner, border_style border, float headerHeight)
@@ -12,7 +13,8 @@ CLVContainerView::CLVContainerView(BRect frame, ColumnListView* list, uint32 res
 	fBorder(border)
 {
 	SetViewColor(ui_color(B_PANEL_BACKGROUND_COLOR));
-	float inset = BorderSize(border);
+	// The same frame as any scroll view's.
+	float inset = BScrollView::BorderSize(border);
 	BRect inner = Bounds().InsetByCopy(inset, inset);
 	float listRight = vertical ? inner.right - B_V_SCROLL_BAR_WIDTH - 1 : inner.right;
 	float listBottom = horizontal ? inner.bottom - B_H_SCROLL_BAR_HEIGHT - 1 : inner.bottom;
@@ -51,18 +53,6 @@ CLVContainerView::~CLVContainerView() = default;
 BScrollBar* CLVContainerView::ScrollBar(orientation direction) const
 {
 	return direction == B_VERTICAL ? fVertical : fHorizontal;
-}
-
-float CLVContainerView::BorderSize(border_style border)
-{
-	switch (border) {
-		case B_FANCY_BORDER:
-			return 2;
-		case B_PLAIN_BORDER:
-			return 1;
-		default:
-			return 0;
-	}
 }
 
 void CLVContainerView::Draw(BRect)

@@ -28,8 +28,6 @@ public:
 
 	void Draw(BRect updateRect) override;
 
-	static float BorderSize(border_style border);
-
 private:
 	ColumnListView* fList;
 	CLVHeaderView* fHeader = nullptr;
