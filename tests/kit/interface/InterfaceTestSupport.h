@@ -36,6 +36,23 @@ public:
 		return fThreads;
 	}
 
+	// How many of the messages had that command.
+	int32 Count(uint32 what)
+	{
+		std::lock_guard lock(fMutex);
+		int32 count = 0;
+		for (const BMessage& message : fMessages)
+			count += message.what == what ? 1 : 0;
+		return count;
+	}
+
+	void Clear()
+	{
+		std::lock_guard lock(fMutex);
+		fMessages.clear();
+		fThreads.clear();
+	}
+
 	static void Dispose(Recorder* recorder)
 	{
 		recorder->Lock();

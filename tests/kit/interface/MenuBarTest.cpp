@@ -9,7 +9,7 @@
 #include "kit/interface/Window.h"
 #include "kit/server/HeadlessExtensions.h"
 #include "kit/testing/Desktop.h"
-#include "tests/kit/interface/MessageRecorder.h"
+#include "tests/kit/interface/InterfaceTestSupport.h"
 
 namespace {
 
@@ -37,7 +37,7 @@ class MenuBarTest : public ::testing::Test {
 protected:
 	void SetUp() override
 	{
-		recorder = new MessageRecorder;
+		recorder = new test::Recorder;
 		window = new RecordingWindow;
 		bar = new BMenuBar(BRect(0, 0, 400, 15), "menubar");
 		BMenu* file = new BMenu("File");
@@ -66,7 +66,7 @@ protected:
 	{
 		window->Lock();
 		window->Quit();
-		recorder->Stop();
+		test::Recorder::Dispose(recorder);
 	}
 
 	BMessage ServerModel()
@@ -79,7 +79,7 @@ protected:
 	}
 
 	Desktop desktop;
-	MessageRecorder* recorder = nullptr;
+	test::Recorder* recorder = nullptr;
 	RecordingWindow* window = nullptr;
 	BMenuBar* bar = nullptr;
 	BMenuItem* open = nullptr;
@@ -120,7 +120,8 @@ TEST_F(MenuBarTest, ShortcutAndPickEachDeliverTheMessageOnceToTheTarget)
 		EXPECT_EQ(message.GetInt32("index", -1), 0);
 		EXPECT_TRUE(message.HasData("when", B_INT64_TYPE));
 	}
-	EXPECT_TRUE(recorder->AllOnOwnThread());
+	for (thread_id thread : recorder->Threads())
+		EXPECT_EQ(thread, recorder->Thread());
 }
 
 TEST_F(MenuBarTest, PickInASubmenuReachesItsItem)

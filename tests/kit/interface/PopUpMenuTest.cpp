@@ -6,7 +6,7 @@
 #include "kit/interface/Window.h"
 #include "kit/server/HeadlessExtensions.h"
 #include "kit/testing/Desktop.h"
-#include "tests/kit/interface/MessageRecorder.h"
+#include "tests/kit/interface/InterfaceTestSupport.h"
 
 namespace {
 
@@ -48,7 +48,7 @@ class PopUpMenuTest : public ::testing::Test {
 protected:
 	void SetUp() override
 	{
-		recorder = new MessageRecorder;
+		recorder = new test::Recorder;
 		window = new BWindow(BRect(100, 100, 300, 250), "PopUps", B_TITLED_WINDOW, 0);
 		view = new ContextView(window->Bounds(), recorder);
 		window->AddChild(view);
@@ -60,7 +60,7 @@ protected:
 	{
 		window->Lock();
 		window->Quit();
-		recorder->Stop();
+		test::Recorder::Dispose(recorder);
 	}
 
 	std::vector<std::string> Results()
@@ -70,7 +70,7 @@ protected:
 	}
 
 	Desktop desktop;
-	MessageRecorder* recorder = nullptr;
+	test::Recorder* recorder = nullptr;
 	BWindow* window = nullptr;
 	ContextView* view = nullptr;
 };

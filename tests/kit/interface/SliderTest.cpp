@@ -4,7 +4,7 @@
 
 #include "kit/interface/Window.h"
 #include "kit/testing/Desktop.h"
-#include "tests/kit/interface/MessageRecorder.h"
+#include "tests/kit/interface/InterfaceTestSupport.h"
 
 namespace {
 
@@ -17,7 +17,7 @@ class SliderTest : public ::testing::Test {
 protected:
 	void SetUp() override
 	{
-		recorder = new MessageRecorder;
+		recorder = new test::Recorder;
 		window = new BWindow(BRect(100, 100, 340, 220), "Sliders", B_TITLED_WINDOW, 0);
 		slider = new BSlider(BRect(20, 20, 200, 45), "_slider_", "Compression Level",
 			new BMessage(kLevel), 1, 9, B_TRIANGLE_THUMB);
@@ -36,7 +36,7 @@ protected:
 	{
 		window->Lock();
 		window->Quit();
-		recorder->Stop();
+		test::Recorder::Dispose(recorder);
 	}
 
 	// A point on the bar at the given share of its length.
@@ -57,7 +57,7 @@ protected:
 	}
 
 	Desktop desktop;
-	MessageRecorder* recorder = nullptr;
+	test::Recorder* recorder = nullptr;
 	BWindow* window = nullptr;
 	BSlider* slider = nullptr;
 };

@@ -5,7 +5,7 @@
 #include "kit/interface/TextView.h"
 #include "kit/interface/Window.h"
 #include "kit/testing/Desktop.h"
-#include "tests/kit/interface/MessageRecorder.h"
+#include "tests/kit/interface/InterfaceTestSupport.h"
 
 namespace {
 
@@ -18,7 +18,7 @@ class TextControlTest : public ::testing::Test {
 protected:
 	void SetUp() override
 	{
-		recorder = new MessageRecorder;
+		recorder = new test::Recorder;
 		window = new BWindow(BRect(100, 100, 400, 200), "Texts", B_TITLED_WINDOW, 0);
 		field = new BTextControl(BRect(10, 10, 280, 30), "name", "Name:", "photos",
 			new BMessage(kEntered));
@@ -33,7 +33,7 @@ protected:
 	{
 		window->Lock();
 		window->Quit();
-		recorder->Stop();
+		test::Recorder::Dispose(recorder);
 	}
 
 	std::string Text()
@@ -45,7 +45,7 @@ protected:
 	}
 
 	Desktop desktop;
-	MessageRecorder* recorder = nullptr;
+	test::Recorder* recorder = nullptr;
 	BWindow* window = nullptr;
 	BTextControl* field = nullptr;
 };

@@ -29,7 +29,7 @@
 #include "kit/server/QtServer.h"
 #include "kit/server/QtWindow.h"
 #include "kit/testing/Desktop.h"
-#include "tests/kit/interface/MessageRecorder.h"
+#include "tests/kit/interface/InterfaceTestSupport.h"
 
 namespace {
 
@@ -113,7 +113,7 @@ protected:
 	{
 		server = dynamic_cast<QtServer*>(kit::installed_display_server());
 		ASSERT_NE(server, nullptr) << "these tests need KIT_BACKEND=qt";
-		recorder = new MessageRecorder;
+		recorder = new test::Recorder;
 		window = new ExtensionsWindow;
 		BMenuBar* bar = new BMenuBar(BRect(0, 0, 300, 15), "menubar");
 		BMenu* file = new BMenu("File");
@@ -144,7 +144,7 @@ protected:
 			window->Quit();
 		}
 		if (recorder != nullptr)
-			recorder->Stop();
+			test::Recorder::Dispose(recorder);
 		if (server != nullptr)
 			server->ProcessEvents(10000);
 	}
@@ -180,7 +180,7 @@ protected:
 	Desktop desktop;
 	QtServer* server = nullptr;
 	BubbleHelper helper;
-	MessageRecorder* recorder = nullptr;
+	test::Recorder* recorder = nullptr;
 	ExtensionsWindow* window = nullptr;
 	BMenuItem* closeItem = nullptr;
 	BView* tipped = nullptr;
