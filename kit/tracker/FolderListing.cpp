@@ -7,7 +7,6 @@
 #include <sys/stat.h>
 
 #include "kit/storage/Directory.h"
-#include "kit/storage/Entry.h"
 #include "kit/storage/Node.h"
 #include "kit/storage/StorageDefs.h"
 #include "kit/storage/TypeString.h"
@@ -122,11 +121,11 @@ bool FolderListing::Accept(FolderEntry& entry)
 {
 	if (fOptions.filter == nullptr)
 		return true;
-	BEntry current(&entry.ref);
 	struct stat st;
 	BString type;
-	// Gone, or replaced by something else, since the folder was read.
-	if (current.GetStat(&st) != B_OK || get_type_string(entry.ref, &type) != B_OK)
+	// Gone since the folder was read. The folder's path is real, so the entry's own
+	// status is one lstat away.
+	if (lstat(entry.ref.Path().c_str(), &st) != 0 || get_type_string(entry.ref, &type) != B_OK)
 		return false;
 	BNode node(&entry.ref);
 	return fOptions.filter->Filter(&entry.ref, &node, &st, type.String());
