@@ -122,7 +122,7 @@ int main(int argc, char** argv)
 	QWidget* widget = server->WindowFor(window->Token());
 	double repaint = widget == nullptr ? 0 : best_milliseconds_per_frame([&](int) { widget->grab(); });
 
-	kit::FontSpec font = be_plain_font->Spec();
+	kit::FontDescription font = be_plain_font->Description();
 	printf("list of %d rows x %d strings (%zu ops), font %s %.0f px, %d frames\n", kRows, kColumns,
 		list.ops.size(), font.family.c_str(), font.size, kFrames);
 	printf("record (Draw into a display list, sent): %.3f ms/frame\n", recordQt);

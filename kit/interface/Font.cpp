@@ -6,9 +6,9 @@
 
 namespace {
 
-BFont gPlain{kit::FontSpec{}};
-BFont gBold{kit::FontSpec{"", 12, B_BOLD_FACE, false}};
-BFont gFixed{kit::FontSpec{"", 12, B_REGULAR_FACE, true}};
+BFont gPlain{kit::FontDescription{}};
+BFont gBold{kit::FontDescription{"", 12, B_BOLD_FACE, false}};
+BFont gFixed{kit::FontDescription{"", 12, B_REGULAR_FACE, true}};
 
 }
 
@@ -29,47 +29,47 @@ void refresh_system_fonts(ServerLink* link)
 }
 
 BFont::BFont()
-	: fSpec(be_plain_font->Spec())
+	: fDescription(be_plain_font->Description())
 {
 }
 
 void BFont::SetFamilyAndStyle(const char* family, const char* style)
 {
 	if (family != nullptr)
-		fSpec.family = family;
+		fDescription.family = family;
 	if (style != nullptr) {
 		bool bold = strstr(style, "Bold") != nullptr;
 		bool italic = strstr(style, "Italic") != nullptr || strstr(style, "Oblique") != nullptr;
-		fSpec.face = uint16((bold ? B_BOLD_FACE : 0) | (italic ? B_ITALIC_FACE : 0));
-		if (fSpec.face == 0)
-			fSpec.face = B_REGULAR_FACE;
+		fDescription.face = uint16((bold ? B_BOLD_FACE : 0) | (italic ? B_ITALIC_FACE : 0));
+		if (fDescription.face == 0)
+			fDescription.face = B_REGULAR_FACE;
 	}
 }
 
 void BFont::SetSize(float size)
 {
 	if (size > 0 && size < 10000)
-		fSpec.size = size;
+		fDescription.size = size;
 }
 
 void BFont::SetFace(uint16 face)
 {
-	fSpec.face = face;
+	fDescription.face = face;
 }
 
 float BFont::StringWidth(const char* text) const
 {
-	return text ? kit::server_link()->StringWidth(fSpec, text) : 0;
+	return text ? kit::server_link()->StringWidth(fDescription, text) : 0;
 }
 
 float BFont::StringWidth(const char* text, int32 length) const
 {
 	if (text == nullptr || length <= 0)
 		return 0;
-	return kit::server_link()->StringWidth(fSpec, std::string_view(text, strnlen(text, size_t(length))));
+	return kit::server_link()->StringWidth(fDescription, std::string_view(text, strnlen(text, size_t(length))));
 }
 
 void BFont::GetHeight(font_height* height) const
 {
-	*height = kit::server_link()->FontHeight(fSpec);
+	*height = kit::server_link()->FontHeight(fDescription);
 }

@@ -33,12 +33,12 @@ enum : uint32 {
 
 namespace kit {
 // The description of a font as the display server gets it.
-struct FontSpec {
+struct FontDescription {
 	std::string family;     // empty: the desktop's default family
 	float size = 12;        // pixels
 	uint16 face = B_REGULAR_FACE;
 	bool fixed = false;     // a fixed-width family
-	bool operator==(const FontSpec&) const = default;
+	bool operator==(const FontDescription&) const = default;
 };
 }
 
@@ -47,25 +47,25 @@ public:
 	BFont();  // the plain system font
 	BFont(const BFont& font) = default;
 	BFont& operator=(const BFont& font) = default;
-	explicit BFont(const kit::FontSpec& spec) : fSpec(spec) {}
+	explicit BFont(const kit::FontDescription& described) : fDescription(described) {}
 
 	void SetFamilyAndStyle(const char* family, const char* style);
 	void SetSize(float size);
-	float Size() const { return fSpec.size; }
+	float Size() const { return fDescription.size; }
 	void SetFace(uint16 face);
-	uint16 Face() const { return fSpec.face; }
-	const char* Family() const { return fSpec.family.c_str(); }
-	bool IsFixed() const { return fSpec.fixed; }
+	uint16 Face() const { return fDescription.face; }
+	const char* Family() const { return fDescription.family.c_str(); }
+	bool IsFixed() const { return fDescription.fixed; }
 
 	float StringWidth(const char* text) const;
 	float StringWidth(const char* text, int32 length) const;
 	void GetHeight(font_height* height) const;
 
-	const kit::FontSpec& Spec() const { return fSpec; }
-	bool operator==(const BFont& other) const { return fSpec == other.fSpec; }
+	const kit::FontDescription& Description() const { return fDescription; }
+	bool operator==(const BFont& other) const { return fDescription == other.fDescription; }
 
 private:
-	kit::FontSpec fSpec;
+	kit::FontDescription fDescription;
 };
 
 extern const BFont* be_plain_font;

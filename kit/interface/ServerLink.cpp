@@ -22,17 +22,17 @@ public:
 		if (auto* extension = std::get_if<ExtensionCommand>(&command); extension && extension->reply)
 			extension->reply->Post(BMessage(B_NO_REPLY_WHAT));
 	}
-	float StringWidth(const FontSpec& font, std::string_view text) override
+	float StringWidth(const FontDescription& font, std::string_view text) override
 	{
 		return headless_string_width(font, text);
 	}
-	font_height FontHeight(const FontSpec& font) override { return headless_font_height(font); }
-	FontSpec DefaultFont(FontRole role) override
+	font_height FontHeight(const FontDescription& font) override { return headless_font_height(font); }
+	FontDescription DefaultFont(FontRole role) override
 	{
-		FontSpec spec;
-		spec.face = role == FontRole::Bold ? B_BOLD_FACE : B_REGULAR_FACE;
-		spec.fixed = role == FontRole::Fixed;
-		return spec;
+		FontDescription described;
+		described.face = role == FontRole::Bold ? B_BOLD_FACE : B_REGULAR_FACE;
+		described.fixed = role == FontRole::Fixed;
+		return described;
 	}
 	BRect ScreenFrame() override { return BRect(0, 0, 1279, 1023); }
 };
@@ -56,7 +56,7 @@ ServerLink* server_link()
 	return &detached;
 }
 
-float headless_string_width(const FontSpec& font, std::string_view text)
+float headless_string_width(const FontDescription& font, std::string_view text)
 {
 	int32 characters = 0;
 	for (char c : text) {
@@ -66,7 +66,7 @@ float headless_string_width(const FontSpec& font, std::string_view text)
 	return characters * std::round(font.size / 2);
 }
 
-font_height headless_font_height(const FontSpec& font)
+font_height headless_font_height(const FontDescription& font)
 {
 	font_height height;
 	height.ascent = std::ceil(font.size * 0.75f);

@@ -116,7 +116,7 @@ struct DrawOp {
 // What a view drew, in its own coordinates (the bounds' origin included).
 struct DisplayList {
 	std::vector<DrawOp> ops;
-	std::vector<FontSpec> fonts;
+	std::vector<FontDescription> fonts;
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -267,9 +267,9 @@ public:
 	// Queues a command; called by kit threads with the window concerned locked.
 	virtual void Send(ServerCommand command) = 0;
 	// Answered on the calling thread.
-	virtual float StringWidth(const FontSpec& font, std::string_view text) = 0;
-	virtual font_height FontHeight(const FontSpec& font) = 0;
-	virtual FontSpec DefaultFont(FontRole role) = 0;
+	virtual float StringWidth(const FontDescription& font, std::string_view text) = 0;
+	virtual font_height FontHeight(const FontDescription& font) = 0;
+	virtual FontDescription DefaultFont(FontRole role) = 0;
 	virtual BRect ScreenFrame() = 0;
 };
 
@@ -280,7 +280,7 @@ ServerLink* server_link();
 
 // The headless metrics, shared by the detached link and the headless server: every character
 // (UTF-8 code point) advances size / 2 pixels.
-float headless_string_width(const FontSpec& font, std::string_view text);
-font_height headless_font_height(const FontSpec& font);
+float headless_string_width(const FontDescription& font, std::string_view text);
+font_height headless_font_height(const FontDescription& font);
 
 }

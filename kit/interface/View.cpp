@@ -482,17 +482,17 @@ void BView::SetFont(const BFont* font, uint32 mask)
 	if (font == nullptr)
 		return;
 	PenLocation();
-	kit::FontSpec spec = fFont.Spec();
+	kit::FontDescription described = fFont.Description();
 	if (mask & B_FONT_FAMILY_AND_STYLE) {
-		spec.family = font->Spec().family;
-		spec.fixed = font->Spec().fixed;
-		spec.face = font->Spec().face;
+		described.family = font->Description().family;
+		described.fixed = font->Description().fixed;
+		described.face = font->Description().face;
 	}
 	if (mask & B_FONT_SIZE)
-		spec.size = font->Spec().size;
+		described.size = font->Description().size;
 	if (mask & B_FONT_FACE)
-		spec.face = font->Spec().face;
-	fFont = BFont(spec);
+		described.face = font->Description().face;
+	fFont = BFont(described);
 }
 
 void BView::SetFontSize(float size)
@@ -684,8 +684,8 @@ void BView::DrawString(const char* text, int32 length, BPoint where)
 		list = fDirectList.get();
 		list->ops.pop_back();
 	}
-	if (list->fonts.empty() || !(list->fonts.back() == fFont.Spec()))
-		list->fonts.push_back(fFont.Spec());
+	if (list->fonts.empty() || !(list->fonts.back() == fFont.Description()))
+		list->fonts.push_back(fFont.Description());
 	op.font = int32(list->fonts.size()) - 1;
 	fPen = where;
 	fPenText.assign(op.text);

@@ -106,23 +106,23 @@ void HeadlessServer::Apply(const ServerCommand& command)
 	}, command);
 }
 
-float HeadlessServer::StringWidth(const FontSpec& font, std::string_view text)
+float HeadlessServer::StringWidth(const FontDescription& font, std::string_view text)
 {
 	return headless_string_width(font, text);
 }
 
-font_height HeadlessServer::FontHeight(const FontSpec& font)
+font_height HeadlessServer::FontHeight(const FontDescription& font)
 {
 	return headless_font_height(font);
 }
 
-FontSpec HeadlessServer::DefaultFont(FontRole role)
+FontDescription HeadlessServer::DefaultFont(FontRole role)
 {
-	FontSpec spec;
-	spec.family = role == FontRole::Fixed ? "headless mono" : "headless";
-	spec.face = role == FontRole::Bold ? B_BOLD_FACE : B_REGULAR_FACE;
-	spec.fixed = role == FontRole::Fixed;
-	return spec;
+	FontDescription described;
+	described.family = role == FontRole::Fixed ? "headless mono" : "headless";
+	described.face = role == FontRole::Bold ? B_BOLD_FACE : B_REGULAR_FACE;
+	described.fixed = role == FontRole::Fixed;
+	return described;
 }
 
 BRect HeadlessServer::ScreenFrame()

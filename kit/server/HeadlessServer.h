@@ -35,9 +35,9 @@ public:
 
 	const char* BackendName() const override { return "headless"; }
 	void Send(ServerCommand command) override;
-	float StringWidth(const FontSpec& font, std::string_view text) override;
-	font_height FontHeight(const FontSpec& font) override;
-	FontSpec DefaultFont(FontRole role) override;
+	float StringWidth(const FontDescription& font, std::string_view text) override;
+	font_height FontHeight(const FontDescription& font) override;
+	FontDescription DefaultFont(FontRole role) override;
 	BRect ScreenFrame() override;
 	void RunEventLoop() override;
 	void QuitEventLoop() override;

@@ -37,28 +37,28 @@ QString to_qstring(std::string_view text)
 	return QString::fromUtf8(text.data(), qsizetype(text.size()));
 }
 
-QFont to_qfont(const FontSpec& spec)
+QFont to_qfont(const FontDescription& described)
 {
-	QFont font = spec.fixed ? QFontDatabase::systemFont(QFontDatabase::FixedFont) : QFont();
-	if (!spec.family.empty())
-		font.setFamily(QString::fromStdString(spec.family));
-	font.setPixelSize(std::max(1, int(std::lround(spec.size))));
-	font.setBold((spec.face & B_BOLD_FACE) != 0);
-	font.setItalic((spec.face & B_ITALIC_FACE) != 0);
-	font.setUnderline((spec.face & B_UNDERSCORE_FACE) != 0);
-	font.setStrikeOut((spec.face & B_STRIKEOUT_FACE) != 0);
+	QFont font = described.fixed ? QFontDatabase::systemFont(QFontDatabase::FixedFont) : QFont();
+	if (!described.family.empty())
+		font.setFamily(QString::fromStdString(described.family));
+	font.setPixelSize(std::max(1, int(std::lround(described.size))));
+	font.setBold((described.face & B_BOLD_FACE) != 0);
+	font.setItalic((described.face & B_ITALIC_FACE) != 0);
+	font.setUnderline((described.face & B_UNDERSCORE_FACE) != 0);
+	font.setStrikeOut((described.face & B_STRIKEOUT_FACE) != 0);
 	return font;
 }
 
-FontSpec to_spec(const QFont& font, FontRole role)
+FontDescription to_description(const QFont& font, FontRole role)
 {
-	FontSpec spec;
-	spec.family = font.family().toStdString();
+	FontDescription described;
+	described.family = font.family().toStdString();
 	QFontInfo info(font);
-	spec.size = float(info.pixelSize() > 0 ? info.pixelSize() : 12);
-	spec.face = role == FontRole::Bold ? B_BOLD_FACE : B_REGULAR_FACE;
-	spec.fixed = role == FontRole::Fixed;
-	return spec;
+	described.size = float(info.pixelSize() > 0 ? info.pixelSize() : 12);
+	described.face = role == FontRole::Bold ? B_BOLD_FACE : B_REGULAR_FACE;
+	described.fixed = role == FontRole::Fixed;
+	return described;
 }
 
 uint32 to_buttons(Qt::MouseButtons buttons)

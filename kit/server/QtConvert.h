@@ -25,8 +25,8 @@ QPointF to_qpoint(BPoint point);
 BPoint to_point(QPointF point);
 QString to_qstring(std::string_view text);
 
-QFont to_qfont(const FontSpec& spec);
-FontSpec to_spec(const QFont& font, FontRole role);
+QFont to_qfont(const FontDescription& described);
+FontDescription to_description(const QFont& font, FontRole role);
 
 uint32 to_buttons(Qt::MouseButtons buttons);
 uint32 to_modifiers(Qt::KeyboardModifiers modifiers);

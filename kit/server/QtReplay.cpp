@@ -153,9 +153,9 @@ void replay(QPainter& painter, const DisplayList& list, const BitmapLookup& bitm
 					painter.setFont(to_qfont(list.fonts[size_t(op.font)]));
 					font = op.font;
 					ascent = QFontMetricsF(painter.font()).ascent();
-					const FontSpec& spec = list.fonts[size_t(op.font)];
-					fontKey = '\0' + spec.family + '\0' + std::to_string(spec.size) + '\0'
-						+ std::to_string(spec.face) + (spec.fixed ? "f" : "");
+					const FontDescription& described = list.fonts[size_t(op.font)];
+					fontKey = '\0' + described.family + '\0' + std::to_string(described.size) + '\0'
+						+ std::to_string(described.face) + (described.fixed ? "f" : "");
 				}
 				if (painter.pen().color() != color || painter.pen().style() != Qt::SolidLine
 					|| painter.pen().widthF() != 0)

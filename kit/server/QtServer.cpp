@@ -50,16 +50,16 @@ struct Overloaded : Ts... {
 };
 
 // Font metrics per thread, kept for the fonts a thread measures with.
-const QFontMetricsF& metrics_for(const FontSpec& spec)
+const QFontMetricsF& metrics_for(const FontDescription& described)
 {
-	thread_local std::vector<std::pair<FontSpec, std::unique_ptr<QFontMetricsF>>> cache;
+	thread_local std::vector<std::pair<FontDescription, std::unique_ptr<QFontMetricsF>>> cache;
 	for (auto& [key, metrics] : cache) {
-		if (key == spec)
+		if (key == described)
 			return *metrics;
 	}
 	if (cache.size() > 64)
 		cache.clear();
-	cache.emplace_back(spec, std::make_unique<QFontMetricsF>(to_qfont(spec)));
+	cache.emplace_back(described, std::make_unique<QFontMetricsF>(to_qfont(described)));
 	return *cache.back().second;
 }
 
@@ -80,11 +80,11 @@ QtServer::QtServer(int* argc, char** argv)
 	QApplication::setQuitOnLastWindowClosed(false);
 	fBridge = std::make_unique<Bridge>(this);
 	QFont plain = QApplication::font();
-	fFonts[int(FontRole::Plain)] = to_spec(plain, FontRole::Plain);
+	fFonts[int(FontRole::Plain)] = to_description(plain, FontRole::Plain);
 	QFont bold = plain;
 	bold.setBold(true);
-	fFonts[int(FontRole::Bold)] = to_spec(bold, FontRole::Bold);
-	fFonts[int(FontRole::Fixed)] = to_spec(QFontDatabase::systemFont(QFontDatabase::FixedFont),
+	fFonts[int(FontRole::Bold)] = to_description(bold, FontRole::Bold);
+	fFonts[int(FontRole::Fixed)] = to_description(QFontDatabase::systemFont(QFontDatabase::FixedFont),
 		FontRole::Fixed);
 	fFonts[int(FontRole::Fixed)].size = fFonts[int(FontRole::Plain)].size;
 	QRect screen = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->geometry()
@@ -205,12 +205,12 @@ QtWindow* QtServer::WindowFor(int32 token) const
 	return it == fWindows.end() ? nullptr : it->second;
 }
 
-float QtServer::StringWidth(const FontSpec& font, std::string_view text)
+float QtServer::StringWidth(const FontDescription& font, std::string_view text)
 {
 	return float(metrics_for(font).horizontalAdvance(to_qstring(text)));
 }
 
-font_height QtServer::FontHeight(const FontSpec& font)
+font_height QtServer::FontHeight(const FontDescription& font)
 {
 	const QFontMetricsF& metrics = metrics_for(font);
 	font_height height;
@@ -220,7 +220,7 @@ font_height QtServer::FontHeight(const FontSpec& font)
 	return height;
 }
 
-FontSpec QtServer::DefaultFont(FontRole role)
+FontDescription QtServer::DefaultFont(FontRole role)
 {
 	return fFonts[int(role)];
 }

@@ -28,9 +28,9 @@ public:
 
 	const char* BackendName() const override { return "qt"; }
 	void Send(ServerCommand command) override;
-	float StringWidth(const FontSpec& font, std::string_view text) override;
-	font_height FontHeight(const FontSpec& font) override;
-	FontSpec DefaultFont(FontRole role) override;
+	float StringWidth(const FontDescription& font, std::string_view text) override;
+	font_height FontHeight(const FontDescription& font) override;
+	FontDescription DefaultFont(FontRole role) override;
 	BRect ScreenFrame() override;
 	void RunEventLoop() override;
 	void QuitEventLoop() override;
@@ -57,7 +57,7 @@ private:
 	std::map<int32, QtWindow*> fWindows;
 	std::vector<int32> fOrder;  // creation order
 	std::map<int32, QImage> fBitmaps;
-	FontSpec fFonts[3];
+	FontDescription fFonts[3];
 	BRect fScreen;
 };
 

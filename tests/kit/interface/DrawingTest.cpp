@@ -75,7 +75,7 @@ TEST(Drawing, CallsAreRecordedInOrderWithTheColoursAndModesInForce)
 	EXPECT_EQ(list.ops[3].text, "Extract");
 	EXPECT_EQ(list.ops[3].points[0], BPoint(6, 47));
 	ASSERT_GE(list.ops[3].font, 0);
-	EXPECT_EQ(list.fonts[size_t(list.ops[3].font)], be_plain_font->Spec());
+	EXPECT_EQ(list.fonts[size_t(list.ops[3].font)], be_plain_font->Description());
 
 	EXPECT_EQ(list.ops[4].kind, DrawOpKind::LineArray);
 	ASSERT_EQ(list.ops[4].lines.size(), 2u);
