@@ -148,7 +148,10 @@ void FilePanelWindow::BuildViews()
 	float width = bounds.Width();
 	float height = bounds.Height();
 	float listTop = kMargin + kRowHeight + kMargin;
-	float barTop = height - kMargin - kRowHeight - kMargin - B_H_SCROLL_BAR_HEIGHT;
+	// A save panel's name field has a row of its own above the buttons, so that whatever
+	// a panel adds beside its buttons has room.
+	float nameRow = fSettings.mode == B_SAVE_PANEL ? kRowHeight + kMargin : 0;
+	float barTop = height - kMargin - kRowHeight - kMargin - nameRow - B_H_SCROLL_BAR_HEIGHT;
 	float barRight = width - kMargin - B_V_SCROLL_BAR_WIDTH - 1;
 
 	CLVHeaderView* header = fList->HeaderView();
@@ -199,8 +202,9 @@ void FilePanelWindow::BuildViews()
 	SetDefaultButton(fDefaultButton);
 
 	if (fSettings.mode == B_SAVE_PANEL) {
-		fNameField = new BTextControl(BRect(kMargin, buttonTop, cancelFrame.left - kMargin,
-			height - kMargin), "text view", "Name:", "", nullptr,
+		float nameTop = buttonTop - kMargin - kRowHeight;
+		fNameField = new BTextControl(BRect(kMargin, nameTop, width - kMargin,
+			nameTop + kRowHeight), "text view", "Name:", "", nullptr,
 			B_FOLLOW_LEFT_RIGHT | B_FOLLOW_BOTTOM);
 		fNameField->SetDivider(fBackground->StringWidth("Name:") + 8);
 		fNameField->SetModificationMessage(new BMessage(kNameEdited));
