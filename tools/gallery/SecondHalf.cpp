@@ -41,7 +41,7 @@ public:
 			BString row("row ");
 			row << i << "    archive/entry-" << i << ".txt    1024    deflated";
 			SetHighColor(i % 2 ? make_color(240, 240, 248) : make_color(255, 255, 255));
-			FillRect(BRect(0, i * 18.0f, 600, i * 18.0f + 17));
+			FillRect(BRect(0, i * 18.0f, 999, i * 18.0f + 17));
 			SetHighColor(0, 0, 0);
 			DrawString(row.String(), BPoint(4, i * 18.0f + 13));
 		}
@@ -193,8 +193,8 @@ private:
 		vertical->SetProportion(122.0f / (40 * 18));
 		vertical->SetSteps(18, 200);
 		BScrollBar* horizontal = scroll->ScrollBar(B_HORIZONTAL);
-		horizontal->SetRange(0, 190);
-		horizontal->SetProportion(411.0f / 600);
+		horizontal->SetRange(0, 1000 - 411);
+		horizontal->SetProportion(411.0f / 1000);
 		horizontal->SetSteps(10, 100);
 		return scroll;
 	}
