@@ -179,15 +179,17 @@ void FilePanelWindow::BuildViews()
 	fParentButton = new BButton(BRect(kMargin, kMargin, kMargin + 70, kMargin + kRowHeight),
 		"parent button", "Parent", new BMessage(kParentPressed));
 	fBackground->AddChild(fParentButton);
-	fPathButton = new BButton(BRect(kMargin + 80, kMargin, kMargin + 300, kMargin + kRowHeight),
-		"path menu", "", new BMessage(kPathPressed));
-	fBackground->AddChild(fPathButton);
 	const char* hiddenLabel = "Show hidden files";
 	float hiddenWidth = fBackground->StringWidth(hiddenLabel) + 30;
 	fHiddenBox = new BCheckBox(BRect(width - kMargin - hiddenWidth, kMargin, width - kMargin,
 		kMargin + kRowHeight), "hidden box", hiddenLabel, new BMessage(kHiddenToggled),
 		B_FOLLOW_RIGHT | B_FOLLOW_TOP);
 	fBackground->AddChild(fHiddenBox);
+	// The path menu takes the room between the parent button and the check box.
+	fPathButton = new BButton(BRect(kMargin + 80, kMargin, width - kMargin - hiddenWidth - kMargin,
+		kMargin + kRowHeight), "path menu", "", new BMessage(kPathPressed),
+		B_FOLLOW_LEFT_RIGHT | B_FOLLOW_TOP);
+	fBackground->AddChild(fPathButton);
 
 	float buttonTop = height - kMargin - kRowHeight;
 	BRect defaultFrame(width - kMargin - kButtonWidth, buttonTop, width - kMargin, height - kMargin);
