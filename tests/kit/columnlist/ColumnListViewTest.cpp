@@ -453,3 +453,29 @@ TEST_F(ColumnListViewTest, DeeperRowsAreIndented)
 	EXPECT_EQ(lefts[1] - lefts[0], ColumnListView::kOutlineIndent);
 	EXPECT_EQ(lefts[2] - lefts[1], ColumnListView::kOutlineIndent);
 }
+
+TEST_F(ColumnListViewTest, ArrowKeysMoveTheSelectionAndEnterInvokes)
+{
+	AddRows({{"0", ""}, {"1", ""}, {"2", ""}, {"3", ""}});
+	fDesktop.ClickAt(fList, RowPoint(1));
+	struct Step {
+		uint32 key;
+		uint32 modifiers;
+		std::vector<int32> selected;
+	};
+	const Step steps[] = {
+		{B_DOWN_ARROW, 0, {2}},
+		{B_DOWN_ARROW, B_SHIFT_KEY, {2, 3}},
+		{B_DOWN_ARROW, 0, {3}},
+		{B_HOME, 0, {0}},
+		{B_UP_ARROW, 0, {0}},
+		{B_END, 0, {3}},
+	};
+	for (const Step& step : steps) {
+		fDesktop.TypeKey(fWindow, step.key, step.modifiers);
+		EXPECT_EQ(Selection(), step.selected) << "key " << step.key;
+	}
+	fDesktop.TypeKey(fWindow, B_ENTER);
+	fDesktop.WaitIdle();
+	EXPECT_EQ(fWindow->invocations.load(), 1);
+}
