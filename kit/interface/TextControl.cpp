@@ -134,6 +134,16 @@ BTextControl::BTextControl(BRect frame, const char* name, const char* label,
 	fText->SetText(initialText != nullptr ? initialText : "");
 	fText->SetWordWrap(false);
 	AddChild(fText);
+	// Tab stops at the text, not at the control as well: a second stop would hand the focus
+	// straight back to the text and trap Shift-Tab.
+	SetFlags(Flags() & ~B_NAVIGABLE);
+}
+
+void BTextControl::UpdateNavigation()
+{
+	bool takesText = IsEnabled() && fText->IsEditable();
+	uint32 flags = fText->Flags();
+	fText->SetFlags(takesText ? flags | B_NAVIGABLE : flags & ~B_NAVIGABLE);
 }
 
 BTextControl::~BTextControl()
@@ -192,6 +202,7 @@ void BTextControl::SetEnabled(bool enabled)
 		: tint_color(ui_color(B_PANEL_BACKGROUND_COLOR), B_DARKEN_MAX_TINT * 0.7f));
 	if (!enabled && fText->IsFocus())
 		fText->MakeFocus(false);
+	UpdateNavigation();
 	fText->Invalidate();
 	Invalidate();
 }
@@ -211,6 +222,7 @@ void BTextControl::AttachedToWindow()
 	bool active = IsEnabled() && fText->IsEditable();
 	fText->SetViewColor(active ? ui_color(B_DOCUMENT_BACKGROUND_COLOR)
 		: ui_color(B_PANEL_BACKGROUND_COLOR));
+	UpdateNavigation();
 	LayoutText();
 }
 

@@ -43,6 +43,8 @@ public:
 private:
 	BRect FieldFrame() const;
 	void LayoutText();
+	// The text takes the focus by Tab only while it takes typing.
+	void UpdateNavigation();
 
 	BTextView* fText;
 	BMessage* fModificationMessage = nullptr;

@@ -152,3 +152,30 @@ TEST_F(TextControlTest, LeavingTheFieldAfterAChangeInvokesOnce)
 	EXPECT_EQ(recorder->Count(kEntered), 1);
 	EXPECT_FALSE(desktop.Inspect(field->TextView()).focused);
 }
+
+TEST_F(TextControlTest, TabStopsOnceAtTheTextAndSkipsAFieldThatTakesNoTyping)
+{
+	BTextControl* fixed = nullptr;
+	BTextControl* second = nullptr;
+	window->Lock();
+	fixed = new BTextControl(BRect(10, 40, 280, 60), "_deca_", nullptr, "/home/", nullptr);
+	fixed->TextView()->MakeEditable(false);
+	second = new BTextControl(BRect(10, 70, 280, 90), "second", "Other:", "", nullptr);
+	window->AddChild(fixed);
+	window->AddChild(second);
+	field->MakeFocus(true);
+	window->Unlock();
+
+	struct Step {
+		uint32 modifiers;
+		BTextControl* focused;
+	} steps[] = {{0, second}, {B_SHIFT_KEY, field}, {B_SHIFT_KEY, second}};
+	for (const Step& step : steps) {
+		desktop.TypeKey(window, B_TAB, step.modifiers);
+		ASSERT_TRUE(desktop.WaitIdle());
+		window->Lock();
+		BView* focus = window->CurrentFocus();
+		window->Unlock();
+		EXPECT_EQ(focus, step.focused->TextView());
+	}
+}
