@@ -1,7 +1,7 @@
 #pragma once
 // The row of menus at the top of a window. The display server shows it as a native menu bar
-// over the view's frame; the kit keeps every item and decides every pick. The first menu bar
-// added to a window is its key menu bar: its items' shortcuts work in that window.
+// over the view's frame; the kit keeps every item and decides every pick. A window's first
+// shown menu bar (depth first) is its key menu bar: its items' shortcuts work in that window.
 
 #include "kit/interface/Menu.h"
 

@@ -339,7 +339,6 @@ private:
 		command.message.FindPoint("where", &where);
 		QWidget* parent = command.window >= 0 ? WindowWidget(command.window) : nullptr;
 		QMenu* menu = new QMenu(parent);
-		menu->setAttribute(Qt::WA_DeleteOnClose);
 		menu->setObjectName(QString::fromUtf8(model.GetString("title", "")));
 		auto picked = std::make_shared<int32>(0);
 		auto answered = std::make_shared<bool>(false);
