@@ -19,7 +19,11 @@ function(vz_test name)
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
   target_compile_definitions(${name} PRIVATE
     VZ_SOURCE_DIR="${PROJECT_SOURCE_DIR}" VZ_BINARY_DIR="${PROJECT_BINARY_DIR}")
+  # A list-valued ENVIRONMENT does not survive discovery at test time, so the variables are
+  # set by running each test through env.
+  set_target_properties(${name} PROPERTIES
+    CROSSCOMPILING_EMULATOR "env;KIT_BACKEND=headless;${ARG_ENVIRONMENT}")
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
-    PROPERTIES TIMEOUT ${ARG_TIMEOUT} ENVIRONMENT "KIT_BACKEND=headless;${ARG_ENVIRONMENT}")
+    PROPERTIES TIMEOUT ${ARG_TIMEOUT})
 endfunction()
