@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <cstdio>
 #include <malloc.h>
@@ -16,6 +18,7 @@
 #include "kit/columnlist/CLVEasyItem.h"
 #include "kit/columnlist/ColumnListView.h"
 #include "kit/interface/Window.h"
+#include "kit/server/DisplayServer.h"
 
 namespace {
 
@@ -62,7 +65,9 @@ struct Figures {
 	double textsPerRow;
 };
 
-Figures run(int32 count)
+// With a display server, its queue is drained every so many screens, as its event loop
+// would, so that what the list sends does not pile up.
+Figures run(int32 count, kit::DisplayServer* server = nullptr, int32 maxScreens = INT32_MAX)
 {
 	BWindow* window = new BWindow(BRect(0, 0, 799, 599), "bench", B_TITLED_WINDOW, 0);
 	window->Lock();
@@ -136,14 +141,22 @@ Figures run(int32 count)
 	int32 screens = 0;
 	double worstMs = 0;
 	start = Clock::now();
-	for (int32 first = 0; first < count; first += screen) {
+	double drainMs = 0;
+	for (int32 first = 0; first < count && screens < maxScreens; first += screen) {
 		auto one = Clock::now();
 		list->ScrollToRow(first);
 		list->RunDraw();
 		worstMs = std::max(worstMs, ms_since(one));
 		screens++;
+		if (server && screens % 50 == 0) {
+			auto drain = Clock::now();
+			window->Unlock();
+			server->ProcessEvents(0);
+			window->Lock();
+			drainMs += ms_since(drain);
+		}
 	}
-	double drawMs = ms_since(start);
+	double drawMs = ms_since(start) - drainMs;
 
 	Figures figures{appendMs, copyMs, sortMs, drawMs / screens, worstMs, screens, screen,
 		double(heapAfter - heapBefore) / count, double(textBytes) / count};
@@ -154,7 +167,7 @@ Figures run(int32 count)
 
 } // namespace
 
-int main()
+int main(int argc, char** argv)
 {
 	// The best of three runs, since other work on the machine only ever adds time.
 	for (int32 count : {100000, 1000000}) {
@@ -176,5 +189,19 @@ int main()
 			best.heapPerRow, best.textsPerRow);
 		fflush(stdout);
 	}
+
+	// The same drawing measured with the desktop's own font metrics, which the truncation
+	// of long texts asks for every cell.
+	if (getenv("DISPLAY") == nullptr)
+		setenv("QT_QPA_PLATFORM", "offscreen", 0);
+	setenv("KIT_BACKEND", "qt", 1);
+	kit::DisplayServer* server = kit::start_display_server(&argc, argv);
+	if (server == nullptr || strcmp(server->BackendName(), "qt") != 0) {
+		printf("no Qt backend: drawing with its metrics not measured\n");
+		return 0;
+	}
+	Figures qt = run(100000, server, 3000);
+	printf("Qt metrics:   draw %d screens of %d rows: %.4f ms each, worst %.3f ms\n",
+		qt.screens, qt.screen, qt.drawMs, qt.worstDrawMs);
 	return 0;
 }

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "kit/columnlist/ColumnListView.h"
 #include "kit/interface/Bitmap.h"
 #include "kit/interface/View.h"
 
@@ -96,25 +97,41 @@ int CLVEasyItem::CompareItems(const CLVListItem* item1, const CLVListItem* item2
 std::string CLVEasyItem::FitText(const BView* owner, const char* text, float width,
 	bool ellipsis)
 {
+	// A list remembers the widths of the texts it shows; measuring is the costly part of
+	// drawing a row with the desktop's fonts.
+	auto list = dynamic_cast<const ColumnListView*>(owner);
+	auto measure = [&](const char* part, size_t length) {
+		return list ? list->CachedStringWidth(part, int32(length))
+			: owner->StringWidth(part, int32(length));
+	};
 	size_t length = strlen(text);
-	if (owner->StringWidth(text, int32(length)) <= width)
+	float full = measure(text, length);
+	if (full <= width)
 		return std::string(text, length);
-	float ellipsisWidth = ellipsis ? owner->StringWidth(kEllipsis) : 0;
-	// Where the characters start; the longest prefix that fits is found by halving.
+	float ellipsisWidth = ellipsis ? measure(kEllipsis, strlen(kEllipsis)) : 0;
+	float room = width - ellipsisWidth;
+	// Where the characters start.
 	std::vector<size_t> starts;
 	for (size_t i = 0; i < length; i++) {
 		if (!is_continuation(text[i]))
 			starts.push_back(i);
 	}
-	size_t low = 0, high = starts.size();  // prefixes of starts[low] bytes fit
-	while (low + 1 < high) {
-		size_t middle = (low + high) / 2;
-		if (owner->StringWidth(text, int32(starts[middle])) + ellipsisWidth <= width)
-			low = middle;
-		else
-			high = middle;
+	starts.push_back(length);
+	// A first guess from the average advance, then a character at a time: the prefix of
+	// starts[fit] characters fits, the one after it does not.
+	size_t characters = starts.size() - 1;
+	size_t fit = 0;
+	if (room > 0 && full > 0) {
+		fit = std::min(characters - 1, size_t(room / (full / float(characters))));
+		if (measure(text, starts[fit]) <= room) {
+			while (fit + 1 < characters && measure(text, starts[fit + 1]) <= room)
+				fit++;
+		} else {
+			while (fit > 0 && measure(text, starts[--fit]) > room) {
+			}
+		}
 	}
-	std::string fitted(text, starts.empty() ? 0 : starts[low]);
+	std::string fitted(text, starts[fit]);
 	if (ellipsis && ellipsisWidth <= width)
 		fitted += kEllipsis;
 	return fitted;

@@ -297,6 +297,28 @@ void ColumnListView::AttachedToWindow()
 		SetTarget(Window());
 }
 
+void ColumnListView::SetFont(const BFont* font, uint32 mask)
+{
+	BView::SetFont(font, mask);
+	fWidths.clear();
+	Invalidate();
+}
+
+float ColumnListView::CachedStringWidth(const char* text, int32 length) const
+{
+	// Bounded: a list scrolled through a million names forgets the oldest at once.
+	const size_t kRemembered = 4096;
+	std::string key(text, size_t(length));
+	auto found = fWidths.find(key);
+	if (found != fWidths.end())
+		return found->second;
+	if (fWidths.size() >= kRemembered)
+		fWidths.clear();
+	float width = StringWidth(text, length);
+	fWidths.emplace(std::move(key), width);
+	return width;
+}
+
 void ColumnListView::MakeFocus(bool focus)
 {
 	BView::MakeFocus(focus);

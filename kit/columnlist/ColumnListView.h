@@ -15,6 +15,8 @@
 // its right edge resizes it.
 
 #include <memory>
+#include <string>
+#include <unordered_map>
 
 #include "kit/columnlist/CLVColumn.h"
 #include "kit/columnlist/CLVColumnLayout.h"
@@ -131,6 +133,9 @@ public:
 	// The frame of a row on screen (in view coordinates), whether or not it is visible.
 	BRect RowFrame(int32 index) const;
 
+	// StringWidth, remembered for the texts most recently measured in the list's font.
+	float CachedStringWidth(const char* text, int32 length) const;
+
 	CLVContainerView* Container() const { return fContainer; }
 	CLVHeaderView* HeaderView() const { return fHeader; }
 	const BFont& LabelFont() const { return fLabelFont; }
@@ -145,6 +150,7 @@ public:
 	void FrameResized(float width, float height) override;
 	void AttachedToWindow() override;
 	void MakeFocus(bool focus = true) override;
+	void SetFont(const BFont* font, uint32 mask = B_FONT_ALL) override;
 
 	// CLVColumnOwner.
 	void ColumnChanged(CLVColumn* column) override;
@@ -186,4 +192,5 @@ private:
 	float fScrollX = 0;
 	int32 fLastClickRow = -1; // for double-clicks: the row of the first click
 	bool fInScrollUpdate = false;
+	mutable std::unordered_map<std::string, float> fWidths;
 };

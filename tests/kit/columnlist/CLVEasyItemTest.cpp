@@ -1,8 +1,13 @@
 #include "kit/columnlist/CLVEasyItem.h"
 
 #include <gtest/gtest.h>
+#include <memory>
+#include <string>
 
+#include "kit/columnlist/CLVContainerView.h"
+#include "kit/columnlist/ColumnListView.h"
 #include "kit/interface/Bitmap.h"
+#include "kit/interface/View.h"
 
 namespace {
 
@@ -77,4 +82,38 @@ TEST(CLVEasyItem, KeepsABitmapOrACopyOfIt)
 	// Replacing the copy frees it; a text takes its place.
 	copied.SetColumnContent(1, "text");
 	EXPECT_EQ(copied.GetColumnContentBitmap(1), nullptr);
+}
+
+TEST(CLVEasyItem, FitTextKeepsTheLongestStartThatFits)
+{
+	// Measured by a plain view and by a list, which remembers widths: the same cuts.
+	BView plain(BRect(0, 0, 99, 99), "plain", B_FOLLOW_NONE, 0);
+	CLVContainerView* container = nullptr;
+	auto list = new ColumnListView(BRect(0, 0, 99, 99), &container);
+	std::unique_ptr<BView> owner(container);
+	float advance = plain.StringWidth("a");
+	ASSERT_GT(advance, 0);
+	struct Case {
+		std::string text;
+		float characters;  // room, in advances
+		bool ellipsis;
+		std::string fitted;
+	};
+	const std::string e = "\xe2\x80\xa6";
+	const Case cases[] = {
+		{"abcdefghij", 10, true, "abcdefghij"},
+		{"abcdefghij", 6.5, true, "abcde" + e},
+		{"abcdefghij", 6.5, false, "abcdef"},
+		{"\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9", 3.5, true, "\xc3\xa9\xc3\xa9" + e},
+		{"abc", 0.5, true, ""},
+		{"abc", 1, true, e},
+		{"", 1, true, ""},
+	};
+	for (const Case& c : cases) {
+		float width = c.characters * advance;
+		EXPECT_EQ(CLVEasyItem::FitText(&plain, c.text.c_str(), width, c.ellipsis), c.fitted)
+			<< c.text << " in " << c.characters;
+		EXPECT_EQ(CLVEasyItem::FitText(list, c.text.c_str(), width, c.ellipsis), c.fitted)
+			<< c.text << " in " << c.characters << " (list)";
+	}
 }
