@@ -247,6 +247,12 @@ enum color_which : uint32 {
 };
 rgb_color ui_color(color_which which);
 
+namespace kit {
+// The display server puts its style's colours in place of the kit's own (the selection
+// highlight, for one) before any window is made.
+void set_ui_color(color_which which, rgb_color color);
+}
+
 // Tints: below 1 lightens, above 1 darkens.
 constexpr float B_LIGHTEN_MAX_TINT = 0.0f;
 constexpr float B_LIGHTEN_2_TINT = 0.385f;

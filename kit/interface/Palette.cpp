@@ -1,6 +1,7 @@
 #include "kit/interface/InterfaceDefs.h"
 
 #include <algorithm>
+#include <atomic>
 #include <array>
 #include <cmath>
 
@@ -62,8 +63,31 @@ uint8 kit::nearest_palette_index(rgb_color color)
 	return uint8(best);
 }
 
+namespace {
+
+// Colours the display server has set, packed as 0xRRGGBBAA with bit 0x100000000 set;
+// 0 where the kit's own colour holds.
+constexpr size_t kColorCount = B_SHADOW_COLOR + 1;
+std::atomic<uint64> gServerColors[kColorCount];
+
+}
+
+void kit::set_ui_color(color_which which, rgb_color color)
+{
+	if (size_t(which) >= kColorCount)
+		return;
+	gServerColors[which] = (uint64(1) << 32) | (uint64(color.red) << 24)
+		| (uint64(color.green) << 16) | (uint64(color.blue) << 8) | color.alpha;
+}
+
 rgb_color ui_color(color_which which)
 {
+	if (size_t(which) < kColorCount) {
+		uint64 packed = gServerColors[which].load(std::memory_order_relaxed);
+		if (packed != 0)
+			return make_color(uint8(packed >> 24), uint8(packed >> 16), uint8(packed >> 8),
+				uint8(packed));
+	}
 	switch (which) {
 		case B_PANEL_BACKGROUND_COLOR:
 		case B_CONTROL_BACKGROUND_COLOR:

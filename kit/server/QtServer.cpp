@@ -87,6 +87,12 @@ QtServer::QtServer(int* argc, char** argv)
 	fFonts[int(FontRole::Fixed)] = to_description(QFontDatabase::systemFont(QFontDatabase::FixedFont),
 		FontRole::Fixed);
 	fFonts[int(FontRole::Fixed)].size = fFonts[int(FontRole::Plain)].size;
+	// Selections take the style's highlight, as every other list on the desktop does.
+	QColor highlight = QApplication::palette().color(QPalette::Active, QPalette::Highlight);
+	rgb_color selected = make_color(uint8(highlight.red()), uint8(highlight.green()),
+		uint8(highlight.blue()));
+	kit::set_ui_color(B_CONTROL_HIGHLIGHT_COLOR, selected);
+	kit::set_ui_color(B_MENU_SELECTED_BACKGROUND_COLOR, selected);
 	QRect screen = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->geometry()
 		: QRect(0, 0, 1280, 1024);
 	fScreen = BRect(float(screen.left()), float(screen.top()), float(screen.right()), float(screen.bottom()));

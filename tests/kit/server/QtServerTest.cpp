@@ -239,6 +239,15 @@ TEST_F(QtServerTest, StringWidthsComeFromQtFontMetricsOnAnyThread)
 	EXPECT_EQ(here, there);
 }
 
+TEST_F(QtServerTest, SelectionsTakeTheStylesHighlight)
+{
+	QColor highlight = QApplication::palette().color(QPalette::Active, QPalette::Highlight);
+	rgb_color kit = ui_color(B_CONTROL_HIGHLIGHT_COLOR);
+	EXPECT_EQ(kit.red, highlight.red());
+	EXPECT_EQ(kit.green, highlight.green());
+	EXPECT_EQ(kit.blue, highlight.blue());
+}
+
 TEST_F(QtServerTest, CloseBoxAsksTheWindowToQuit)
 {
 	struct Refusing final : BWindow {
