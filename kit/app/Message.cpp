@@ -112,6 +112,20 @@ bool valid_item(type_code type, const std::string& item)
 	}
 }
 
+// An item from raw data: string data carries its NUL, which the message keeps strings without.
+bool item_from_data(type_code type, const void* data, ssize_t numBytes, std::string* item)
+{
+	if (data == nullptr || numBytes < 0)
+		return false;
+	item->assign(static_cast<const char*>(data), size_t(numBytes));
+	if (type != B_STRING_TYPE)
+		return valid_item(type, *item);
+	if (item->empty() || item->back() != '\0')
+		return false;
+	item->pop_back();
+	return true;
+}
+
 }
 
 BMessage::BMessage(const BMessage& other)
@@ -255,17 +269,9 @@ status_t BMessage::AddMessenger(const char* name, const BMessenger& messenger)
 status_t BMessage::AddData(const char* name, type_code type, const void* data, ssize_t numBytes,
 	bool, int32)
 {
-	if (data == nullptr || numBytes < 0)
+	std::string item;
+	if (!item_from_data(type, data, numBytes, &item))
 		return B_BAD_VALUE;
-	std::string item(static_cast<const char*>(data), size_t(numBytes));
-	if (type == B_STRING_TYPE) {
-		// Raw string data carries its NUL; the message keeps strings without it.
-		if (item.empty() || item.back() != '\0')
-			return B_BAD_VALUE;
-		item.pop_back();
-	} else if (!valid_item(type, item)) {
-		return B_BAD_VALUE;
-	}
 	return AddItem(name, type, std::move(item));
 }
 
@@ -455,16 +461,9 @@ status_t BMessage::ReplaceMessage(const char* name, const BMessage* message)
 status_t BMessage::ReplaceData(const char* name, type_code type, int32 index, const void* data,
 	ssize_t numBytes)
 {
-	if (data == nullptr || numBytes < 0)
+	std::string item;
+	if (!item_from_data(type, data, numBytes, &item))
 		return B_BAD_VALUE;
-	std::string item(static_cast<const char*>(data), size_t(numBytes));
-	if (type == B_STRING_TYPE) {
-		if (item.empty() || item.back() != '\0')
-			return B_BAD_VALUE;
-		item.pop_back();
-	} else if (!valid_item(type, item)) {
-		return B_BAD_VALUE;
-	}
 	return ReplaceItem(name, type, index, std::move(item));
 }
 
