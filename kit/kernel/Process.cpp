@@ -44,7 +44,7 @@ int open_pidfd(pid_t pid)
 // Reaps the child if it has ended; call with the record's mutex held.
 bool try_reap(kit::ThreadRecord& record)
 {
-	if (record.state == kit::ThreadRecord::State::Ended)
+	if (record.reaped)
 		return true;
 	siginfo_t info = {};
 	int result = record.pidfd >= 0
@@ -60,7 +60,7 @@ bool try_reap(kit::ThreadRecord& record)
 	} else if (info.si_pid == 0) {
 		return false;
 	}
-	record.state = kit::ThreadRecord::State::Ended;
+	record.reaped = true;
 	// Exit code as the program returned it; 128 plus the signal when a signal ended it.
 	record.exitValue = info.si_code == CLD_EXITED ? info.si_status : 128 + info.si_status;
 	return true;

@@ -36,6 +36,7 @@ struct ThreadRecord {
 
 	pid_t pid = 0;
 	int pidfd = -1;
+	bool reaped = false;  // the child's pid is gone; it ends (state) right after
 
 	~ThreadRecord();
 };

@@ -48,8 +48,7 @@ TEST(BRoster, FileManagerGetsTheFolderAsOneArgument)
 	char dir[] = "/tmp/vzrosterXXXXXX";
 	ASSERT_NE(mkdtemp(dir), nullptr);
 	std::string script = std::string(dir) + "/opener", log = std::string(dir) + "/log";
-	std::ofstream(script) << "#!/bin/sh\nprintf '%s|' \"$@\" > '" << log << ".tmp'\nmv '" << log
-		<< ".tmp' '" << log << "'\n";
+	std::ofstream(script) << "#!/bin/sh\nprintf '%s|' \"$@\" > '" << log << "'\n";
 	chmod(script.c_str(), 0700);
 	setenv("VESKZIP_FILE_MANAGER", script.c_str(), 1);
 	entry_ref folder(0, 0, "out; rm -rf x", dir);
@@ -57,9 +56,7 @@ TEST(BRoster, FileManagerGetsTheFolderAsOneArgument)
 	refs.AddRef("refs", &folder);
 	thread_id team = -1;
 	ASSERT_EQ(be_roster->Launch(B_FILE_MANAGER_SIGNATURE, &refs, &team), B_OK);
-	bigtime_t until = system_time() + 10'000'000;
-	while (access(log.c_str(), F_OK) != 0 && system_time() < until)
-		snooze(5000);
+	ASSERT_EQ(wait_for_thread_etc(team, B_RELATIVE_TIMEOUT, 10'000'000, nullptr), B_OK);
 	std::stringstream text;
 	text << std::ifstream(log).rdbuf();
 	EXPECT_EQ(text.str(), std::string(dir) + "/out; rm -rf x|");

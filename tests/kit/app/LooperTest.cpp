@@ -57,6 +57,19 @@ status_t send_many(void* data)
 	return B_OK;
 }
 
+// Whether the thread comes to block in a kit wait within the time-out.
+bool comes_to_wait(thread_id thread, bigtime_t timeout = 10'000'000)
+{
+	bigtime_t until = system_time() + timeout;
+	thread_info info;
+	while (get_thread_info(thread, &info) == B_OK && system_time() < until) {
+		if (info.state == B_THREAD_WAITING)
+			return true;
+		snooze(500);
+	}
+	return false;
+}
+
 }
 
 TEST(BLooper, HandlesInOrderOnItsThreadAndBlocksWhenFull)
@@ -68,10 +81,10 @@ TEST(BLooper, HandlesInOrderOnItsThreadAndBlocksWhenFull)
 	thread_id senderThread = spawn_thread(send_many, "sender", B_NORMAL_PRIORITY, &sender);
 	resume_thread(senderThread);
 	// The queue fills while the looper is held: the sender blocks, nothing is dropped.
-	while (looper->MessageQueue()->CountMessages() < 4)
-		snooze(1000);
-	snooze(20000);
-	EXPECT_LE(sender.sent.load(), 5);
+	ASSERT_TRUE(comes_to_wait(senderThread));
+	EXPECT_EQ(looper->MessageQueue()->CountMessages(), 4);
+	EXPECT_GE(sender.sent.load(), 3);
+	EXPECT_LE(sender.sent.load(), 4);
 	release_sem(looper->gate);
 	wait_for_thread(senderThread, nullptr);
 	ASSERT_EQ(kit::wait_for_loopers_idle(10'000'000), B_OK);
@@ -94,9 +107,7 @@ TEST(BLooper, KilledSenderInAFullQueueRunsNothingMore)
 	Sender sender{looper, 10};
 	thread_id senderThread = spawn_thread(send_many, "sender", B_NORMAL_PRIORITY, &sender);
 	resume_thread(senderThread);
-	while (sender.sent.load() < 1)
-		snooze(1000);
-	snooze(10000);
+	ASSERT_TRUE(comes_to_wait(senderThread));
 	int32 sentBefore = sender.sent.load();
 	EXPECT_EQ(kill_thread(senderThread), B_OK);
 	EXPECT_EQ(wait_for_thread_etc(senderThread, B_RELATIVE_TIMEOUT, 5'000'000, nullptr), B_OK);
