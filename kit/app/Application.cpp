@@ -119,13 +119,7 @@ thread_id BApplication::Run()
 
 void BApplication::Quit()
 {
-	if (Thread() < 0 || find_thread(nullptr) == Thread()) {
-		BLooper::Quit();
-		return;
-	}
-	while (IsLocked())
-		Unlock();
-	// From another thread: end the loop; Run() returns once it has.
+	// Ends the loop; Run() returns once it has, and main() deletes the application.
 	BLooper::Quit();
 }
 

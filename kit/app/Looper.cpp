@@ -307,7 +307,8 @@ void BLooper::Quit()
 	if (fThread < 0) {
 		while (IsLocked())
 			Unlock();
-		delete this;
+		if (fDeleteWhenDone)
+			delete this;
 		return;
 	}
 	if (find_thread(nullptr) == fThread) {
