@@ -362,8 +362,12 @@ status_t set_thread_priority(thread_id id, int32 priority)
 
 thread_id find_thread(const char* name)
 {
-	if (name == nullptr)
+	if (name == nullptr) {
+		// Every lock asks this: answer without touching the record's reference count.
+		if (tCurrent.record)
+			return tCurrent.record->id;
 		return current_record()->id;
+	}
 	Registry& r = registry();
 	std::lock_guard lock(r.mutex);
 	for (auto& [id, record] : r.records) {
