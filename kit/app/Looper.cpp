@@ -49,13 +49,13 @@ std::shared_ptr<LooperPort> port_for_token(int32 looperToken)
 status_t deliver(const std::shared_ptr<LooperPort>& port, BMessage* message, bool bounded,
 	bigtime_t deadline)
 {
-	if (!port) {
-		delete message;
+	// Owned here until the queue takes it, also when a killed sender unwinds from the push.
+	std::unique_ptr<BMessage> owned(message);
+	if (!port)
 		return B_BAD_PORT_ID;
-	}
 	status_t status = port->queue.Push(message, bounded, deadline);
-	if (status != B_OK)
-		delete message;
+	if (status == B_OK)
+		owned.release();
 	return status;
 }
 

@@ -124,7 +124,7 @@ public:
 	void DirectDrawing(BView* view);
 	void NavigateFocus(bool forward);
 
-	static const bigtime_t kMinPulseRate = 50000;
+	static constexpr bigtime_t kMinPulseRate = 50000;
 
 private:
 	void Init(BRect frame, const char* title, window_look look, window_feel feel, uint32 flags,

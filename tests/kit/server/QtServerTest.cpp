@@ -256,6 +256,7 @@ TEST_F(QtServerTest, CloseBoxAsksTheWindowToQuit)
 		std::atomic<int32> asked{0};
 	};
 	auto* window = new Refusing;
+	int32 token = window->Token();  // the window is gone by the end
 	window->Show();
 	QWidget* widget = WidgetOf(window);
 	ASSERT_NE(widget, nullptr);
@@ -267,7 +268,7 @@ TEST_F(QtServerTest, CloseBoxAsksTheWindowToQuit)
 	widget->close();
 	EXPECT_TRUE(fDesktop.WaitForWindowGone("Qt close"));
 	ASSERT_TRUE(fDesktop.WaitIdle());
-	EXPECT_EQ(fServer->WindowFor(window->Token()), nullptr);
+	EXPECT_EQ(fServer->WindowFor(token), nullptr);
 }
 
 // Runs the Qt event loop on the calling (main) thread and its own looper on another.
