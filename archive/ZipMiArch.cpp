@@ -6,32 +6,10 @@
 
 #include "archive/ZipPrograms.h"
 #include "kit/app/Application.h"
+#include "kit/kernel/KillableWait.h"
 #include "kit/kernel/OS.h"
 #include "runner/HiloHandler.h"
 #include "runner/MessageCodes.h"
-
-namespace {
-
-struct Unwinding {};
-
-// Runs fn so that a kill of the calling thread cannot interrupt it: the kit lets waits
-// finish while an exception is in flight. Used for the runner's disposal, which, cut short,
-// would leave readers reaching the handler with nobody left to wait for them.
-template <class Fn>
-void RunToCompletion(Fn fn)
-{
-	struct Finisher {
-		Fn& fn;
-		~Finisher() { fn(); }
-	};
-	try {
-		Finisher finisher{fn};
-		throw Unwinding{};
-	} catch (const Unwinding&) {
-	}
-}
-
-}
 
 ZipMiArch::ZipMiArch(BHandler* target, ArchiveDialogs* dialogs)
 	: target(target), fDialogs(dialogs)
@@ -192,8 +170,10 @@ void ZipMiArch::ReapOrphanRunner()
 	if (orphan == nullptr)
 		return;
 	// Its child was ended with the operation thread; its readers end at the end of their
-	// streams, and Delete waits for them.
-	RunToCompletion([orphan] { orphan->Delete(); });
+	// streams, and Delete waits for them. Cut short, the disposal would leave readers
+	// reaching the handler with nobody to wait for them.
+	kit::DeferKills defer;
+	orphan->Delete();
 	runner = nullptr;
 }
 
@@ -223,7 +203,10 @@ ZipMiArch::RunOutcome ZipMiArch::Run(const std::string& program, const Arguments
 	if (child >= 0)
 		wait_for_thread(child, &outcome.status);
 	// A kill up to here leaves the runner to ReapOrphanRunner; from here on the run is over.
-	RunToCompletion([run] { run->Delete(); });
+	{
+		kit::DeferKills defer;
+		run->Delete();
+	}
 	runner = nullptr;
 	// Killed while the child ended (the window ends the child first): no further step runs.
 	check_thread_killed();

@@ -27,6 +27,17 @@ int killable_poll(int fd, short events, bigtime_t deadline);
 // Whether the calling thread has been killed; throws ThreadKilled if so.
 void throw_if_killed();
 
+// While one lives, the calling thread's kit waits run to their end even if the thread is
+// killed; the kill takes effect at its first wait afterwards. For clean-ups that, cut short,
+// would leave other threads reaching freed objects.
+class DeferKills {
+public:
+	DeferKills();
+	~DeferKills();
+	DeferKills(const DeferKills&) = delete;
+	DeferKills& operator=(const DeferKills&) = delete;
+};
+
 // Internal to the registry: the calling thread's wait registration.
 class WaitRegistration {
 public:

@@ -46,6 +46,14 @@ struct CurrentHolder {
 };
 
 thread_local CurrentHolder tCurrent;
+thread_local int tKillsDeferred = 0;
+
+// Kills take effect at waits, except while unwinding (destructors may still wait) and while
+// a DeferKills lives.
+bool kills_deferred()
+{
+	return tKillsDeferred > 0 || std::uncaught_exceptions() > 0;
+}
 
 void set_os_thread_name(const std::string& name)
 {
@@ -192,12 +200,21 @@ WaitRegistration::~WaitRegistration()
 	record->waitCv = nullptr;
 }
 
+DeferKills::DeferKills()
+{
+	tKillsDeferred++;
+}
+
+DeferKills::~DeferKills()
+{
+	tKillsDeferred--;
+}
+
 void throw_if_killed()
 {
 	const RecordRef& record = tCurrent.record;
-	// While a killed thread unwinds, destructors may still lock and wait: they must finish.
 	if (record && record->kind == ThreadRecord::Kind::Thread && record->killed.load()
-		&& std::uncaught_exceptions() == 0)
+		&& !kills_deferred())
 		throw ThreadKilled();
 }
 
@@ -220,7 +237,9 @@ int killable_poll(int fd, short events, bigtime_t deadline)
 				left = 0;
 			timeout = int(std::min<bigtime_t>((left + 999) / 1000, 1 << 30));
 		}
-		int ready = poll(fds, killable && record->wakeFd >= 0 ? 2 : 1, timeout);
+		// A kill leaves the wake descriptor readable; while kills wait, it must not be polled.
+		bool watchKills = killable && record->wakeFd >= 0 && !kills_deferred();
+		int ready = poll(fds, watchKills ? 2 : 1, timeout);
 		if (ready < 0 && errno == EINTR)
 			continue;
 		if (ready < 0)

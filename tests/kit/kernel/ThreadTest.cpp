@@ -1,3 +1,4 @@
+#include "kit/kernel/KillableWait.h"
 #include "kit/kernel/Locker.h"
 #include "kit/kernel/OS.h"
 
@@ -127,4 +128,39 @@ TEST(Threads, WaitTimesOutAndLockIsRecursive)
 	EXPECT_TRUE(locker.IsLocked());
 	locker.Unlock();
 	EXPECT_FALSE(locker.IsLocked());
+}
+
+TEST(KillThread, DeferredKillLandsAtTheFirstWaitAfterTheScope)
+{
+	struct Steps {
+		std::atomic<bool> inScope{false};
+		std::atomic<bool> scopeFinished{false};
+		std::atomic<bool> ranOn{false};
+		sem_id release = create_sem(0, "release");
+	};
+	static Steps steps;
+	thread_id t = spawn_thread([](void*) -> status_t {
+		{
+			kit::DeferKills defer;
+			steps.inScope = true;
+			acquire_sem(steps.release);  // woken by the release, not by the kill
+			steps.scopeFinished = true;
+		}
+		snooze(60'000'000);
+		steps.ranOn = true;
+		return B_OK;
+	}, "deferring", B_NORMAL_PRIORITY, nullptr);
+	resume_thread(t);
+	bigtime_t until = system_time() + 10'000'000;
+	while (!steps.inScope && system_time() < until)
+		snooze(1000);
+	ASSERT_EQ(kill_thread(t), B_OK);
+	EXPECT_EQ(wait_for_thread_etc(t, B_RELATIVE_TIMEOUT, 50'000, nullptr), B_TIMED_OUT);
+	EXPECT_FALSE(steps.scopeFinished);
+	release_sem(steps.release);
+	status_t result = B_OK;
+	ASSERT_EQ(wait_for_thread_etc(t, B_RELATIVE_TIMEOUT, 5'000'000, &result), B_OK);
+	EXPECT_TRUE(steps.scopeFinished);
+	EXPECT_FALSE(steps.ranOn);
+	EXPECT_EQ(result, B_INTERRUPTED);
 }
