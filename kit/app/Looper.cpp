@@ -148,10 +148,7 @@ status_t BLooper::PostMessage(BMessage* message, BHandler* target, BHandler* rep
 		return B_MISMATCHED_VALUES;
 	auto* copy = new BMessage(*message);
 	copy->SetTargetToken(target ? target->Token() : -1);
-	if (replyTo != nullptr) {
-		copy->Delivery() = std::make_shared<kit::MessageDelivery>();
-		copy->Delivery()->replyTo = BMessenger(replyTo);
-	}
+	kit::set_reply_handler(copy, replyTo);
 	return kit::deliver(fPort, copy, true, B_INFINITE_TIMEOUT);
 }
 

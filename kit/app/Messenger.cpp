@@ -95,16 +95,15 @@ status_t BMessenger::SendMessage(BMessage* message, BHandler* replyTo, bigtime_t
 	if (message == nullptr)
 		return B_BAD_VALUE;
 	auto* copy = new BMessage(*message);
-	if (replyTo != nullptr) {
-		copy->Delivery() = std::make_shared<kit::MessageDelivery>();
-		copy->Delivery()->replyTo = BMessenger(replyTo);
-	}
+	kit::set_reply_handler(copy, replyTo);
 	return Deliver(copy, timeout);
 }
 
-status_t BMessenger::SendMessage(BMessage&& message) const
+status_t BMessenger::SendMessage(BMessage&& message, BHandler* replyTo) const
 {
-	return Deliver(new BMessage(std::move(message)), B_INFINITE_TIMEOUT);
+	auto* moved = new BMessage(std::move(message));
+	kit::set_reply_handler(moved, replyTo);
+	return Deliver(moved, B_INFINITE_TIMEOUT);
 }
 
 status_t BMessenger::SendMessage(uint32 command, BMessage* reply) const
@@ -141,6 +140,14 @@ status_t BMessenger::SendMessage(BMessage* message, BMessage* reply, bigtime_t d
 	*reply = delivery->reply;
 	reply->SetIsReply(true);
 	return B_OK;
+}
+
+void kit::set_reply_handler(BMessage* message, BHandler* replyTo)
+{
+	if (replyTo == nullptr)
+		return;
+	message->Delivery() = std::make_shared<kit::MessageDelivery>();
+	message->Delivery()->replyTo = BMessenger(replyTo);
 }
 
 bool BMessenger::operator==(const BMessenger& other) const

@@ -26,7 +26,8 @@ public:
 	status_t SendMessage(uint32 command, BHandler* replyTo = nullptr) const;
 	status_t SendMessage(BMessage* message, BHandler* replyTo = nullptr,
 		bigtime_t timeout = B_INFINITE_TIMEOUT) const;
-	status_t SendMessage(BMessage&& message) const;
+	// Moves the message into the target's queue instead of copying it.
+	status_t SendMessage(BMessage&& message, BHandler* replyTo = nullptr) const;
 	// Synchronous: waits for delivery, then for the reply (B_NO_REPLY when the receiver drops
 	// the message unanswered). B_TIMED_OUT when either time-out passes.
 	status_t SendMessage(BMessage* message, BMessage* reply,
@@ -60,5 +61,8 @@ struct MessageDelivery {
 	BMessage reply;
 	BMessenger replyTo;        // for asynchronous replies
 };
+
+// Makes the message carry the handler its replies go to, if any.
+void set_reply_handler(BMessage* message, BHandler* replyTo);
 
 }
