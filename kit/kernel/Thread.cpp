@@ -227,6 +227,17 @@ int killable_poll(int fd, short events, bigtime_t deadline)
 		if (record->wakeFd < 0)
 			record->wakeFd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
 	}
+	// Seen by get_thread_info as waiting, as a wait on a condition is.
+	struct Polling {
+		ThreadRecord& record;
+		explicit Polling(ThreadRecord& r) : record(r) { Set(true); }
+		~Polling() { Set(false); }
+		void Set(bool value)
+		{
+			std::lock_guard lock(record.mutex);
+			record.polling = value;
+		}
+	} polling(*record);
 	for (;;) {
 		throw_if_killed();
 		pollfd fds[2] = {{fd, events, 0}, {record->wakeFd, POLLIN, 0}};
@@ -404,7 +415,7 @@ static void fill_info(ThreadRecord& record, thread_info* info)
 	strncpy(info->name, record.name.c_str(), sizeof(info->name) - 1);
 	info->priority = record.priority;
 	info->state = record.state == ThreadRecord::State::Suspended ? B_THREAD_SUSPENDED
-		: record.waitMutex != nullptr ? B_THREAD_WAITING : B_THREAD_RUNNING;
+		: record.waitMutex != nullptr || record.polling ? B_THREAD_WAITING : B_THREAD_RUNNING;
 	info->is_process = record.kind == ThreadRecord::Kind::Process;
 	info->pid = record.pid;
 }

@@ -30,6 +30,7 @@ struct ThreadRecord {
 	std::mutex* waitMutex = nullptr;
 	std::condition_variable* waitCv = nullptr;
 	int wakeFd = -1;  // eventfd for descriptor waits, made on first use
+	bool polling = false;  // blocked in a descriptor wait
 
 	thread_func func = nullptr;
 	void* data = nullptr;

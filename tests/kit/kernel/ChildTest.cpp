@@ -97,6 +97,13 @@ TEST(KillThread, KillingAChildEndsItsGrandchildrenAndFreesItsWaiter)
 	thread_id watched = child;
 	thread_id waiter = spawn_thread(wait_on, "waiter", B_NORMAL_PRIORITY, &watched);
 	resume_thread(waiter);
+	// Killed only once it is blocked waiting for the child.
+	thread_info info;
+	bigtime_t waitUntil = system_time() + 10'000'000;
+	while (get_thread_info(waiter, &info) == B_OK && info.state != B_THREAD_WAITING
+		&& system_time() < waitUntil)
+		snooze(500);
+	ASSERT_EQ(info.state, B_THREAD_WAITING);
 	EXPECT_EQ(kill_thread(waiter), B_OK);
 	EXPECT_EQ(wait_for_thread(waiter, nullptr), B_OK);
 	EXPECT_EQ(watched, child) << "the killed waiter ran on";
