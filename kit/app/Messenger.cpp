@@ -37,11 +37,9 @@ BMessenger::BMessenger(const BHandler* handler, const BLooper* looper, status_t*
 
 BMessenger::BMessenger(const char* signature, status_t* result)
 {
-	BLooper* looper = signature ? be_roster->LooperFor(signature) : nullptr;
-	if (looper != nullptr)
-		fLooperToken = looper->Token();
+	*this = be_roster->MessengerFor(signature);
 	if (result)
-		*result = looper != nullptr ? B_OK : B_BAD_VALUE;
+		*result = IsValid() ? B_OK : B_BAD_VALUE;
 }
 
 void BMessenger::SetTo(int32 handlerToken, int32 looperToken)

@@ -14,7 +14,8 @@
 namespace {
 
 std::mutex gRosterMutex;
-std::map<std::string, BLooper*> gRegistered;
+// Registered loopers are kept by address, never by pointer: one may end while registered.
+std::map<std::string, BMessenger> gRegistered;
 
 // Waits for a started helper program so that it leaves no zombie behind.
 status_t reap_child(void* data)
@@ -58,36 +59,36 @@ status_t start_program(const std::vector<std::string>& args, thread_id* team)
 static BRoster gRoster;
 const BRoster* be_roster = &gRoster;
 
-BLooper* BRoster::LooperFor(const char* signature) const
+BMessenger BRoster::MessengerFor(const char* signature) const
 {
 	if (signature == nullptr)
-		return nullptr;
+		return BMessenger();
 	{
 		std::lock_guard lock(gRosterMutex);
 		auto it = gRegistered.find(signature);
-		if (it != gRegistered.end())
+		if (it != gRegistered.end() && it->second.IsValid())
 			return it->second;
 	}
 	if (be_app != nullptr && strcasecmp(be_app->Signature(), signature) == 0)
-		return be_app;
-	return nullptr;
+		return be_app_messenger;
+	return BMessenger();
 }
 
 bool BRoster::IsRunning(const char* signature) const
 {
-	return LooperFor(signature) != nullptr;
+	return MessengerFor(signature).IsValid();
 }
 
-status_t BRoster::RegisterSignature(const char* signature, BLooper* looper)
+status_t BRoster::RegisterSignature(const char* signature, BLooper* looper) const
 {
 	if (signature == nullptr || looper == nullptr)
 		return B_BAD_VALUE;
 	std::lock_guard lock(gRosterMutex);
-	gRegistered[signature] = looper;
+	gRegistered[signature] = BMessenger(looper);
 	return B_OK;
 }
 
-status_t BRoster::UnregisterSignature(const char* signature)
+status_t BRoster::UnregisterSignature(const char* signature) const
 {
 	if (signature == nullptr)
 		return B_BAD_VALUE;
@@ -99,10 +100,10 @@ status_t BRoster::Launch(const char* signature, BMessage* initialMessage, thread
 {
 	if (signature == nullptr)
 		return B_BAD_VALUE;
-	if (BLooper* looper = LooperFor(signature)) {
+	if (BMessenger running = MessengerFor(signature); running.IsValid()) {
 		if (initialMessage == nullptr)
 			return B_ALREADY_RUNNING;
-		status_t status = BMessenger(looper).SendMessage(initialMessage);
+		status_t status = running.SendMessage(initialMessage);
 		return status == B_OK ? B_ALREADY_RUNNING : status;
 	}
 	if (strcasecmp(signature, B_FILE_MANAGER_SIGNATURE) == 0) {

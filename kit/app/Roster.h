@@ -3,7 +3,7 @@
 // the desktop's file manager is reached through the desktop's folder opener; no other outside
 // application is known here.
 
-#include "kit/app/Message.h"
+#include "kit/app/Messenger.h"
 
 class BLooper;
 
@@ -21,10 +21,11 @@ public:
 		thread_id* team = nullptr) const;
 
 	// In-process registration of a looper under a signature (tests stand in outside services).
-	status_t RegisterSignature(const char* signature, BLooper* looper);
-	status_t UnregisterSignature(const char* signature);
-	// The looper registered under the signature, or our own application's.
-	BLooper* LooperFor(const char* signature) const;
+	status_t RegisterSignature(const char* signature, BLooper* looper) const;
+	status_t UnregisterSignature(const char* signature) const;
+	// The address of the looper registered under the signature, or of our own application;
+	// invalid when neither runs.
+	BMessenger MessengerFor(const char* signature) const;
 };
 
 extern const BRoster* be_roster;

@@ -65,3 +65,41 @@ TEST(BRoster, FileManagerGetsTheFolderAsOneArgument)
 	unlink(log.c_str());
 	rmdir(dir);
 }
+
+TEST(BRoster, ARegisteredLooperStandsInForAnOutsideService)
+{
+	struct Service : BLooper {
+		Service() : BLooper("service") {}
+		void MessageReceived(BMessage* message) override
+		{
+			if (message->what == FourCC("load"))
+				message->SendReply(FourCC("done"));
+			else
+				BLooper::MessageReceived(message);
+		}
+	};
+	const char* signature = "application/x-pelwick-prefserver";
+	EXPECT_FALSE(be_roster->IsRunning(signature));
+	status_t result = B_OK;
+	EXPECT_FALSE(BMessenger(signature, &result).IsValid());
+	EXPECT_NE(result, B_OK);
+
+	auto* service = new Service;
+	service->Run();
+	ASSERT_EQ(be_roster->RegisterSignature(signature, service), B_OK);
+	EXPECT_TRUE(be_roster->IsRunning(signature));
+	BMessenger messenger(signature, &result);
+	ASSERT_EQ(result, B_OK);
+	BMessage load(FourCC("load")), reply;
+	ASSERT_EQ(messenger.SendMessage(&load, &reply, 1'000'000, 5'000'000), B_OK);
+	EXPECT_EQ(reply.what, FourCC("done"));
+	EXPECT_EQ(be_roster->UnregisterSignature(signature), B_OK);
+	EXPECT_FALSE(be_roster->IsRunning(signature));
+	// A service that ends while registered is simply no longer running.
+	be_roster->RegisterSignature(signature, service);
+	service->Lock();
+	service->Quit();
+	EXPECT_FALSE(be_roster->IsRunning(signature));
+	EXPECT_FALSE(BMessenger(signature).IsValid());
+	be_roster->UnregisterSignature(signature);
+}
