@@ -82,7 +82,9 @@ TEST(BLooper, HandlesInOrderOnItsThreadAndBlocksWhenFull)
 	resume_thread(senderThread);
 	// The queue fills while the looper is held: the sender blocks, nothing is dropped.
 	ASSERT_TRUE(comes_to_wait(senderThread));
-	EXPECT_EQ(looper->MessageQueue()->CountMessages(), 4);
+	// Four fit; the held message may or may not have left the queue before the sender blocked.
+	EXPECT_GE(looper->MessageQueue()->CountMessages(), 3);
+	EXPECT_LE(looper->MessageQueue()->CountMessages(), 4);
 	EXPECT_GE(sender.sent.load(), 3);
 	EXPECT_LE(sender.sent.load(), 4);
 	release_sem(looper->gate);
