@@ -30,9 +30,7 @@ uint32 current_modifiers(const BView* view, int32* clicks = nullptr)
 
 float header_height(const BFont& font)
 {
-	font_height height;
-	font.GetHeight(&height);
-	return std::ceil(height.ascent + height.descent + height.leading) + 6;
+	return font.LineHeight() + 6;
 }
 
 bool is_dark(rgb_color color)
@@ -54,9 +52,7 @@ ColumnListView::ColumnListView(BRect frame, CLVContainerView** containerView, co
 	fRows.SetMultipleSelection(type == B_MULTIPLE_SELECTION_LIST);
 	SetViewColor(ui_color(B_DOCUMENT_BACKGROUND_COLOR));
 	SetLowColor(ui_color(B_DOCUMENT_BACKGROUND_COLOR));
-	font_height height;
-	GetFontHeight(&height);
-	fRowHeight = std::ceil(height.ascent + height.descent + height.leading) + 4;
+	fRowHeight = LineHeight() + 4;
 
 	BRect containerFrame = frame;
 	fContainer = new CLVContainerView(containerFrame, this, resizingMode, horizontal, vertical,

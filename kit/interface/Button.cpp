@@ -76,10 +76,8 @@ void BButton::DetachedFromWindow()
 
 void BButton::GetPreferredSize(float* width, float* height)
 {
-	font_height fh;
-	GetFontHeight(&fh);
 	*width = std::max(75.0f, std::ceil(StringWidth(Label())) + 24);
-	*height = std::ceil(fh.ascent + fh.descent + fh.leading) + 10;
+	*height = LineHeight() + 10;
 }
 
 void BButton::SetLabel(const char* label)

@@ -1,5 +1,6 @@
 #include "kit/interface/Font.h"
 
+#include <cmath>
 #include <cstring>
 
 #include "kit/interface/ServerProtocol.h"
@@ -72,4 +73,11 @@ float BFont::StringWidth(const char* text, int32 length) const
 void BFont::GetHeight(font_height* height) const
 {
 	*height = kit::server_link()->FontHeight(fDescription);
+}
+
+float BFont::LineHeight() const
+{
+	font_height height;
+	GetHeight(&height);
+	return std::ceil(height.ascent + height.descent + height.leading);
 }

@@ -60,6 +60,8 @@ public:
 	float StringWidth(const char* text) const;
 	float StringWidth(const char* text, int32 length) const;
 	void GetHeight(font_height* height) const;
+	// The height of one line of text, ascent, descent and leading, in whole pixels.
+	float LineHeight() const;
 
 	const kit::FontDescription& Description() const { return fDescription; }
 	bool operator==(const BFont& other) const { return fDescription == other.fDescription; }

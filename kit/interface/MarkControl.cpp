@@ -65,10 +65,8 @@ void MarkControl::KeyDown(const char* bytes, int32 numBytes)
 
 void MarkControl::GetPreferredSize(float* width, float* height)
 {
-	font_height fh;
-	GetFontHeight(&fh);
 	*width = std::ceil(StringWidth(Label())) + 22;
-	*height = std::max(14.0f, std::ceil(fh.ascent + fh.descent + fh.leading)) + 2;
+	*height = std::max(14.0f, LineHeight()) + 2;
 }
 
 }

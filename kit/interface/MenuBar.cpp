@@ -64,9 +64,7 @@ BMenuBar::~BMenuBar() = default;
 
 float BMenuBar::PreferredHeight() const
 {
-	font_height height;
-	GetFontHeight(&height);
-	return std::ceil(height.ascent + height.descent + height.leading) + 6;
+	return LineHeight() + 6;
 }
 
 void BMenuBar::AttachedToWindow()

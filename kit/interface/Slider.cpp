@@ -124,9 +124,7 @@ void BSlider::SetStyle(thumb_style style)
 
 float BSlider::LabelHeight() const
 {
-	font_height height;
-	GetFontHeight(&height);
-	return std::ceil(height.ascent + height.descent + height.leading);
+	return LineHeight();
 }
 
 float BSlider::HashMarkSpace(hash_mark_location side) const

@@ -67,9 +67,7 @@ void BStatusBar::SetBarColor(rgb_color color)
 
 BRect BStatusBar::BarFrame() const
 {
-	font_height fh;
-	GetFontHeight(&fh);
-	float top = std::ceil(fh.ascent + fh.descent + fh.leading) + 2;
+	float top = LineHeight() + 2;
 	BRect bounds = Bounds();
 	return BRect(bounds.left, bounds.top + top, bounds.right, bounds.top + top + fBarHeight - 1);
 }

@@ -38,10 +38,8 @@ void BStringView::Draw(BRect)
 
 void BStringView::GetPreferredSize(float* width, float* height)
 {
-	font_height fh;
-	GetFontHeight(&fh);
 	*width = std::ceil(StringWidth(fText.String()));
-	*height = std::ceil(fh.ascent + fh.descent + fh.leading);
+	*height = LineHeight();
 }
 
 void BStringView::SetText(const char* text)

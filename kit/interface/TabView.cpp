@@ -72,9 +72,7 @@ BTabView::BTabView(BRect frame, const char* name, button_width width, uint32 res
 	: BView(frame, name, resizingMode, flags),
 	  fTabWidth(width)
 {
-	font_height fh;
-	GetFontHeight(&fh);
-	fTabHeight = std::ceil(fh.ascent + fh.descent + fh.leading) + 8;
+	fTabHeight = LineHeight() + 8;
 	BRect bounds = Bounds();
 	fContainer = new BView(BRect(bounds.left, bounds.top + fTabHeight, bounds.right,
 		bounds.bottom), "view container", B_FOLLOW_ALL, B_WILL_DRAW | B_FRAME_EVENTS);

@@ -243,9 +243,7 @@ void BTextControl::LayoutText()
 	BRect field = FieldFrame().InsetByCopy(kFieldInset, kFieldInset);
 	fText->MoveTo(field.LeftTop());
 	fText->ResizeTo(std::max(field.Width(), 0.0f), std::max(field.Height(), 0.0f));
-	font_height fh;
-	fText->GetFontHeight(&fh);
-	float line = std::ceil(fh.ascent + fh.descent + fh.leading);
+	float line = fText->LineHeight();
 	// One line, centred in the field's height.
 	float top = std::max(0.0f, std::floor((field.Height() + 1 - line) / 2));
 	fText->SetTextRect(BRect(1, top, std::max(field.Width() - 1, 1.0f), top + line));
@@ -283,12 +281,10 @@ void BTextControl::MouseDown(BPoint where)
 
 void BTextControl::GetPreferredSize(float* width, float* height)
 {
-	font_height fh;
-	GetFontHeight(&fh);
 	if (width != nullptr)
 		*width = std::max(Bounds().Width(), fDivider + 60);
 	if (height != nullptr)
-		*height = std::ceil(fh.ascent + fh.descent + fh.leading) + 2 * kFieldInset + 2;
+		*height = LineHeight() + 2 * kFieldInset + 2;
 }
 
 void BTextControl::TextEdited()

@@ -111,13 +111,6 @@ void BTextView::GetSelection(int32* start, int32* finish) const
 		*finish = fSelEnd;
 }
 
-float BTextView::LineHeight() const
-{
-	font_height fh;
-	GetFontHeight(&fh);
-	return std::ceil(fh.ascent + fh.descent + fh.leading);
-}
-
 void BTextView::Layout() const
 {
 	if (fLayoutValid)

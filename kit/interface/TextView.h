@@ -47,7 +47,6 @@ public:
 	// The laid-out lines, as byte offsets into the text.
 	int32 CountLines() const;
 	int32 LineStart(int32 line) const;
-	float LineHeight() const;
 	// The byte offset nearest to a point in view coordinates.
 	int32 OffsetAt(BPoint point) const;
 

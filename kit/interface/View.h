@@ -126,6 +126,7 @@ public:
 	float StringWidth(const char* text) const;
 	float StringWidth(const char* text, int32 length) const;
 	void GetFontHeight(font_height* height) const;
+	float LineHeight() const { return fFont.LineHeight(); }
 
 	// Drawing. Shapes use the high colour unless the pattern says otherwise.
 	void StrokeLine(BPoint to, pattern p = B_SOLID_HIGH);
