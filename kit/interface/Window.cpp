@@ -167,13 +167,7 @@ BWindow::~BWindow()
 			gWindows.erase(it);
 		}
 	}
-	if (be_app != nullptr)
-		be_app->RemoveWindow(this);
-	kit::schedule_pulses(Token(), Port(), fPulsePending, 0);
-	if (fCreatedOnServer) {
-		kit::server_link()->Send(kit::DestroyWindow{Token()});
-		fCreatedOnServer = false;
-	}
+	Withdraw();
 	while (fTopView->CountChildren() > 0) {
 		BView* child = fTopView->ChildAt(fTopView->CountChildren() - 1);
 		fTopView->RemoveChild(child);
@@ -185,7 +179,8 @@ BWindow::~BWindow()
 	Unlock();
 }
 
-void BWindow::Quit()
+// Leaves the application's list, the pulse timer and the display server, once.
+void BWindow::Withdraw()
 {
 	if (be_app != nullptr)
 		be_app->RemoveWindow(this);
@@ -194,6 +189,11 @@ void BWindow::Quit()
 		kit::server_link()->Send(kit::DestroyWindow{Token()});
 		fCreatedOnServer = false;
 	}
+}
+
+void BWindow::Quit()
+{
+	Withdraw();
 	BLooper::Quit();
 }
 

@@ -127,6 +127,7 @@ public:
 	static constexpr bigtime_t kMinPulseRate = 50000;
 
 private:
+	void Withdraw();
 	void Init(BRect frame, const char* title, window_look look, window_feel feel, uint32 flags,
 		uint32 workspace);
 	void HandleMouse(BMessage* message);
