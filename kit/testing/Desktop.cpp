@@ -217,14 +217,15 @@ void Desktop::SetPointer(BWindow* window, BPoint where, uint32 buttons, uint32 m
 	input->modifiers = modifiers;
 }
 
-void Desktop::MouseDownAt(BWindow* window, BPoint where, uint32 buttons, int32 clicks) const
+void Desktop::MouseDownAt(BWindow* window, BPoint where, uint32 buttons, int32 clicks,
+	uint32 modifiers) const
 {
-	SetPointer(window, where, buttons, 0);
+	SetPointer(window, where, buttons, modifiers);
 	BMessage message(B_MOUSE_DOWN);
 	message.AddInt64("when", system_time());
 	message.AddPoint("where", where);
 	message.AddInt32("buttons", int32(buttons));
-	message.AddInt32("modifiers", 0);
+	message.AddInt32("modifiers", int32(modifiers));
 	message.AddInt32("clicks", clicks);
 	Post(window, std::move(message));
 }
@@ -240,14 +241,14 @@ void Desktop::MouseMoveAt(BWindow* window, BPoint where, uint32 buttons) const
 	Post(window, std::move(message));
 }
 
-void Desktop::MouseUpAt(BWindow* window, BPoint where) const
+void Desktop::MouseUpAt(BWindow* window, BPoint where, uint32 modifiers) const
 {
-	SetPointer(window, where, 0, 0);
+	SetPointer(window, where, 0, modifiers);
 	BMessage message(B_MOUSE_UP);
 	message.AddInt64("when", system_time());
 	message.AddPoint("where", where);
 	message.AddInt32("buttons", 0);
-	message.AddInt32("modifiers", 0);
+	message.AddInt32("modifiers", int32(modifiers));
 	Post(window, std::move(message));
 }
 
@@ -271,27 +272,29 @@ BWindow* locate(BView* view, BPoint* where, bool centre)
 
 }
 
-void Desktop::Click(BView* view, uint32 buttons, int32 clicks) const
+void Desktop::Click(BView* view, uint32 buttons, int32 clicks, uint32 modifiers) const
 {
 	BPoint where;
 	if (BWindow* window = locate(view, &where, true)) {
-		MouseDownAt(window, where, buttons, clicks);
-		MouseUpAt(window, where);
+		MouseDownAt(window, where, buttons, clicks, modifiers);
+		MouseUpAt(window, where, modifiers);
 	}
 }
 
-void Desktop::ClickAt(BView* view, BPoint where, uint32 buttons, int32 clicks) const
+void Desktop::ClickAt(BView* view, BPoint where, uint32 buttons, int32 clicks,
+	uint32 modifiers) const
 {
 	if (BWindow* window = locate(view, &where, false)) {
-		MouseDownAt(window, where, buttons, clicks);
-		MouseUpAt(window, where);
+		MouseDownAt(window, where, buttons, clicks, modifiers);
+		MouseUpAt(window, where, modifiers);
 	}
 }
 
-void Desktop::MouseDown(BView* view, BPoint where, uint32 buttons, int32 clicks) const
+void Desktop::MouseDown(BView* view, BPoint where, uint32 buttons, int32 clicks,
+	uint32 modifiers) const
 {
 	if (BWindow* window = locate(view, &where, false))
-		MouseDownAt(window, where, buttons, clicks);
+		MouseDownAt(window, where, buttons, clicks, modifiers);
 }
 
 void Desktop::MouseMove(BView* view, BPoint where, uint32 buttons) const

@@ -61,19 +61,22 @@ public:
 	// What the view last drew (its Draw's list, then anything drawn outside Draw).
 	DisplayList DisplayListOf(BView* view) const;
 
-	// Press and release at the view's centre, or at a point in its coordinates.
-	void Click(BView* view, uint32 buttons = B_PRIMARY_MOUSE_BUTTON, int32 clicks = 1) const;
+	// Press and release at the view's centre, or at a point in its coordinates, with the
+	// modifier keys (B_SHIFT_KEY, B_COMMAND_KEY ...) held throughout.
+	void Click(BView* view, uint32 buttons = B_PRIMARY_MOUSE_BUTTON, int32 clicks = 1,
+		uint32 modifiers = 0) const;
 	void ClickAt(BView* view, BPoint where, uint32 buttons = B_PRIMARY_MOUSE_BUTTON,
-		int32 clicks = 1) const;
+		int32 clicks = 1, uint32 modifiers = 0) const;
 	// The parts of a click, in view coordinates.
 	void MouseDown(BView* view, BPoint where, uint32 buttons = B_PRIMARY_MOUSE_BUTTON,
-		int32 clicks = 1) const;
+		int32 clicks = 1, uint32 modifiers = 0) const;
 	void MouseMove(BView* view, BPoint where, uint32 buttons = 0) const;
 	void MouseUp(BView* view, BPoint where) const;
 	// In window coordinates.
-	void MouseDownAt(BWindow* window, BPoint where, uint32 buttons, int32 clicks = 1) const;
+	void MouseDownAt(BWindow* window, BPoint where, uint32 buttons, int32 clicks = 1,
+		uint32 modifiers = 0) const;
 	void MouseMoveAt(BWindow* window, BPoint where, uint32 buttons) const;
-	void MouseUpAt(BWindow* window, BPoint where) const;
+	void MouseUpAt(BWindow* window, BPoint where, uint32 modifiers = 0) const;
 	void Wheel(BView* view, float deltaX, float deltaY) const;
 
 	// Types each character of the text (UTF-8), as key down and key up.

@@ -19,7 +19,7 @@ namespace {
 using Strings = std::vector<std::string>;
 
 // An archive of dir/, dir/a.txt (stored), dir/big.txt (deflated), b.txt.
-std::string SampleArchive(const TempFolder& work)
+std::string SampleArchive(const ScratchFolder& work)
 {
 	WriteFile(work / "src/dir/a.txt", "a");
 	WriteFile(work / "src/dir/big.txt", std::string(5000, 'x'));
@@ -55,7 +55,7 @@ void Pend(Engine& engine, const Strings& names)
 
 TEST(ZipMiArchListing, SendsOneRowPerEntryAndRemembersTheNames)
 {
-	TempFolder work;
+	ScratchFolder work;
 	std::string archive = SampleArchive(work);
 	Engine engine;
 	Open(engine, archive);
@@ -78,7 +78,7 @@ TEST(ZipMiArchListing, SendsOneRowPerEntryAndRemembersTheNames)
 
 TEST(ZipMiArchListing, ANonZipAlertsOnceUntilReArmed)
 {
-	TempFolder work;
+	ScratchFolder work;
 	WriteFile(work / "bad.zip", "not a zip at all\n");
 	Engine engine;
 	Open(engine, work / "bad.zip");
@@ -100,7 +100,7 @@ TEST(ZipMiArchListing, ANonZipAlertsOnceUntilReArmed)
 
 TEST(ZipMiArchExtract, ExtractAllAnnouncesTheFilesItWillShow)
 {
-	TempFolder work;
+	ScratchFolder work;
 	std::string archive = SampleArchive(work);
 	Engine engine;
 	Open(engine, archive);
@@ -161,7 +161,7 @@ TEST(ZipMiArchExtract, AsksBeforeReplacingAndKeepsStickyAnswers)
 	};
 	for (const QuestionCase& c : cases) {
 		SCOPED_TRACE(c.title);
-		TempFolder work;
+		ScratchFolder work;
 		std::string archive = SampleArchive(work);
 		std::filesystem::create_directory(work / "out");
 		for (const std::string& file : c.onDisk)
@@ -197,13 +197,13 @@ TEST(ZipMiArchExtract, AsksBeforeReplacingAndKeepsStickyAnswers)
 
 TEST(ZipMiArchExtract, JunkedPathsThatClashAskAboutTheRun)
 {
-	TempFolder work;
+	ScratchFolder work;
 	WriteFile(work / "src/x/a.txt", "x");
 	WriteFile(work / "src/y/a.txt", "y");
 	std::string archive = work / "j.zip";
 	MakeArchive(archive, work / "src", {"x/a.txt", "y/a.txt"});
 	for (int32 answer : {kAnswerYes, kAnswerNo}) {
-		TempFolder out;
+		ScratchFolder out;
 		Engine engine;
 		Open(engine, archive);
 		engine.handler->SetDirectorio(out.Path().c_str());
@@ -220,7 +220,7 @@ TEST(ZipMiArchExtract, JunkedPathsThatClashAskAboutTheRun)
 
 TEST(ZipMiArchExtract, ManyNamesGoOverSeveralRunsOrAsTheRest)
 {
-	TempFolder work;
+	ScratchFolder work;
 	Strings names;
 	for (int i = 0; i < 60; i++) {
 		names.push_back("f" + std::to_string(100 + i) + ".txt");
@@ -240,7 +240,7 @@ TEST(ZipMiArchExtract, ManyNamesGoOverSeveralRunsOrAsTheRest)
 	};
 	for (const Case& c : cases) {
 		SCOPED_TRACE(c.title);
-		TempFolder out;
+		ScratchFolder out;
 		Engine engine;
 		Open(engine, archive);
 		size_t before = engine.handler->CommandsRun().size();
@@ -263,7 +263,7 @@ TEST(ZipMiArchExtract, ManyNamesGoOverSeveralRunsOrAsTheRest)
 
 TEST(ZipMiArchExtract, ListsAndExtractsHostileNamesOneByOne)
 {
-	TempFolder work;
+	ScratchFolder work;
 	Strings names = {"-x", "-dX", "a[1].txt", "aX1Y.txt", "a*b", "axb", "----", " sp ", "sp",
 		"back\\slash", "backslash", "\xe9t\xe9", "tail  "};
 	for (const std::string& name : names)
@@ -276,7 +276,7 @@ TEST(ZipMiArchExtract, ListsAndExtractsHostileNamesOneByOne)
 	std::sort(rows.begin(), rows.end());
 	EXPECT_EQ(rows, EntriesOf(archive));
 	for (const std::string& name : names) {
-		TempFolder out;
+		ScratchFolder out;
 		engine.handler->SetDirectorio(out.Path().c_str());
 		Pend(engine, {name});
 		engine.Finish(engine.handler->GoUnarchFile());
@@ -303,7 +303,7 @@ TEST(UnzipSelection, NamesWholeFoldersByOnePattern)
 
 TEST(ZipMiArchExtract, AWholeFolderGoesAsOnePattern)
 {
-	TempFolder work, out;
+	ScratchFolder work, out;
 	Strings names = {"top.txt", "keep/a", "keep/b", "keep/in/c", "other/x", "other/y"};
 	for (const std::string& name : names)
 		WriteFile(work / ("src/" + name), name);
@@ -321,7 +321,7 @@ TEST(ZipMiArchExtract, AWholeFolderGoesAsOnePattern)
 
 TEST(ZipMiArchAdd, AddsAsksAboutExistingNamesAndListsAgain)
 {
-	TempFolder work;
+	ScratchFolder work;
 	std::string archive = SampleArchive(work);
 	std::string fresh = work / "new/c.txt", option = work / "new/-m";
 	WriteFile(fresh, "c");
@@ -358,7 +358,7 @@ TEST(ZipMiArchAdd, AddsAsksAboutExistingNamesAndListsAgain)
 
 TEST(ZipMiArchAdd, JunkedNamesAskAboutTheLaterPathAndCancelDropsAll)
 {
-	TempFolder work;
+	ScratchFolder work;
 	std::string archive = SampleArchive(work);
 	WriteFile(work / "a/x.txt", "a");
 	WriteFile(work / "b/x.txt", "b");
@@ -400,7 +400,7 @@ TEST(ZipMiArchAdd, JunkedNamesAskAboutTheLaterPathAndCancelDropsAll)
 
 TEST(ZipMiArchDelete, DeletesExactlyTheHostileNamesAndListsAgain)
 {
-	TempFolder work;
+	ScratchFolder work;
 	Strings names = {"-o", "a[1].txt", "aX1Y.txt", "a*b", "axb", "----", " sp ", "sp",
 		"back\\slash", "backslash", "-x"};
 	for (const std::string& name : names)
@@ -427,7 +427,7 @@ TEST(ZipMiArchDelete, DeletesExactlyTheHostileNamesAndListsAgain)
 
 TEST(ZipMiArchFailures, AFailedRunWarnsWithTheProgramsOwnWords)
 {
-	TempFolder work;
+	ScratchFolder work;
 	WriteFile(work / "src/s.txt", "secret");
 	WriteFile(work / "src/o.txt", "open");
 	std::string archive = work / "e.zip";
@@ -436,7 +436,7 @@ TEST(ZipMiArchFailures, AFailedRunWarnsWithTheProgramsOwnWords)
 	ASSERT_EQ(RunProgram({"zip", "-q", archive, "o.txt"}, work / "src", &output), 0);
 	Engine engine;
 	Open(engine, archive);
-	TempFolder out;
+	ScratchFolder out;
 	engine.handler->SetDirectorio(out.Path().c_str());
 	engine.Finish(engine.handler->GoExtractTo());
 	auto alerts = engine.dialogs.Alerts();
@@ -464,7 +464,7 @@ TEST(ZipMiArchFailures, AFullDiskAbortsTheExtractionOnce)
 {
 	if (geteuid() != 0)
 		GTEST_SKIP() << "mounting a small tmpfs needs root";
-	TempFolder work, small;
+	ScratchFolder work, small;
 	if (mount("tmpfs", small.Path().c_str(), "tmpfs", 0, "size=64k") != 0)
 		GTEST_SKIP() << "cannot mount a tmpfs here: " << strerror(errno);
 	std::string random;
@@ -482,7 +482,7 @@ TEST(ZipMiArchFailures, AFullDiskAbortsTheExtractionOnce)
 	std::string opener = work / "opener", opened = work / "opened";
 	WriteFile(opener, "#!/bin/sh\ntouch '" + opened + "'\n");
 	chmod(opener.c_str(), 0700);
-	setenv("VESKZIP_FILE_MANAGER", opener.c_str(), 1);
+	ScopedEnv openerEnv("VESKZIP_FILE_MANAGER", opener.c_str());
 	{
 		Engine engine;
 		Open(engine, archive);
@@ -502,21 +502,20 @@ TEST(ZipMiArchFailures, AFullDiskAbortsTheExtractionOnce)
 		EXPECT_FALSE(engine.handler->AlertShown());
 	}
 	EXPECT_FALSE(std::filesystem::exists(opened));
-	unsetenv("VESKZIP_FILE_MANAGER");
 	umount2(small.Path().c_str(), MNT_DETACH);
 }
 
 TEST(ZipMiArchExtract, OpensTheFolderAfterwardsOnlyWhenAsked)
 {
-	TempFolder work;
+	ScratchFolder work;
 	std::string archive = SampleArchive(work);
 	std::string opener = work / "opener", opened = work / "opened";
 	WriteFile(opener, "#!/bin/sh\nprintf '%s|' \"$@\" > '" + opened + ".tmp'\nmv '" + opened
 		+ ".tmp' '" + opened + "'\n");
 	chmod(opener.c_str(), 0700);
-	setenv("VESKZIP_FILE_MANAGER", opener.c_str(), 1);
+	ScopedEnv openerEnv("VESKZIP_FILE_MANAGER", opener.c_str());
 	for (bool open : {false, true}) {
-		TempFolder out;
+		ScratchFolder out;
 		Engine engine;
 		Open(engine, archive);
 		engine.handler->SetDirectorio(out.Path().c_str());
@@ -533,12 +532,11 @@ TEST(ZipMiArchExtract, OpensTheFolderAfterwardsOnlyWhenAsked)
 			EXPECT_FALSE(std::filesystem::exists(opened));
 		}
 	}
-	unsetenv("VESKZIP_FILE_MANAGER");
 }
 
 TEST(ZipMiArchRetire, AHandlerDroppedMidOperationLivesUntilItsThreadsEnd)
 {
-	TempFolder work;
+	ScratchFolder work;
 	Strings names;
 	for (int i = 0; i < 2000; i++)
 		names.push_back("n" + std::to_string(i));
@@ -564,9 +562,10 @@ TEST(ZipMiArchRetire, AHandlerDroppedMidOperationLivesUntilItsThreadsEnd)
 
 TEST(ZipPrograms, ResolvesFromTheEnvironmentOrPath)
 {
-	setenv("VESKZIP_UNZIP", "/nonexistent/unzip", 1);
-	EXPECT_EQ(ZipPrograms::Resolve().unzip, "");
-	unsetenv("VESKZIP_UNZIP");
+	{
+		ScopedEnv missing("VESKZIP_UNZIP", "/nonexistent/unzip");
+		EXPECT_EQ(ZipPrograms::Resolve().unzip, "");
+	}
 	std::string found = ZipPrograms::Resolve().unzip;
 	EXPECT_EQ(found.front(), '/');
 	EXPECT_EQ(FindProgram("definitely-not-a-program-here"), "");

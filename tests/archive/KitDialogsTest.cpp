@@ -29,7 +29,7 @@ protected:
 
 TEST_F(KitDialogs, TheQuestionWindowDecidesWhatIsReplaced)
 {
-	TempFolder work;
+	ScratchFolder work;
 	WriteFile(work / "src/a.txt", "new");
 	std::string archive = work / "a.zip";
 	MakeArchive(archive, work / "src", {"a.txt"});
@@ -53,7 +53,7 @@ TEST_F(KitDialogs, TheQuestionWindowDecidesWhatIsReplaced)
 
 TEST_F(KitDialogs, ANonZipShowsTheStopAlertOnce)
 {
-	TempFolder work;
+	ScratchFolder work;
 	WriteFile(work / "bad.zip", "nothing\n");
 	Engine engine(false);
 	ZipMiArch* handler = engine.handler;

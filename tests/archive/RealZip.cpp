@@ -17,37 +17,6 @@
 
 extern char** environ;
 
-TempFolder::TempFolder()
-{
-	BPath temp;
-	std::string base = find_directory(B_COMMON_TEMP_DIRECTORY, &temp, true) == B_OK
-		? temp.Path() : "/tmp";
-	std::string pattern = base + "/vztest-XXXXXX";
-	if (mkdtemp(pattern.data()) == nullptr)
-		ADD_FAILURE() << "mkdtemp " << pattern;
-	fPath = pattern;
-}
-
-TempFolder::~TempFolder()
-{
-	std::error_code error;
-	std::filesystem::remove_all(fPath, error);
-}
-
-void WriteFile(const std::string& path, const std::string& content)
-{
-	std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-	std::ofstream(path, std::ios::binary) << content;
-}
-
-std::string ReadFile(const std::string& path)
-{
-	std::ifstream in(path, std::ios::binary);
-	std::stringstream text;
-	text << in.rdbuf();
-	return text.str();
-}
-
 std::vector<std::string> TreeOf(const std::string& root)
 {
 	std::vector<std::string> out;

@@ -1,26 +1,12 @@
 #pragma once
-// Helpers for tests that drive the real zip and unzip: a private temporary folder, files
-// with any bytes in their names, archives made by zip, and their entry names.
+// Helpers for tests that drive the real zip and unzip: archives made by zip, their entry
+// names, and the trees they leave.
 
 #include <string>
 #include <vector>
 
-class TempFolder {
-public:
-	TempFolder();
-	~TempFolder();
-	TempFolder(const TempFolder&) = delete;
-	TempFolder& operator=(const TempFolder&) = delete;
-	const std::string& Path() const { return fPath; }
-	std::string operator/(const std::string& name) const { return fPath + "/" + name; }
+#include "tests/support/TestSupport.h"
 
-private:
-	std::string fPath;
-};
-
-// Writes a file (making its folders) with the given content.
-void WriteFile(const std::string& path, const std::string& content);
-std::string ReadFile(const std::string& path);
 // Every file and folder below root, relative, folders with a trailing "/", sorted.
 std::vector<std::string> TreeOf(const std::string& root);
 // Runs a program (argument vector, no shell) in a working folder; its exit status.

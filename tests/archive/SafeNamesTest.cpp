@@ -56,7 +56,7 @@ TEST(SafeNames, EscapesWildcardsAndLeadingDashes)
 
 TEST(SafeNames, EachHostileNameExtractsOnlyItsEntry)
 {
-	TempFolder work;
+	ScratchFolder work;
 	std::vector<std::string> names = kHostileNames;
 	for (const std::string& name : names)
 		WriteFile(work / ("src/" + name), name);
@@ -68,7 +68,7 @@ TEST(SafeNames, EachHostileNameExtractsOnlyItsEntry)
 	// "-" is zip's name for its standard input, so it is stored but empty.
 	ASSERT_EQ(entries, sorted);
 	for (const std::string& name : names) {
-		TempFolder out;
+		ScratchFolder out;
 		std::vector<std::string> argv{"unzip"};
 		for (const std::string& arg : ExtractNamesCommand(archive, false, {name}, out.Path()))
 			argv.push_back(arg);
@@ -88,7 +88,7 @@ TEST(SafeNames, EachHostileNameExtractsOnlyItsEntry)
 
 TEST(SafeNames, EachHostileNameDeletesOnlyItsEntry)
 {
-	TempFolder work;
+	ScratchFolder work;
 	for (const std::string& name : kHostileNames)
 		WriteFile(work / ("src/" + name), name);
 	std::string archive = work / "h.zip";
@@ -97,7 +97,7 @@ TEST(SafeNames, EachHostileNameDeletesOnlyItsEntry)
 	for (const std::string& name : kHostileNames) {
 		std::string copy = work / "copy.zip";
 		std::filesystem::copy_file(archive, copy, std::filesystem::copy_options::overwrite_existing);
-		TempFolder empty;
+		ScratchFolder empty;
 		std::vector<std::string> argv{"zip"};
 		// "#U00e9.txt" is an entry too: zip's spelling of the other name must not take it.
 		auto isEntry = [&before](const std::string& n) {
@@ -118,7 +118,7 @@ TEST(SafeNames, UnicodeNamesDeleteInZipsOwnSpelling)
 {
 	// Python's zipfile flags UTF-8 names without zip's extra field; zip 3.0 then knows them
 	// only as "#Uxxxx" (made once with zipfile; zip itself cannot write such an archive).
-	TempFolder work;
+	ScratchFolder work;
 	std::string archive = work / "u.zip";
 	std::filesystem::copy_file(std::string(VZ_SOURCE_DIR)
 		+ "/tests/archive/fixtures/python-zipfile-utf8-flag.zip", archive);
@@ -132,7 +132,7 @@ TEST(SafeNames, UnicodeNamesDeleteInZipsOwnSpelling)
 		};
 		for (const std::string& arg : DeleteCommand(copy, ZipDeletePatterns(name, isEntry)))
 			argv.push_back(arg);
-		TempFolder empty;
+		ScratchFolder empty;
 		std::string output;
 		RunProgram(argv, empty.Path(), &output);
 		std::vector<std::string> after = EntriesOf(copy), gone;
@@ -144,7 +144,7 @@ TEST(SafeNames, UnicodeNamesDeleteInZipsOwnSpelling)
 
 TEST(SafeNames, ArchivePathsWithWildcardsOpenThemselves)
 {
-	TempFolder work;
+	ScratchFolder work;
 	WriteFile(work / "src/inner.txt", "x");
 	MakeArchive(work / "model.zip", work / "src", {"inner.txt"});
 	WriteFile(work / "src/other.txt", "y");

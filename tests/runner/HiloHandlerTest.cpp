@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include "RunnerTestSupport.h"
+#include "tests/support/TestSupport.h"
 
 TEST(HiloHandler, LongOutputLinesArriveIn4095BytePieces)
 {
@@ -139,9 +140,8 @@ TEST(HiloHandler, ChildHasNoTerminalAndLeadsItsGroupEvenFromATerminal)
 	ASSERT_EQ(pipe2(out, O_CLOEXEC), 0);
 	int in = open("/dev/null", O_RDONLY | O_CLOEXEC);
 	// An encrypted entry: with a terminal to ask on, unzip would wait there for a password.
-	char dir[] = "/tmp/vzttyXXXXXX";
-	ASSERT_NE(mkdtemp(dir), nullptr);
-	std::string folder = dir, archive = folder + "/secret.zip";
+	ScratchFolder scratch;
+	std::string folder = scratch.Path(), archive = folder + "/secret.zip";
 	ASSERT_EQ(system(("cd " + folder + " && echo hidden > s.txt && zip -q -P pw secret.zip s.txt"
 		" && rm s.txt").c_str()), 0);
 	const char* argv[] = {TTY_PROBE, archive.c_str(), folder.c_str(), nullptr};
@@ -161,5 +161,4 @@ TEST(HiloHandler, ChildHasNoTerminalAndLeadsItsGroupEvenFromATerminal)
 	EXPECT_NE(text.find("child: leads its group"), std::string::npos) << text;
 	EXPECT_NE(text.find("unable to get password"), std::string::npos) << text;
 	EXPECT_NE(text.find("unzip status 5"), std::string::npos) << text;
-	system(("rm -rf " + folder).c_str());
 }

@@ -6,6 +6,7 @@
 #include <sstream>
 #include <sys/stat.h>
 #include <unistd.h>
+#include "tests/support/TestSupport.h"
 
 namespace {
 
@@ -27,9 +28,8 @@ public:
 
 TEST(BApplication, RunsReadyToRunThenCommandLineRefsThenQuits)
 {
-	char dir[] = "/tmp/vzappXXXXXX";
-	ASSERT_NE(mkdtemp(dir), nullptr);
-	std::string file = std::string(dir) + "/a b.zip";
+	ScratchFolder scratch;
+	std::string file = scratch / "a b.zip";
 	std::ofstream(file) << "x";
 	TestApp app;
 	char program[] = "veskzip";
@@ -39,19 +39,17 @@ TEST(BApplication, RunsReadyToRunThenCommandLineRefsThenQuits)
 	EXPECT_FALSE(be_roster->IsRunning("application/x-pelwick-prefserver"));
 	app.Run();
 	EXPECT_EQ(app.order, "ready;ref:a b.zip;");
-	unlink(file.c_str());
-	rmdir(dir);
 }
 
 TEST(BRoster, FileManagerGetsTheFolderAsOneArgument)
 {
-	char dir[] = "/tmp/vzrosterXXXXXX";
-	ASSERT_NE(mkdtemp(dir), nullptr);
-	std::string script = std::string(dir) + "/opener", log = std::string(dir) + "/log";
+	ScratchFolder scratch;
+	std::string dir = scratch.Path();
+	std::string script = dir + "/opener", log = dir + "/log";
 	std::ofstream(script) << "#!/bin/sh\nprintf '%s|' \"$@\" > '" << log << "'\n";
 	chmod(script.c_str(), 0700);
-	setenv("VESKZIP_FILE_MANAGER", script.c_str(), 1);
-	entry_ref folder(0, 0, "out; rm -rf x", dir);
+	ScopedEnv opener("VESKZIP_FILE_MANAGER", script.c_str());
+	entry_ref folder(0, 0, "out; rm -rf x", dir.c_str());
 	BMessage refs(B_REFS_RECEIVED);
 	refs.AddRef("refs", &folder);
 	thread_id team = -1;
@@ -59,11 +57,7 @@ TEST(BRoster, FileManagerGetsTheFolderAsOneArgument)
 	ASSERT_EQ(wait_for_thread_etc(team, B_RELATIVE_TIMEOUT, 10'000'000, nullptr), B_OK);
 	std::stringstream text;
 	text << std::ifstream(log).rdbuf();
-	EXPECT_EQ(text.str(), std::string(dir) + "/out; rm -rf x|");
-	unsetenv("VESKZIP_FILE_MANAGER");
-	unlink(script.c_str());
-	unlink(log.c_str());
-	rmdir(dir);
+	EXPECT_EQ(text.str(), dir + "/out; rm -rf x|");
 }
 
 TEST(BRoster, ARegisteredLooperStandsInForAnOutsideService)

@@ -138,21 +138,9 @@ protected:
 		return BPoint(200, height * float(position) + height / 2);
 	}
 
-	// A press and release with modifier keys held, as the display server posts them.
 	void ClickWith(BView* view, BPoint where, uint32 modifiers, int32 clicks = 1)
 	{
-		fWindow->Lock();
-		BPoint inWindow = view->ConvertToWindow(where);
-		fWindow->Unlock();
-		for (uint32 what : {uint32(B_MOUSE_DOWN), uint32(B_MOUSE_UP)}) {
-			BMessage message(what);
-			message.AddInt64("when", system_time());
-			message.AddPoint("where", inWindow);
-			message.AddInt32("buttons", what == B_MOUSE_DOWN ? int32(B_PRIMARY_MOUSE_BUTTON) : 0);
-			message.AddInt32("modifiers", int32(modifiers));
-			message.AddInt32("clicks", clicks);
-			kit::post_input(fWindow->Port(), message);
-		}
+		fDesktop.ClickAt(view, where, B_PRIMARY_MOUSE_BUTTON, clicks, modifiers);
 		fDesktop.WaitIdle();
 	}
 

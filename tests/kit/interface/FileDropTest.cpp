@@ -10,6 +10,7 @@
 #include "kit/server/FileDrop.h"
 #include "kit/server/HeadlessExtensions.h"
 #include "kit/testing/Desktop.h"
+#include "tests/support/TestSupport.h"
 
 namespace {
 
@@ -38,9 +39,7 @@ class FileDropTest : public ::testing::Test {
 protected:
 	void SetUp() override
 	{
-		char templ[] = "/tmp/vzdropXXXXXX";
-		ASSERT_NE(mkdtemp(templ), nullptr);
-		dir = templ;
+		dir = scratch.Path();
 		for (const char* name : {"a.zip", "b c.zip"})
 			std::ofstream(dir + "/" + name) << "x";
 		window = new DropWindow;
@@ -53,9 +52,6 @@ protected:
 	{
 		window->Lock();
 		window->Quit();
-		for (const char* name : {"a.zip", "b c.zip"})
-			unlink((dir + "/" + name).c_str());
-		rmdir(dir.c_str());
 	}
 
 	std::vector<BMessage> Drops()
@@ -65,6 +61,7 @@ protected:
 	}
 
 	Desktop desktop;
+	ScratchFolder scratch;
 	std::string dir;
 	DropWindow* window = nullptr;
 };

@@ -30,6 +30,7 @@
 #include "kit/server/QtWindow.h"
 #include "kit/testing/Desktop.h"
 #include "tests/kit/interface/InterfaceTestSupport.h"
+#include "tests/support/TestSupport.h"
 
 namespace {
 
@@ -330,9 +331,8 @@ TEST_F(ExtensionsQtTest, ToolTipShownForAViewIsItsRegisteredText)
 
 TEST_F(ExtensionsQtTest, DropOfTwoFileUrlsBecomesOneMessageWithTwoRefs)
 {
-	char templ[] = "/tmp/vzqtdropXXXXXX";
-	ASSERT_NE(mkdtemp(templ), nullptr);
-	std::string dir = templ;
+	ScratchFolder scratch;
+	std::string dir = scratch.Path();
 	std::ofstream(dir + "/one.zip") << "1";
 	std::ofstream(dir + "/two.zip") << "2";
 	QMimeData data;

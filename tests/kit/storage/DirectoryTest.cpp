@@ -5,7 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "StorageTestUtil.h"
+#include "tests/support/TestSupport.h"
 #include "kit/storage/Entry.h"
 #include "kit/storage/File.h"
 #include "kit/storage/Path.h"
@@ -15,15 +15,15 @@ namespace {
 const std::set<std::string> kNames = {"file", "dir", "link", "with space", "-dash", "\xfe\xff",
 	".hidden", "..."};
 
-void populate(const TempDir& tmp)
+void populate(const ScratchFolder& tmp)
 {
 	for (const std::string& name : kNames) {
 		if (name == "dir")
-			make_dir(tmp / name);
+			MakeDir(tmp / name);
 		else if (name == "link")
 			ASSERT_EQ(symlink("nowhere", (tmp / name).c_str()), 0);
 		else
-			write_file(tmp / name, name);
+			WriteFile(tmp / name, name);
 	}
 }
 
@@ -31,7 +31,7 @@ void populate(const TempDir& tmp)
 
 TEST(Directory, ReadsEachEntryOnceWithoutDotAndDotDot)
 {
-	TempDir tmp;
+	ScratchFolder tmp;
 	populate(tmp);
 	BDirectory dir(tmp.Path().c_str());
 	ASSERT_EQ(dir.InitCheck(), B_OK);
@@ -64,7 +64,7 @@ TEST(Directory, ReadsEachEntryOnceWithoutDotAndDotDot)
 
 TEST(Directory, CountsWithoutMovingAndCopiesReadFromTheStart)
 {
-	TempDir tmp;
+	ScratchFolder tmp;
 	populate(tmp);
 	BDirectory dir(tmp.Path().c_str());
 	entry_ref first;
@@ -85,7 +85,7 @@ TEST(Directory, CountsWithoutMovingAndCopiesReadFromTheStart)
 
 TEST(Directory, EmptyDirectoryHasNoEntries)
 {
-	TempDir tmp;
+	ScratchFolder tmp;
 	BDirectory dir(tmp.Path().c_str());
 	entry_ref ref;
 	EXPECT_EQ(dir.GetNextRef(&ref), B_ENTRY_NOT_FOUND);
@@ -94,7 +94,7 @@ TEST(Directory, EmptyDirectoryHasNoEntries)
 
 TEST(Directory, CreatesDirectoriesAndFiles)
 {
-	TempDir tmp;
+	ScratchFolder tmp;
 	BDirectory dir(tmp.Path().c_str());
 	BDirectory sub;
 	ASSERT_EQ(dir.CreateDirectory("sub dir", &sub), B_OK);
@@ -103,20 +103,20 @@ TEST(Directory, CreatesDirectoriesAndFiles)
 	ASSERT_EQ(sub.CreateFile("new.zip", &file), B_OK);
 	ASSERT_EQ(file.Write("abc", 3), 3);
 	file.Unset();
-	EXPECT_EQ(read_file(tmp / "sub dir/new.zip"), "abc");
+	EXPECT_EQ(ReadFile(tmp / "sub dir/new.zip"), "abc");
 	EXPECT_EQ(sub.CreateFile("new.zip", nullptr, true), B_FILE_EXISTS);
-	EXPECT_EQ(read_file(tmp / "sub dir/new.zip"), "abc");
+	EXPECT_EQ(ReadFile(tmp / "sub dir/new.zip"), "abc");
 	ASSERT_EQ(sub.CreateFile("new.zip", nullptr), B_OK);
-	EXPECT_EQ(read_file(tmp / "sub dir/new.zip"), "");
+	EXPECT_EQ(ReadFile(tmp / "sub dir/new.zip"), "");
 }
 
 TEST(Directory, ContainsWhatLiesBelowIt)
 {
-	TempDir tmp;
-	make_dir(tmp / "a");
-	make_dir(tmp / "a/b");
-	write_file(tmp / "a/b/f", "");
-	write_file(tmp / "outside", "");
+	ScratchFolder tmp;
+	MakeDir(tmp / "a");
+	MakeDir(tmp / "a/b");
+	WriteFile(tmp / "a/b/f", "");
+	WriteFile(tmp / "outside", "");
 	ASSERT_EQ(symlink("b", (tmp / "a/l").c_str()), 0);
 	BDirectory dir((tmp / "a").c_str());
 	EXPECT_TRUE(dir.Contains("b"));
@@ -134,17 +134,17 @@ TEST(Directory, ContainsWhatLiesBelowIt)
 TEST(Directory, KnowsTheRootOfAVolume)
 {
 	EXPECT_TRUE(BDirectory("/").IsRootDirectory());
-	TempDir tmp;
+	ScratchFolder tmp;
 	BDirectory dir(tmp.Path().c_str());
 	EXPECT_FALSE(dir.IsRootDirectory());
 }
 
 TEST(Directory, FollowsLinksAndRefusesFiles)
 {
-	TempDir tmp;
-	make_dir(tmp / "real");
-	write_file(tmp / "real/x", "");
-	write_file(tmp / "file", "");
+	ScratchFolder tmp;
+	MakeDir(tmp / "real");
+	WriteFile(tmp / "real/x", "");
+	WriteFile(tmp / "file", "");
 	ASSERT_EQ(symlink("real", (tmp / "link").c_str()), 0);
 	BDirectory viaLink((tmp / "link").c_str());
 	ASSERT_EQ(viaLink.InitCheck(), B_OK);

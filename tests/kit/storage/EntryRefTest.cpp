@@ -4,13 +4,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "StorageTestUtil.h"
+#include "tests/support/TestSupport.h"
 #include "kit/storage/Entry.h"
 #include "kit/storage/Path.h"
 
 TEST(GetRefForPath, RoundTripsNamesOfAnyBytes)
 {
-	TempDir tmp;
+	ScratchFolder tmp;
 	struct stat dir;
 	ASSERT_EQ(stat(tmp.Path().c_str(), &dir), 0);
 	const char* names[] = {"plain.zip", "with space", "-leading-dash", "--", "\xff\xfe\x80 latin1",
@@ -18,7 +18,7 @@ TEST(GetRefForPath, RoundTripsNamesOfAnyBytes)
 	for (const char* name : names) {
 		SCOPED_TRACE(name);
 		std::string path = tmp / name;
-		write_file(path, "x");
+		WriteFile(path, "x");
 		entry_ref ref;
 		ASSERT_EQ(get_ref_for_path(path.c_str(), &ref), B_OK);
 		EXPECT_EQ(ref.name, name);
@@ -37,9 +37,9 @@ TEST(GetRefForPath, RoundTripsNamesOfAnyBytes)
 
 TEST(GetRefForPath, NormalisesDotsSlashesAndDirectoryLinks)
 {
-	TempDir tmp;
-	make_dir(tmp / "dir");
-	make_dir(tmp / "dir/sub");
+	ScratchFolder tmp;
+	MakeDir(tmp / "dir");
+	MakeDir(tmp / "dir/sub");
 	ASSERT_EQ(symlink((tmp / "dir").c_str(), (tmp / "link").c_str()), 0);
 	const std::string expected = tmp / "dir/sub/x";
 	const std::string spellings[] = {tmp / "dir//sub/./x", tmp / "dir/sub/../sub/x",
@@ -62,7 +62,7 @@ TEST(GetRefForPath, NormalisesDotsSlashesAndDirectoryLinks)
 
 TEST(GetRefForPath, TakesRelativePathsFromTheWorkingDirectory)
 {
-	TempDir tmp;
+	ScratchFolder tmp;
 	char* old = getcwd(nullptr, 0);
 	ASSERT_EQ(chdir(tmp.Path().c_str()), 0);
 	entry_ref ref;
@@ -87,8 +87,8 @@ TEST(GetRefForPath, RootIsSlashWithNameDot)
 
 TEST(GetRefForPath, RejectsWhatCannotBeAnEntry)
 {
-	TempDir tmp;
-	write_file(tmp / "file", "");
+	ScratchFolder tmp;
+	WriteFile(tmp / "file", "");
 	entry_ref ref;
 	EXPECT_EQ(get_ref_for_path((tmp / "missing/x").c_str(), &ref), B_ENTRY_NOT_FOUND);
 	EXPECT_EQ(get_ref_for_path((tmp / "file/x").c_str(), &ref), B_NOT_A_DIRECTORY);

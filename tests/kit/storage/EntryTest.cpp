@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include "StorageTestUtil.h"
+#include "tests/support/TestSupport.h"
 #include "kit/storage/Directory.h"
 #include "kit/storage/Path.h"
 
@@ -24,9 +24,9 @@ Kind kind_of(const BEntry& entry)
 
 TEST(Entry, TellsKindsWithAndWithoutFollowingLinks)
 {
-	TempDir tmp;
-	write_file(tmp / "file", "data");
-	make_dir(tmp / "dir");
+	ScratchFolder tmp;
+	WriteFile(tmp / "file", "data");
+	MakeDir(tmp / "dir");
 	ASSERT_EQ(symlink("file", (tmp / "to-file").c_str()), 0);
 	ASSERT_EQ(symlink("dir", (tmp / "to-dir").c_str()), 0);
 	ASSERT_EQ(symlink("to-dir", (tmp / "to-to-dir").c_str()), 0);
@@ -58,7 +58,7 @@ TEST(Entry, TellsKindsWithAndWithoutFollowingLinks)
 
 TEST(Entry, DanglingOrLoopingLinkCannotBeFollowed)
 {
-	TempDir tmp;
+	ScratchFolder tmp;
 	ASSERT_EQ(symlink("nowhere", (tmp / "dangling").c_str()), 0);
 	ASSERT_EQ(symlink("loop", (tmp / "loop").c_str()), 0);
 	EXPECT_EQ(BEntry((tmp / "dangling").c_str(), true).InitCheck(), B_ENTRY_NOT_FOUND);
@@ -69,8 +69,8 @@ TEST(Entry, DanglingOrLoopingLinkCannotBeFollowed)
 
 TEST(Entry, GivesNameStatAndParent)
 {
-	TempDir tmp;
-	write_file(tmp / "-name with space", "12345");
+	ScratchFolder tmp;
+	WriteFile(tmp / "-name with space", "12345");
 	BEntry entry((tmp / "-name with space").c_str());
 	char name[B_FILE_NAME_LENGTH];
 	ASSERT_EQ(entry.GetName(name), B_OK);
@@ -95,11 +95,11 @@ TEST(Entry, GivesNameStatAndParent)
 
 TEST(Entry, RemovesFilesLinksAndEmptyDirectoriesOnly)
 {
-	TempDir tmp;
-	write_file(tmp / "file", "");
-	make_dir(tmp / "empty");
-	make_dir(tmp / "full");
-	write_file(tmp / "full/x", "");
+	ScratchFolder tmp;
+	WriteFile(tmp / "file", "");
+	MakeDir(tmp / "empty");
+	MakeDir(tmp / "full");
+	WriteFile(tmp / "full/x", "");
 	ASSERT_EQ(symlink("full", (tmp / "link").c_str()), 0);
 	for (const char* name : {"file", "empty", "link"}) {
 		BEntry entry((tmp / name).c_str());
@@ -113,28 +113,28 @@ TEST(Entry, RemovesFilesLinksAndEmptyDirectoriesOnly)
 
 TEST(Entry, RenamesWithoutReplacingUnlessAsked)
 {
-	TempDir tmp;
-	write_file(tmp / "a", "A");
-	write_file(tmp / "b", "B");
-	make_dir(tmp / "dir");
+	ScratchFolder tmp;
+	WriteFile(tmp / "a", "A");
+	WriteFile(tmp / "b", "B");
+	MakeDir(tmp / "dir");
 	BEntry entry((tmp / "a").c_str());
 	EXPECT_EQ(entry.Rename("b"), B_FILE_EXISTS);
-	EXPECT_EQ(read_file(tmp / "b"), "B");
+	EXPECT_EQ(ReadFile(tmp / "b"), "B");
 	ASSERT_EQ(entry.Rename("c"), B_OK);
 	char name[B_FILE_NAME_LENGTH];
 	entry.GetName(name);
 	EXPECT_STREQ(name, "c");
 	ASSERT_EQ(entry.Rename("b", true), B_OK);
-	EXPECT_EQ(read_file(tmp / "b"), "A");
+	EXPECT_EQ(ReadFile(tmp / "b"), "A");
 	BDirectory dir((tmp / "dir").c_str());
 	ASSERT_EQ(entry.MoveTo(&dir), B_OK);
-	EXPECT_EQ(read_file(tmp / "dir/b"), "A");
+	EXPECT_EQ(ReadFile(tmp / "dir/b"), "A");
 	EXPECT_FALSE(BEntry((tmp / "b").c_str()).Exists());
 }
 
 TEST(Entry, RefusesRefsThatAreNotOneName)
 {
-	TempDir tmp;
+	ScratchFolder tmp;
 	entry_ref withSlash(0, 0, "a/b", tmp.Path().c_str());
 	entry_ref dotDot(0, 0, "..", tmp.Path().c_str());
 	entry_ref relative(0, 0, "a", "relative/dir");

@@ -6,7 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "StorageTestUtil.h"
+#include "tests/support/TestSupport.h"
 #include "kit/storage/Entry.h"
 
 namespace {
@@ -33,7 +33,7 @@ int descriptor_flags_for(const std::string& path)
 
 TEST(File, WritesReadsSeeksAndSizes)
 {
-	TempDir tmp;
+	ScratchFolder tmp;
 	std::string path = tmp / "data";
 	BFile file(path.c_str(), B_READ_WRITE | B_CREATE_FILE);
 	ASSERT_EQ(file.InitCheck(), B_OK);
@@ -54,17 +54,17 @@ TEST(File, WritesReadsSeeksAndSizes)
 	EXPECT_EQ(std::string(two, 2), "AB");
 	ASSERT_EQ(file.SetSize(3), B_OK);
 	ASSERT_EQ(file.Sync(), B_OK);
-	EXPECT_EQ(read_file(path), "zAB");
+	EXPECT_EQ(ReadFile(path), "zAB");
 	EXPECT_EQ(file.Seek(0, 99), B_BAD_VALUE);
 }
 
 TEST(File, HonoursOpenModes)
 {
-	TempDir tmp;
+	ScratchFolder tmp;
 	std::string path = tmp / "f";
-	write_file(path, "old");
+	WriteFile(path, "old");
 	ASSERT_EQ(symlink("absent", (tmp / "dangling").c_str()), 0);
-	make_dir(tmp / "dir");
+	MakeDir(tmp / "dir");
 
 	EXPECT_EQ(BFile(path.c_str(), B_READ_WRITE | B_CREATE_FILE | B_FAIL_IF_EXISTS).InitCheck(),
 		B_FILE_EXISTS);
@@ -80,7 +80,7 @@ TEST(File, HonoursOpenModes)
 		BFile append(path.c_str(), B_WRITE_ONLY | B_OPEN_AT_END);
 		ASSERT_EQ(append.Write("+", 1), 1);
 	}
-	EXPECT_EQ(read_file(path), "old+");
+	EXPECT_EQ(ReadFile(path), "old+");
 	{
 		BFile readOnly(path.c_str(), B_READ_ONLY);
 		EXPECT_FALSE(readOnly.IsWritable());
@@ -90,12 +90,12 @@ TEST(File, HonoursOpenModes)
 		BFile erase(path.c_str(), B_WRITE_ONLY | B_ERASE_FILE);
 		ASSERT_EQ(erase.InitCheck(), B_OK);
 	}
-	EXPECT_EQ(read_file(path), "");
+	EXPECT_EQ(ReadFile(path), "");
 }
 
 TEST(File, CreatesWithTheUsualPermissions)
 {
-	TempDir tmp;
+	ScratchFolder tmp;
 	mode_t old = umask(022);
 	BFile file((tmp / "new").c_str(), B_WRITE_ONLY | B_CREATE_FILE);
 	umask(old);
@@ -116,7 +116,7 @@ TEST(File, ReportsAFullDevice)
 
 TEST(File, DescriptorIsCloseOnExec)
 {
-	TempDir tmp;
+	ScratchFolder tmp;
 	std::string path = tmp / "f";
 	BFile file(path.c_str(), B_WRITE_ONLY | B_CREATE_FILE);
 	ASSERT_EQ(file.InitCheck(), B_OK);
@@ -132,9 +132,9 @@ TEST(File, DescriptorIsCloseOnExec)
 
 TEST(File, CopyHasItsOwnPosition)
 {
-	TempDir tmp;
+	ScratchFolder tmp;
 	std::string path = tmp / "f";
-	write_file(path, "abcdef");
+	WriteFile(path, "abcdef");
 	BFile file(path.c_str(), B_READ_ONLY);
 	char c;
 	ASSERT_EQ(file.Read(&c, 1), 1);

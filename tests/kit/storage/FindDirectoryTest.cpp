@@ -4,7 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "StorageTestUtil.h"
+#include "tests/support/TestSupport.h"
 #include "kit/storage/Path.h"
 
 namespace {
@@ -18,7 +18,7 @@ std::string private_name()
 
 TEST(FindDirectory, UserAndSettingsDirectoriesFollowTheEnvironment)
 {
-	TempDir tmp;
+	ScratchFolder tmp;
 	ScopedEnv home("HOME", tmp.Path().c_str());
 	BPath path;
 	ASSERT_EQ(find_directory(B_USER_DIRECTORY, &path), B_OK);
@@ -46,7 +46,7 @@ TEST(FindDirectory, UserAndSettingsDirectoriesFollowTheEnvironment)
 
 TEST(FindDirectory, MakesAPrivateTemporaryDirectory)
 {
-	TempDir tmp;
+	ScratchFolder tmp;
 	ScopedEnv runtime("XDG_RUNTIME_DIR", nullptr);
 	ScopedEnv tmpdir("TMPDIR", tmp.Path().c_str());
 	for (int call = 0; call < 2; call++) {
@@ -63,9 +63,9 @@ TEST(FindDirectory, MakesAPrivateTemporaryDirectory)
 
 TEST(FindDirectory, PrefersAPrivateRuntimeDirectory)
 {
-	TempDir tmp;
-	make_dir(tmp / "run", 0700);
-	make_dir(tmp / "shared", 0755);
+	ScratchFolder tmp;
+	MakeDir(tmp / "run", 0700);
+	MakeDir(tmp / "shared", 0755);
 	ScopedEnv tmpdir("TMPDIR", tmp.Path().c_str());
 	BPath path;
 	{
@@ -87,21 +87,21 @@ TEST(FindDirectory, RefusesAPlantedTemporaryDirectory)
 		void (*plant)(const std::string& path, const std::string& decoy);
 	} cases[] = {
 		{"open to the group and others",
-			[](const std::string& path, const std::string&) { make_dir(path, 0777); }},
+			[](const std::string& path, const std::string&) { MakeDir(path, 0777); }},
 		{"readable by others",
-			[](const std::string& path, const std::string&) { make_dir(path, 0704); }},
+			[](const std::string& path, const std::string&) { MakeDir(path, 0704); }},
 		{"a link to a private directory",
 			[](const std::string& path, const std::string& decoy) {
-				make_dir(decoy, 0700);
+				MakeDir(decoy, 0700);
 				ASSERT_EQ(symlink(decoy.c_str(), path.c_str()), 0);
 			}},
 		{"a plain file",
-			[](const std::string& path, const std::string&) { write_file(path, ""); }},
+			[](const std::string& path, const std::string&) { WriteFile(path, ""); }},
 	};
 	ScopedEnv runtime("XDG_RUNTIME_DIR", nullptr);
 	for (const Case& c : cases) {
 		SCOPED_TRACE(c.what);
-		TempDir tmp;
+		ScratchFolder tmp;
 		ScopedEnv tmpdir("TMPDIR", tmp.Path().c_str());
 		c.plant(tmp / private_name(), tmp / "decoy");
 		BPath path;
@@ -113,11 +113,11 @@ TEST(FindDirectory, RefusesATemporaryDirectoryOfAnotherOwner)
 {
 	if (geteuid() != 0)
 		GTEST_SKIP() << "only root can plant a directory of another owner";
-	TempDir tmp;
+	ScratchFolder tmp;
 	ScopedEnv runtime("XDG_RUNTIME_DIR", nullptr);
 	ScopedEnv tmpdir("TMPDIR", tmp.Path().c_str());
 	std::string planted = tmp / private_name();
-	make_dir(planted, 0700);
+	MakeDir(planted, 0700);
 	ASSERT_EQ(chown(planted.c_str(), 65534, 65534), 0);
 	BPath path;
 	EXPECT_EQ(find_directory(B_COMMON_TEMP_DIRECTORY, &path), B_NOT_ALLOWED);

@@ -5,7 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "StorageTestUtil.h"
+#include "tests/support/TestSupport.h"
 #include "kit/storage/Path.h"
 #include "kit/storage/Volume.h"
 
@@ -80,7 +80,7 @@ TEST(IndexConfig, SurvivesRandomBytes)
 
 TEST(IndexConfig, NamesTheIndicesOfTheListedVolumes)
 {
-	TempDir tmp;
+	ScratchFolder tmp;
 	std::string config = tmp / "indices";
 	ScopedEnv env("KIT_INDEX_CONFIG", config.c_str());
 	std::string tmpRoot = mount_root_of(tmp.Path());
@@ -91,7 +91,7 @@ TEST(IndexConfig, NamesTheIndicesOfTheListedVolumes)
 		text += "/ other\n";
 	// Not a volume's root: ignored even though it lies on a listed volume.
 	text += tmp.Path() + " ignored\n";
-	write_file(config, text);
+	WriteFile(config, text);
 
 	Names names;
 	ASSERT_EQ(fs_index_names(device_of("/"), &names), B_OK);
@@ -113,14 +113,14 @@ TEST(IndexConfig, NamesTheIndicesOfTheListedVolumes)
 
 TEST(IndexConfig, AnUnusableFileMeansNoIndices)
 {
-	TempDir tmp;
+	ScratchFolder tmp;
 	std::mt19937 random(7);
 	std::string garbage(4096, '\0');
 	for (char& c : garbage)
 		c = char(random() % 256);
-	write_file(tmp / "garbage", garbage);
-	write_file(tmp / "huge", "/ a\n" + std::string(2 << 20, '#'));
-	make_dir(tmp / "a directory");
+	WriteFile(tmp / "garbage", garbage);
+	WriteFile(tmp / "huge", "/ a\n" + std::string(2 << 20, '#'));
+	MakeDir(tmp / "a directory");
 	ASSERT_EQ(mkfifo((tmp / "fifo").c_str(), 0600), 0);
 	for (const char* name : {"garbage", "huge", "a directory", "fifo", "missing"}) {
 		SCOPED_TRACE(name);
@@ -133,12 +133,12 @@ TEST(IndexConfig, AnUnusableFileMeansNoIndices)
 
 TEST(IndexConfig, DefaultFileLivesInTheSettingsDirectory)
 {
-	TempDir tmp;
+	ScratchFolder tmp;
 	ScopedEnv env("KIT_INDEX_CONFIG", nullptr);
 	ScopedEnv config("XDG_CONFIG_HOME", tmp.Path().c_str());
 	EXPECT_EQ(index_config_path(), tmp / "veskzip/indices");
-	make_dir(tmp / "veskzip");
-	write_file(tmp / "veskzip/indices", "/ from-default\n");
+	MakeDir(tmp / "veskzip");
+	WriteFile(tmp / "veskzip/indices", "/ from-default\n");
 	Names names;
 	ASSERT_EQ(fs_index_names(device_of("/"), &names), B_OK);
 	EXPECT_EQ(names, Names{"from-default"});

@@ -5,7 +5,7 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
-#include "StorageTestUtil.h"
+#include "tests/support/TestSupport.h"
 #include "kit/storage/NodeInfo.h"
 #include "kit/support/TypeConstants.h"
 
@@ -31,8 +31,8 @@ std::string read_whole(const BNode& node, const char* name, attr_info* info)
 
 TEST(NodeAttributes, RoundTripWithTheirType)
 {
-	TempDir tmp;
-	write_file(tmp / "file", "");
+	ScratchFolder tmp;
+	WriteFile(tmp / "file", "");
 	BNode node((tmp / "file").c_str());
 	ASSERT_EQ(node.InitCheck(), B_OK);
 	const int32 number = 0x01020304;
@@ -65,9 +65,9 @@ TEST(NodeAttributes, RoundTripWithTheirType)
 
 TEST(NodeAttributes, LeaveValuesOfOtherProgramsAsRawBytes)
 {
-	TempDir tmp;
+	ScratchFolder tmp;
 	std::string path = tmp / "archive";
-	write_file(path, "");
+	WriteFile(path, "");
 	ASSERT_EQ(setxattr(path.c_str(), "user.mime_type", "application/zip", 15, 0), 0);
 	BNode node(path.c_str());
 	attr_info info;
@@ -85,8 +85,8 @@ TEST(NodeAttributes, LeaveValuesOfOtherProgramsAsRawBytes)
 
 TEST(NodeAttributes, ReadAndWriteAtOffsets)
 {
-	TempDir tmp;
-	write_file(tmp / "file", "");
+	ScratchFolder tmp;
+	WriteFile(tmp / "file", "");
 	BNode node((tmp / "file").c_str());
 	ASSERT_EQ(node.WriteAttr("a", B_STRING_TYPE, 0, "abcdef", 6), 6);
 	ASSERT_EQ(node.WriteAttr("a", B_STRING_TYPE, 2, "XY", 2), 2);
@@ -106,8 +106,8 @@ TEST(NodeAttributes, ReadAndWriteAtOffsets)
 
 TEST(NodeAttributes, MissingOnesAndRemoval)
 {
-	TempDir tmp;
-	write_file(tmp / "file", "");
+	ScratchFolder tmp;
+	WriteFile(tmp / "file", "");
 	BNode node((tmp / "file").c_str());
 	char buffer[8];
 	attr_info info;
@@ -124,9 +124,9 @@ TEST(NodeAttributes, MissingOnesAndRemoval)
 
 TEST(NodeAttributes, NamesAreListedOnceEachAndOnlyTheUserOnes)
 {
-	TempDir tmp;
+	ScratchFolder tmp;
 	std::string path = tmp / "file";
-	write_file(path, "");
+	WriteFile(path, "");
 	// Another namespace, which root may write; it must not show up.
 	setxattr(path.c_str(), "trusted.hidden", "1", 1, 0);
 	BNode node(path.c_str());
@@ -146,8 +146,8 @@ TEST(NodeAttributes, NamesAreListedOnceEachAndOnlyTheUserOnes)
 
 TEST(NodeAttributes, StringsKeepTheirTerminatingZero)
 {
-	TempDir tmp;
-	write_file(tmp / "file", "");
+	ScratchFolder tmp;
+	WriteFile(tmp / "file", "");
 	BNode node((tmp / "file").c_str());
 	BString text("caf\xc3\xa9");
 	ASSERT_EQ(node.WriteAttrString("note", &text), B_OK);
@@ -172,8 +172,8 @@ TEST(NodeAttributes, UnsupportedWhereTheFileSystemHasNone)
 
 TEST(Node, OpensThroughLinksAndCopiesIndependently)
 {
-	TempDir tmp;
-	write_file(tmp / "file", "");
+	ScratchFolder tmp;
+	WriteFile(tmp / "file", "");
 	ASSERT_EQ(symlink("file", (tmp / "link").c_str()), 0);
 	BNode viaLink((tmp / "link").c_str());
 	ASSERT_EQ(viaLink.InitCheck(), B_OK);
@@ -189,7 +189,7 @@ TEST(Node, OpensThroughLinksAndCopiesIndependently)
 
 TEST(Node, OpensAFifoWithoutWaiting)
 {
-	TempDir tmp;
+	ScratchFolder tmp;
 	ASSERT_EQ(mkfifo((tmp / "fifo").c_str(), 0600), 0);
 	BNode node((tmp / "fifo").c_str());
 	EXPECT_EQ(node.InitCheck(), B_OK);

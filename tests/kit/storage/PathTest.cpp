@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include "StorageTestUtil.h"
+#include "tests/support/TestSupport.h"
 #include "kit/storage/Directory.h"
 
 TEST(Path, KeepsANormalPathAsGivenEvenWhenMissing)
@@ -19,8 +19,8 @@ TEST(Path, KeepsANormalPathAsGivenEvenWhenMissing)
 
 TEST(Path, ResolvesOtherFormsAgainstTheFileSystem)
 {
-	TempDir tmp;
-	make_dir(tmp / "a");
+	ScratchFolder tmp;
+	MakeDir(tmp / "a");
 	ASSERT_EQ(symlink("a", (tmp / "l").c_str()), 0);
 	struct Case {
 		std::string path;
@@ -47,7 +47,7 @@ TEST(Path, ResolvesOtherFormsAgainstTheFileSystem)
 
 TEST(Path, AppendsAndRefusesAbsoluteLeaves)
 {
-	TempDir tmp;
+	ScratchFolder tmp;
 	BPath path(tmp.Path().c_str());
 	ASSERT_EQ(path.Append("x y"), B_OK);
 	EXPECT_EQ(std::string(path.Path()), tmp / "x y");
@@ -59,7 +59,7 @@ TEST(Path, AppendsAndRefusesAbsoluteLeaves)
 
 TEST(Path, BuildsFromADirectoryAndALeaf)
 {
-	TempDir tmp;
+	ScratchFolder tmp;
 	BDirectory dir(tmp.Path().c_str());
 	BPath path(&dir, "leaf");
 	ASSERT_EQ(path.InitCheck(), B_OK);

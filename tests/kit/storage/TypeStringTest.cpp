@@ -5,7 +5,7 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
-#include "StorageTestUtil.h"
+#include "tests/support/TestSupport.h"
 
 namespace {
 
@@ -22,21 +22,21 @@ BString type_of(const std::string& path)
 
 TEST(TypeString, NamesFoldersVolumesArchivesAndTheRest)
 {
-	TempDir tmp;
-	make_dir(tmp / "folder");
-	write_file(tmp / "local.zip", std::string("PK\x03\x04", 4) + "rest of an archive");
-	write_file(tmp / "empty archive", std::string("PK\x05\x06", 4) + std::string(18, '\0'));
-	write_file(tmp / "spanned", std::string("PK\x07\x08", 4) + "...");
-	write_file(tmp / "short", "PK");
-	write_file(tmp / "other PK", std::string("PK\x01\x02", 4));
-	write_file(tmp / "text.zip", "just text");
-	write_file(tmp / "empty", "");
-	write_file(tmp / "tagged", "no signature");
+	ScratchFolder tmp;
+	MakeDir(tmp / "folder");
+	WriteFile(tmp / "local.zip", std::string("PK\x03\x04", 4) + "rest of an archive");
+	WriteFile(tmp / "empty archive", std::string("PK\x05\x06", 4) + std::string(18, '\0'));
+	WriteFile(tmp / "spanned", std::string("PK\x07\x08", 4) + "...");
+	WriteFile(tmp / "short", "PK");
+	WriteFile(tmp / "other PK", std::string("PK\x01\x02", 4));
+	WriteFile(tmp / "text.zip", "just text");
+	WriteFile(tmp / "empty", "");
+	WriteFile(tmp / "tagged", "no signature");
 	ASSERT_EQ(setxattr((tmp / "tagged").c_str(), "user.mime_type", "application/zip", 15, 0), 0);
-	write_file(tmp / "tagged with zero", "no signature");
+	WriteFile(tmp / "tagged with zero", "no signature");
 	ASSERT_EQ(setxattr((tmp / "tagged with zero").c_str(), "user.mime_type", "application/zip",
 		16, 0), 0);
-	write_file(tmp / "tagged otherwise", "no signature");
+	WriteFile(tmp / "tagged otherwise", "no signature");
 	ASSERT_EQ(setxattr((tmp / "tagged otherwise").c_str(), "user.mime_type", "text/plain", 10,
 		0), 0);
 	ASSERT_EQ(symlink("local.zip", (tmp / "link to zip").c_str()), 0);
@@ -77,7 +77,7 @@ TEST(TypeString, OtherMountRootsAreVolumesToo)
 
 TEST(TypeString, MissingEntryIsAnError)
 {
-	TempDir tmp;
+	ScratchFolder tmp;
 	entry_ref ref;
 	ASSERT_EQ(get_ref_for_path((tmp / "missing").c_str(), &ref), B_OK);
 	BString type;

@@ -4,13 +4,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "StorageTestUtil.h"
+#include "tests/support/TestSupport.h"
 #include "kit/storage/Entry.h"
 
 TEST(Volume, TellsTheRootsOfVolumes)
 {
-	TempDir tmp;
-	write_file(tmp / "file", "");
+	ScratchFolder tmp;
+	WriteFile(tmp / "file", "");
 	ASSERT_EQ(symlink("/", (tmp / "link to root").c_str()), 0);
 	struct Case {
 		std::string path;
@@ -34,8 +34,8 @@ TEST(Volume, TellsTheRootsOfVolumes)
 
 TEST(Volume, EntriesKnowTheirDevice)
 {
-	TempDir tmp;
-	write_file(tmp / "file", "");
+	ScratchFolder tmp;
+	WriteFile(tmp / "file", "");
 	struct stat st;
 	ASSERT_EQ(stat((tmp / "file").c_str(), &st), 0);
 	dev_t device = 0;

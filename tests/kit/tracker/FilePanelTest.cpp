@@ -10,7 +10,7 @@
 #include <unistd.h>
 #include <vector>
 
-#include "TrackerTestUtil.h"
+#include "tests/support/TestSupport.h"
 #include "kit/app/AppDefs.h"
 #include "kit/app/Looper.h"
 #include "kit/app/Message.h"
@@ -371,9 +371,7 @@ TEST_F(FilePanelTest, EnterOpensAFolderWhereTheButtonWouldChooseIt)
 
 TEST_F(FilePanelTest, PathMenuJumpsToAnAncestorHomeAndTheRoot)
 {
-	const char* oldHome = getenv("HOME");
-	std::string savedHome = oldHome ? oldHome : "";
-	setenv("HOME", (fFolder / "sub").c_str(), 1);
+	ScopedEnv home("HOME", (fFolder / "sub").c_str());
 	Make(B_OPEN_PANEL, B_FILE_NODE, false);
 	kit::HeadlessExtensions& server = kit::HeadlessExtensions::Get();
 	struct Step {
@@ -405,7 +403,6 @@ TEST_F(FilePanelTest, PathMenuJumpsToAnAncestorHomeAndTheRoot)
 	entry_ref shown;
 	fPanel->GetPanelDirectory(&shown);
 	EXPECT_EQ(shown.Path(), fFolder.Path());
-	setenv("HOME", savedHome.c_str(), 1);
 }
 
 TEST_F(FilePanelTest, HiddenFilesOnlyOnRequest)

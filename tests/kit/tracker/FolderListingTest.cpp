@@ -7,7 +7,7 @@
 #include <unistd.h>
 #include <vector>
 
-#include "TrackerTestUtil.h"
+#include "tests/support/TestSupport.h"
 #include "kit/storage/Node.h"
 #include "kit/storage/StorageDefs.h"
 #include "kit/storage/TypeString.h"

@@ -1,0 +1,101 @@
+#include "tests/support/TestSupport.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <sys/stat.h>
+
+namespace fs = std::filesystem;
+
+ScratchFolder::ScratchFolder()
+{
+	const char* base = getenv("TMPDIR");
+	std::string pattern = std::string(base != nullptr && base[0] == '/' ? base : "/tmp")
+		+ "/vz-test-XXXXXX";
+	if (mkdtemp(pattern.data()) == nullptr)
+		throw std::runtime_error("mkdtemp " + pattern + " failed");
+	fPath = fs::canonical(pattern).string();
+}
+
+ScratchFolder::~ScratchFolder()
+{
+	// Tests take permissions away; give them back so that everything can be removed.
+	std::error_code ignored;
+	for (auto it = fs::recursive_directory_iterator(fPath,
+			fs::directory_options::skip_permission_denied, ignored);
+		it != fs::recursive_directory_iterator(); it.increment(ignored)) {
+		if (it->is_directory(ignored) && !it->is_symlink(ignored))
+			fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ignored);
+	}
+	fs::permissions(fPath, fs::perms::owner_all, fs::perm_options::add, ignored);
+	fs::remove_all(fPath, ignored);
+}
+
+std::string ScratchFolder::File(const std::string& name, const std::string& content) const
+{
+	std::string path = *this / name;
+	WriteFile(path, content);
+	return path;
+}
+
+std::string ScratchFolder::Folder(const std::string& name) const
+{
+	std::string path = *this / name;
+	fs::create_directories(path);
+	return path;
+}
+
+std::string ScratchFolder::Link(const std::string& name, const std::string& target) const
+{
+	std::string path = *this / name;
+	fs::create_directories(fs::path(path).parent_path());
+	fs::create_symlink(target, path);
+	return path;
+}
+
+void WriteFile(const std::string& path, const std::string& content)
+{
+	fs::path parent = fs::path(path).parent_path();
+	if (!parent.empty())
+		fs::create_directories(parent);
+	std::ofstream out(path, std::ios::binary);
+	out << content;
+	if (!out)
+		throw std::runtime_error("cannot write " + path);
+}
+
+std::string ReadFile(const std::string& path)
+{
+	std::ifstream in(path, std::ios::binary);
+	std::ostringstream content;
+	content << in.rdbuf();
+	return content.str();
+}
+
+void MakeDir(const std::string& path, unsigned mode)
+{
+	if (mkdir(path.c_str(), mode) != 0 || chmod(path.c_str(), mode) != 0)
+		throw std::runtime_error("cannot make " + path);
+}
+
+ScopedEnv::ScopedEnv(const char* name, const char* value) : fName(name)
+{
+	if (const char* old = getenv(name)) {
+		fOld = old;
+		fHadOld = true;
+	}
+	if (value != nullptr)
+		setenv(name, value, 1);
+	else
+		unsetenv(name);
+}
+
+ScopedEnv::~ScopedEnv()
+{
+	if (fHadOld)
+		setenv(fName.c_str(), fOld.c_str(), 1);
+	else
+		unsetenv(fName.c_str());
+}

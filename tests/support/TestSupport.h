@@ -1,0 +1,50 @@
+#pragma once
+// What tests share: a private scratch folder, files, an environment variable set for one
+// scope. Nothing here knows the kit; failures to prepare a fixture throw, which fails the
+// test that asked.
+
+#include <string>
+
+// A fresh folder (mkdtemp under $TMPDIR, else /tmp: unpredictable and 0700), removed with
+// its contents, permissions given back first.
+class ScratchFolder {
+public:
+	ScratchFolder();
+	~ScratchFolder();
+	ScratchFolder(const ScratchFolder&) = delete;
+	ScratchFolder& operator=(const ScratchFolder&) = delete;
+
+	// The real path, links in $TMPDIR resolved, as the storage kit reports folders.
+	const std::string& Path() const { return fPath; }
+	std::string operator/(const std::string& name) const { return fPath + "/" + name; }
+
+	// Relative names; parent folders are made as needed. Each returns the full path.
+	std::string File(const std::string& name, const std::string& content = "") const;
+	std::string Folder(const std::string& name) const;
+	std::string Link(const std::string& name, const std::string& target) const;
+
+private:
+	std::string fPath;
+};
+
+// Writes a file with exactly these bytes, making its parent folders.
+void WriteFile(const std::string& path, const std::string& content);
+// The file's bytes; empty when it cannot be read.
+std::string ReadFile(const std::string& path);
+// One folder with exactly this mode (the umask does not apply).
+void MakeDir(const std::string& path, unsigned mode = 0755);
+
+// Sets (or, with nullptr, unsets) an environment variable until the end of the scope, also
+// when an assertion leaves the test early.
+class ScopedEnv {
+public:
+	ScopedEnv(const char* name, const char* value);
+	~ScopedEnv();
+	ScopedEnv(const ScopedEnv&) = delete;
+	ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+private:
+	std::string fName;
+	std::string fOld;
+	bool fHadOld = false;
+};
