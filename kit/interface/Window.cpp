@@ -237,6 +237,9 @@ void BWindow::DispatchMessage(BMessage* message, BHandler* target)
 				HandleResized(width, height);
 				break;
 			}
+			case kit::kBringToFront:
+				Activate();
+				break;
 			case B_WINDOW_MOVED: {
 				BPoint where;
 				if (message->FindPoint("where", &where) == B_OK && where != Frame().LeftTop())

@@ -3,12 +3,18 @@
 
 #include "InterfaceTestSupport.h"
 #include "kit/app/Application.h"
+#include "kit/app/InstanceLink.h"
+#include "kit/server/DisplayServer.h"
+#include "kit/server/HeadlessServer.h"
+#include "tests/support/TestSupport.h"
 
 namespace {
 
+constexpr const char* kSignature = "application/x-vnd.veskzip-windows-test";
+
 class QuitCountingApp final : public BApplication {
 public:
-	QuitCountingApp() : BApplication("application/x-vnd.veskzip-quit-key-test") {}
+	QuitCountingApp() : BApplication(kSignature) {}
 	void ReadyToRun() override { runsOn = find_thread(nullptr); }
 	bool QuitRequested() override
 	{
@@ -54,4 +60,42 @@ TEST(Window, CommandQAsksTheApplicationToQuitFromAnyWindowUnlessTheWindowTakesTh
 	EXPECT_EQ(app.requests.load(), 1);
 	EXPECT_EQ(app.askedOn.load(), app.runsOn.load());
 	EXPECT_EQ(app.CountWindows(), 0);
+}
+
+TEST(Window, ALaunchWithoutPathsBringsTheFirstWindowToTheFront)
+{
+	ScratchFolder temp;
+	ScopedEnv runtime("XDG_RUNTIME_DIR", temp.Path().c_str());
+	kit::testing::Desktop desktop;
+	char program[] = "veskzip";
+	char* argv[] = {program, nullptr};
+	ASSERT_EQ(kit::hand_over_launch(kSignature, 1, argv), std::nullopt);
+	QuitCountingApp app;
+	auto* first = new BWindow(BRect(0, 0, 199, 99), "First", B_TITLED_WINDOW, 0);
+	auto* second = new BWindow(BRect(0, 120, 199, 219), "Second", B_TITLED_WINDOW, 0);
+	first->Show();
+	second->Show();
+	auto* server = dynamic_cast<kit::HeadlessServer*>(kit::installed_display_server());
+	ASSERT_NE(server, nullptr);
+	auto activations = [&](BWindow* window) {
+		std::optional<kit::HeadlessWindow> shown = server->Window(window->Token());
+		return shown ? shown->activations : -1;
+	};
+	int32 firstBefore = activations(first);
+	int32 secondBefore = activations(second);
+	std::optional<int> status;
+	int32 firstAfter = -1;
+	int32 secondAfter = -1;
+	std::thread launchAgain([&] {
+		status = kit::hand_over_launch(kSignature, 1, argv);
+		EXPECT_TRUE(desktop.WaitIdle());
+		firstAfter = activations(first);
+		secondAfter = activations(second);
+		app.PostMessage(B_QUIT_REQUESTED);
+	});
+	app.Run();
+	launchAgain.join();
+	EXPECT_EQ(status, 0);
+	EXPECT_EQ(firstAfter, firstBefore + 1);
+	EXPECT_EQ(secondAfter, secondBefore);
 }
