@@ -179,8 +179,12 @@ struct RemoveAtExit {
 	~RemoveAtExit()
 	{
 		std::lock_guard lock(gClaimMutex);
-		if (gClaim)
-			gClaim->RemoveSocket();
+		if (!gClaim)
+			return;
+		gClaim->RemoveSocket();
+		// A server still running may touch the claim until the process is gone.
+		if (gClaim->server >= 0)
+			(void)gClaim.release();
 	}
 } gRemoveAtExit;
 
@@ -198,7 +202,8 @@ char answer_request(const std::string& request, const BMessenger& application)
 		if (message.GetInfo("refs", &type, &count) != B_OK || size_t(count) != paths->size())
 			return kRefused;
 	}
-	return application.SendMessage(&message, static_cast<BHandler*>(nullptr), kit::kLinkRequestTime) == B_OK
+	BHandler* noReplies = nullptr;
+	return application.SendMessage(&message, noReplies, kit::kLinkRequestTime) == B_OK
 		? kTaken : kRefused;
 }
 
@@ -366,7 +371,7 @@ std::optional<int> kit::hand_over_launch(const char* signature, int argc, char**
 	LinkFiles files;
 	if (status_t status = link_files(signature, &files); status != B_OK) {
 		fprintf(stderr, "%s: no private temporary directory (%s): another launch will not "
-			"find this one\n", program, strerror(status));
+			"find this one\n", program, strerror_status(status));
 		return std::nullopt;
 	}
 	for (int attempt = 0; attempt < kLaunchTries; attempt++) {
