@@ -10,6 +10,7 @@
 // A local object of one walk, on the caller's thread; the constructor does the walk.
 
 #include <string>
+#include <sys/stat.h>
 #include <sys/types.h>
 #include <vector>
 
@@ -36,6 +37,8 @@ private:
 		size_t next = 0;
 	};
 
+	// Reads the folder's entries when it is the folder the look-up saw (not a link put in
+	// its place since).
 	void TraverseDirectory(const entry_ref& folder, const struct stat& seen);
 	void EvaluateRef(const entry_ref& ref);
 	bool AddRefNameToList(const BEntry& entry);

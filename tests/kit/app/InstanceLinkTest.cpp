@@ -275,8 +275,8 @@ TEST(InstanceLink, RefusesBrokenRequestsWholeAndAnswersNoOtherUser)
 				int fd = socket(AF_UNIX, SOCK_STREAM, 0);
 				if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0)
 					_exit(3);
-				if (write(fd, request.data(), request.size()) != ssize_t(request.size()))
-					_exit(3);
+				// The instance may drop the connection before the request is sent.
+				send(fd, request.data(), request.size(), MSG_NOSIGNAL);
 				shutdown(fd, SHUT_WR);
 				char answer;
 				_exit(read(fd, &answer, 1) == 1 ? 1 : 0);
