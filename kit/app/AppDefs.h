@@ -31,3 +31,9 @@ enum : uint32 {
 
 // Queue capacity of a looper when none is given.
 const int32 B_LOOPER_PORT_DEFAULT_CAPACITY = 200;
+
+namespace kit {
+// Asks the application, and from it its first window, to come to the front: the program
+// was launched again while it ran.
+constexpr uint32 kBringToFront = FourCC("_BTF");
+}

@@ -1,9 +1,8 @@
 #include "kit/app/Application.h"
 
 #include <algorithm>
-#include <climits>
-#include <cstdlib>
-#include <sys/stat.h>
+
+#include "kit/app/InstanceLink.h"
 
 BApplication* be_app = nullptr;
 BMessenger be_app_messenger;
@@ -64,37 +63,21 @@ status_t BApplication::AppThread(void* data)
 {
 	auto* app = static_cast<BApplication*>(data);
 	app->Lock();
-	if (app->fArgs.size() > 1) {
-		std::vector<char*> argv;
-		for (std::string& arg : app->fArgs)
-			argv.push_back(arg.data());
+	std::vector<char*> argv;
+	for (std::string& arg : app->fArgs)
+		argv.push_back(arg.data());
+	if (argv.size() > 1)
 		app->ArgvReceived(int32(argv.size()), argv.data());
-	}
 	app->ReadyToRun();
 	app->fReadyToRunCalled = true;
 	// Paths given on the command line arrive as refs, as a launch with files did.
-	BMessage refs(B_REFS_RECEIVED);
-	for (size_t i = 1; i < app->fArgs.size(); i++) {
-		char resolved[PATH_MAX];
-		if (app->fArgs[i].empty() || app->fArgs[i][0] == '-'
-			|| realpath(app->fArgs[i].c_str(), resolved) == nullptr)
-			continue;
-		std::string path = resolved;
-		size_t slash = path.find_last_of('/');
-		entry_ref ref;
-		ref.directoryPath = slash == 0 ? "/" : path.substr(0, slash);
-		ref.name = path.substr(slash + 1);
-		struct stat st;
-		if (stat(ref.directoryPath.c_str(), &st) == 0) {
-			ref.device = st.st_dev;
-			ref.directory = st.st_ino;
-		}
-		refs.AddRef("refs", &ref);
-	}
+	BMessage refs = kit::launch_refs(kit::launch_paths(int(argv.size()), argv.data()));
 	if (refs.HasRef("refs"))
 		app->PostMessage(&refs);
+	kit::serve_instance_link(app);
 	app->Unlock();
 	app->Loop();
+	kit::stop_instance_link();
 	if (kit::DisplayServerHooks* server = kit::display_server())
 		server->QuitEventLoop();
 	return B_OK;
@@ -173,6 +156,9 @@ void BApplication::DispatchMessage(BMessage* message, BHandler* target)
 		case B_PULSE:
 			Pulse();
 			break;
+		case kit::kBringToFront:
+			BringFirstWindowToFront();
+			break;
 		case B_QUIT_REQUESTED:
 			if (QuitRequested())
 				Quit();
@@ -213,4 +199,17 @@ void BApplication::RemoveWindow(BWindow* window)
 	std::lock_guard lock(fWindowsMutex);
 	fWindows.erase(std::remove_if(fWindows.begin(), fWindows.end(),
 		[window](const WindowEntry& e) { return e.window == window; }), fWindows.end());
+}
+
+void BApplication::BringFirstWindowToFront()
+{
+	// The port outlives its window, so nothing reaches a window deleted meanwhile.
+	std::shared_ptr<kit::LooperPort> port;
+	{
+		std::lock_guard lock(fWindowsMutex);
+		if (!fWindows.empty())
+			port = fWindows.front().looper->Port();
+	}
+	if (port)
+		kit::deliver(port, new BMessage(kit::kBringToFront), false, B_INFINITE_TIMEOUT);
 }

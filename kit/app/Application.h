@@ -60,6 +60,7 @@ public:
 
 private:
 	static status_t AppThread(void* data);
+	void BringFirstWindowToFront();
 
 	std::string fSignature;
 	std::vector<std::string> fArgs;

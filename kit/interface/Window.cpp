@@ -55,6 +55,9 @@ void post_to_self(BLooper* looper, uint32 what)
 	kit::deliver(looper->Port(), message, false, B_INFINITE_TIMEOUT);
 }
 
+// The target of a shortcut that goes to the application, whichever it is when the key comes.
+constexpr int32 kApplicationTarget = -2;
+
 // Shortcuts compare letters without case and only the extra modifiers beside the command key.
 uint32 shortcut_key(uint32 key)
 {
@@ -147,6 +150,10 @@ void BWindow::Init(BRect frame, const char* title, window_look look, window_feel
 	fCreatedOnServer = true;
 	fTopView = new BView(BView::TopViewTag{}, Bounds());
 	fTopView->AttachTree(this);
+	// The desktop's quit key asks the application from any window, a modal one included;
+	// a window's own shortcut or menu item for the key comes first.
+	fShortcuts.push_back({shortcut_key('q'), 0, std::make_unique<BMessage>(B_QUIT_REQUESTED),
+		kApplicationTarget});
 	{
 		std::lock_guard lock(gRegistryMutex);
 		gWindows.push_back(this);
@@ -230,6 +237,9 @@ void BWindow::DispatchMessage(BMessage* message, BHandler* target)
 				HandleResized(width, height);
 				break;
 			}
+			case kit::kBringToFront:
+				Activate();
+				break;
 			case B_WINDOW_MOVED: {
 				BPoint where;
 				if (message->FindPoint("where", &where) == B_OK && where != Frame().LeftTop())
@@ -399,6 +409,10 @@ bool BWindow::HandleShortcut(BMessage* message)
 	for (const Shortcut& shortcut : fShortcuts) {
 		if (shortcut.key != key || shortcut.modifiers != extra)
 			continue;
+		if (shortcut.targetToken == kApplicationTarget) {
+			be_app_messenger.SendMessage(shortcut.message.get());
+			return true;
+		}
 		BHandler* target = shortcut.targetToken >= 0 ? kit::handler_for_token(shortcut.targetToken) : this;
 		if (target == nullptr)
 			return true;

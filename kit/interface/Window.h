@@ -101,7 +101,9 @@ public:
 	uint32 Workspaces() const { return fWorkspaces; }
 
 	// Shortcuts: the key with the command key (and the extra modifiers) sends the message
-	// to the target (the window when none). The window owns the message.
+	// to the target (the window when none). The window owns the message. Every window starts
+	// with the command key and Q, a quit request to the application; adding one for that
+	// key replaces it.
 	void AddShortcut(uint32 key, uint32 modifiers, BMessage* message, BHandler* target = nullptr);
 	void RemoveShortcut(uint32 key, uint32 modifiers);
 	bool HasShortcut(uint32 key, uint32 modifiers) const;
