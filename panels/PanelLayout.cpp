@@ -75,7 +75,7 @@ void FitBox(BWindow* window, BBox* box)
 	float grow = width - window->Bounds().Width();
 	window->SetSizeLimits(minWidth + grow, std::max(maxWidth, minWidth + grow), minHeight,
 		maxHeight);
-	window->ResizeBy(grow, 0);
+	window->ResizeTo(width, window->Bounds().Height());
 	// The list took the new room as the window grew: it goes back to its width, and the box
 	// to its place beside the bar.
 	NarrowList(window);
