@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include "kit/columnlist/ColumnListView.h"
+#include "kit/interface/Alert.h"
+#include "kit/interface/Button.h"
+#include "kit/interface/TextView.h"
 #include "kit/interface/Window.h"
 #include "kit/tracker/PanelRow.h"
 
@@ -86,4 +89,30 @@ std::vector<std::string> RefNames(const BMessage& message)
 	for (int32 i = 0; message.FindRef("refs", i, &ref) == B_OK; i++)
 		names.push_back(ref.name);
 	return names;
+}
+
+AlertSeen AnswerAlert(const Desktop& desktop, const char* title, int32 button)
+{
+	AlertSeen seen;
+	auto* alert = dynamic_cast<BAlert*>(desktop.WaitForWindow(title));
+	if (alert == nullptr)
+		return seen;
+	seen.shown = true;
+	desktop.WaitIdle();
+	BButton* pressed = nullptr;
+	if (kit::lock_live_window(alert, Desktop::kTimeout)) {
+		seen.text = alert->TextView()->Text();
+		for (int32 i = 0; i < 3 && alert->ButtonAt(i) != nullptr; i++)
+			seen.buttons.push_back(alert->ButtonAt(i)->Label());
+		seen.type = int32(alert->Type());
+		seen.shortcut = alert->Shortcut(0);
+		seen.feel = int32(alert->Feel());
+		pressed = alert->ButtonAt(button);
+		alert->Unlock();
+	}
+	if (pressed != nullptr)
+		desktop.Click(pressed);
+	EXPECT_TRUE(desktop.WaitForWindowGone(title));
+	desktop.WaitIdle();
+	return seen;
 }

@@ -33,5 +33,17 @@ void ClickRow(const kit::testing::Desktop& desktop, BWindow* panel, const std::s
 	uint32 modifiers = 0, int32 clicks = 1);
 // Presses the view of that name.
 void Press(const kit::testing::Desktop& desktop, BWindow* window, const char* name);
+// What an alert showed, once a button was pressed in it.
+struct AlertSeen {
+	bool shown = false;
+	std::string text;
+	std::vector<std::string> buttons;
+	int32 type = -1;      // alert_type
+	char shortcut = 0;    // of the first button
+	int32 feel = -1;      // window_feel
+};
+// Waits for the alert of that title, reads it and presses the button (by index).
+AlertSeen AnswerAlert(const kit::testing::Desktop& desktop, const char* title, int32 button = 0);
+
 // The names of every "refs" item.
 std::vector<std::string> RefNames(const BMessage& message);
