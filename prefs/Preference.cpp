@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "kit/app/AppDefs.h"
 #include "kit/app/Roster.h"
 #include "kit/storage/FindDirectory.h"
 #include "kit/storage/Path.h"
@@ -115,9 +116,12 @@ status_t Preference::Load()
 	PrepareTransfer();
 	what = kMsgPrefServerLoad;
 	status_t status;
-	if (serverMessenger.IsValid())
+	if (serverMessenger.IsValid()) {
 		status = serverMessenger.SendMessage(this, &stored, kLoadDeliveryTimeout, kLoadReplyTimeout);
-	else if ((status = ReadStored(false, &stored)) != B_OK)
+		// A server that drops the request has no settings to give.
+		if (status == B_OK && stored.what == B_NO_REPLY_WHAT)
+			status = B_NO_REPLY;
+	} else if ((status = ReadStored(false, &stored)) != B_OK)
 		status = ReadStored(true, &stored);
 	if (status == B_OK)
 		status = Merge(stored);

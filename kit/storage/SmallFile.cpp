@@ -57,12 +57,15 @@ std::string directory_of(const std::string& path)
 	return slash == 0 ? "/" : path.substr(0, slash);
 }
 
-// A name beside path that nobody can have guessed in advance.
+// A name beside path that nobody can have guessed in advance, short enough for any leaf.
 std::string sibling_name(const std::string& path)
 {
 	static thread_local std::mt19937_64 random{std::random_device{}()};
 	static const char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
-	std::string name = path + ".new-";
+	size_t slash = path.rfind('/');
+	std::string folder = slash == std::string::npos ? "" : path.substr(0, slash + 1);
+	std::string leaf = slash == std::string::npos ? path : path.substr(slash + 1);
+	std::string name = folder + "." + leaf.substr(0, 200) + ".new-";
 	for (int i = 0; i < 10; i++)
 		name += kLetters[random() % (sizeof(kLetters) - 1)];
 	return name;

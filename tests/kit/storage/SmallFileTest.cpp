@@ -72,6 +72,11 @@ TEST(SmallFile, ReplacesTheContentInOneStepWithoutFollowingALink)
 	ASSERT_EQ(lstat(link.c_str(), &st), 0);
 	EXPECT_TRUE(S_ISREG(st.st_mode));
 	EXPECT_EQ(names_in(scratch.Path()), (std::vector<std::string>{"elsewhere", "link", "settings"}));
+
+	// The new file beside a name as long as the file system allows still has a name.
+	std::string longest = scratch / std::string(255, 'n');
+	ASSERT_EQ(replace_file(longest.c_str(), "long", 4), B_OK);
+	EXPECT_EQ(ReadFile(longest), "long");
 }
 
 TEST(SmallFile, AFullDiskLeavesTheOldFileAsItWas)
