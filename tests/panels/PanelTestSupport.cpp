@@ -97,8 +97,8 @@ AlertSeen AnswerAlert(const Desktop& desktop, const char* title, int32 button)
 	auto* alert = dynamic_cast<BAlert*>(desktop.WaitForWindow(title));
 	if (alert == nullptr)
 		return seen;
+	// No waiting for idle loopers here: the one that asked is blocked until the answer.
 	seen.shown = true;
-	desktop.WaitIdle();
 	BButton* pressed = nullptr;
 	if (kit::lock_live_window(alert, Desktop::kTimeout)) {
 		seen.text = alert->TextView()->Text();
