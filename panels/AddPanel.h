@@ -4,8 +4,7 @@
 // holds "Overwrite files without warning" and the "Compression Level" slider. The choice
 // goes to the target as "_RRC" with one "refs" per entry, the box as "oala", the slider as
 // "SLMV" each time the user changes it. Made hidden and kept by the main window, on whose
-// thread it is made; the accessors lock the panel's window and may be called from any
-// thread but the ones that hold it.
+// thread it is made; the accessors lock the panel's window, so any thread may call them.
 
 #include "kit/tracker/FilePanel.h"
 #include "kit/support/SupportDefs.h"

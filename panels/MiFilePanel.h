@@ -4,8 +4,7 @@
 // sends "curr" with the folder on display when it is pressed. The "Options" box right of
 // the list holds "Overwrite files without warning" ("oall") and "Only extract selected
 // files " ("osel"). Made, and shown, by the main window on its own thread and kept; the
-// accessors lock the panel's window and may be called from any thread but the ones that
-// hold it.
+// accessors lock the panel's window, so any thread may call them.
 
 #include "kit/tracker/FilePanel.h"
 
