@@ -6,7 +6,9 @@
 namespace {
 
 const float kUsualTabWidth = 100;
-const float kTabPadding = 20;
+// Room beside the label: the desktop's styles draw a tab's text inset by about 12 pixels
+// each side, and shift the selected one.
+const float kTabPadding = 32;
 
 }
 

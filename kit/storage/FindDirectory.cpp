@@ -74,13 +74,7 @@ status_t find_temp_directory(BPath* path)
 	BPath candidate(base.c_str(), ("veskzip-" + std::to_string(geteuid())).c_str());
 	if (candidate.InitCheck() != B_OK)
 		return candidate.InitCheck();
-	if (mkdir(candidate.Path(), 0700) == 0) {
-		// A umask may have taken the owner's bits; the directory is ours to set.
-		chmod(candidate.Path(), 0700);
-	} else if (errno != EEXIST) {
-		return storage_status(errno);
-	}
-	if (status_t status = check_private_directory(candidate.Path()); status != B_OK)
+	if (status_t status = create_private_directory(candidate.Path()); status != B_OK)
 		return status;
 	return path->SetTo(candidate.Path());
 }
@@ -98,6 +92,19 @@ status_t check_private_directory(const char* path)
 		|| (st.st_mode & 0700) != 0700)
 		return B_NOT_ALLOWED;
 	return B_OK;
+}
+
+status_t create_private_directory(const char* path)
+{
+	if (path == nullptr)
+		return B_BAD_VALUE;
+	if (mkdir(path, 0700) == 0) {
+		// A umask may have taken the owner's bits; the directory is ours to set.
+		chmod(path, 0700);
+	} else if (errno != EEXIST) {
+		return storage_status(errno);
+	}
+	return check_private_directory(path);
 }
 
 status_t find_directory(directory_which which, BPath* path, bool create)

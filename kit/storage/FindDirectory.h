@@ -25,3 +25,6 @@ status_t find_directory(directory_which which, BPath* path, bool create = false)
 
 // B_OK when path is a directory private to the user, as above.
 status_t check_private_directory(const char* path);
+// Makes the directory 0700 when it is missing (its parent must exist), then checks it as
+// above: a directory that someone else made or opened to others is refused.
+status_t create_private_directory(const char* path);

@@ -5,7 +5,12 @@
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -98,4 +103,38 @@ ScopedEnv::~ScopedEnv()
 		setenv(fName.c_str(), fOld.c_str(), 1);
 	else
 		unsetenv(fName.c_str());
+}
+
+SmallDisk::SmallDisk(size_t bytes)
+{
+	if (geteuid() != 0) {
+		fWhy = "a small disk needs a tmpfs, which only root may mount";
+		return;
+	}
+	std::string options = "size=" + std::to_string(bytes) + ",mode=0700";
+	if (mount("tmpfs", fFolder.Path().c_str(), "tmpfs", MS_NOSUID | MS_NODEV, options.c_str()) != 0) {
+		fWhy = std::string("cannot mount a tmpfs: ") + strerror(errno);
+		return;
+	}
+	fMounted = true;
+}
+
+SmallDisk::~SmallDisk()
+{
+	if (fMounted)
+		umount2(fFolder.Path().c_str(), MNT_DETACH);
+}
+
+void SmallDisk::Fill(const std::string& name) const
+{
+	int fd = open((fFolder / name).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+	if (fd < 0)
+		throw std::runtime_error("cannot fill " + fFolder / name);
+	char block[4096] = {};
+	while (write(fd, block, sizeof(block)) > 0) {
+	}
+	// The last bytes that fit in a partial block.
+	while (write(fd, block, 1) > 0) {
+	}
+	close(fd);
 }

@@ -48,3 +48,26 @@ private:
 	std::string fOld;
 	bool fHadOld = false;
 };
+
+// A small file system of its own (a tmpfs of the given size) at Path(), for tests of a full
+// disk. Only root can mount one: elsewhere Mounted() is false and Why() says so, for
+// GTEST_SKIP. Unmounted at the end of the scope.
+class SmallDisk {
+public:
+	explicit SmallDisk(size_t bytes);
+	~SmallDisk();
+	SmallDisk(const SmallDisk&) = delete;
+	SmallDisk& operator=(const SmallDisk&) = delete;
+
+	bool Mounted() const { return fMounted; }
+	const std::string& Why() const { return fWhy; }
+	const std::string& Path() const { return fFolder.Path(); }
+	std::string operator/(const std::string& name) const { return fFolder / name; }
+	// Writes a file that takes all the room that is left.
+	void Fill(const std::string& name) const;
+
+private:
+	ScratchFolder fFolder;
+	bool fMounted = false;
+	std::string fWhy;
+};
