@@ -16,6 +16,7 @@
 #include "kit/columnlist/CLVColumn.h"
 #include "kit/columnlist/CLVContainerView.h"
 #include "kit/columnlist/CLVEasyItem.h"
+#include "kit/columnlist/CLVRowMemory.h"
 #include "kit/columnlist/ColumnListView.h"
 #include "kit/interface/Window.h"
 #include "kit/server/DisplayServer.h"
@@ -29,9 +30,11 @@ double ms_since(Clock::time_point start)
 	return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
+// The heap and the row memory beside it.
 size_t heap_in_use()
 {
-	return mallinfo2().uordblks;
+	struct mallinfo2 info = mallinfo2();
+	return info.uordblks + info.hblkhd + kit::row_memory::BytesInUse();
 }
 
 // The list of the archive window: expander, icon, then eight text columns.
@@ -117,10 +120,12 @@ Figures run(int32 count, kit::DisplayServer* server = nullptr, int32 maxScreens 
 	start = Clock::now();
 	for (int32 i = 0; i < count; i++) {
 		auto row = std::make_unique<CLVEasyItem>(0, false, false, 20.0);
+		CLVCellBlock::Cell cells[10];
 		for (int32 slot = 0; slot < 9; slot++) {
 			if (columns[slot] >= 0)
-				row->SetColumnContent(columns[slot], text(i, slot), true);
+				cells[columns[slot]] = {CLVCellBlock::kTruncatedText, text(i, slot)};
 		}
+		row->SetColumnContents(cells, 10);
 		list->AddItem(row.get());
 		rows.push_back(std::move(row));
 	}

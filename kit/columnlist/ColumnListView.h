@@ -101,9 +101,13 @@ public:
 	BMessage* InvocationMessage() const { return Message(); }
 	status_t Invoke(BMessage* message = nullptr) override;
 
-	// Sorting. Nothing is sorted until a comparison is set.
+	// Sorting. Nothing is sorted until a comparison or a key function is set; with both, the
+	// keys decide. Keys are read once per row and sort (see CLVSortKey.h), so they are the
+	// fast way to sort by anything but the standard text comparison.
 	void SetSortFunction(CLVCompareFuncPtr compare) { fCompare = compare; }
 	CLVCompareFuncPtr SortFunction() const { return fCompare; }
+	void SetSortKeyFunction(CLVSortKeyFuncPtr keys) { fSortKeys = keys; }
+	CLVSortKeyFuncPtr SortKeyFunction() const { return fSortKeys; }
 	// Makes the column the only key (ascending), adds it as a further key, or changes it.
 	void SetSortKey(int32 column);
 	void AddSortKey(int32 column);
@@ -180,6 +184,7 @@ private:
 	CLVRowList fRows;
 	CLVSortOrder fSortOrder;
 	CLVCompareFuncPtr fCompare = nullptr;
+	CLVSortKeyFuncPtr fSortKeys = nullptr;
 	list_view_type fListType;
 	bool fHierarchical;
 	BFont fLabelFont;
