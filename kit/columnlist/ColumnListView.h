@@ -67,8 +67,9 @@ public:
 	bool AddItem(CLVListItem* item, int32 index);
 	CLVListItem* RemoveItem(int32 index);
 	bool RemoveItem(CLVListItem* item);
-	// Removes every row; the rows are the caller's to delete.
-	void MakeEmpty();
+	// Removes every row; the rows are the caller's to delete, unless a subclass that owns
+	// its rows deletes them here.
+	virtual void MakeEmpty();
 	int32 CountItems() const { return fRows.CountItems(); }
 	bool IsEmpty() const { return fRows.CountItems() == 0; }
 	CLVListItem* ItemAt(int32 index) const { return fRows.ItemAt(index); }
