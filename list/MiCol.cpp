@@ -2,8 +2,7 @@
 
 #include <mutex>
 
-#include "dialogs/pictures/Folder.h"
-#include "dialogs/pictures/Genfile.h"
+#include "dialogs/Pictures.h"
 #include "kit/app/Message.h"
 #include "kit/columnlist/CLVColumn.h"
 #include "kit/columnlist/CLVContainerView.h"
@@ -20,19 +19,12 @@ namespace {
 
 const rgb_color kViewColor = {216, 216, 216, 255};
 
-BBitmap* make_icon(const uint8* pixels, int32 width, int32 height)
-{
-	auto* icon = new BBitmap(BRect(0, 0, float(width - 1), float(height - 1)), B_CMAP8);
-	icon->SetBits(pixels, width * height, 0, B_CMAP8);
-	return icon;
-}
-
 void make_icons()
 {
 	static std::once_flag made;
 	std::call_once(made, [] {
-		Folder_MICN = make_icon(Folder_MData, kFolder_MDataWidth, kFolder_MDataHeight);
-		Genfile_MICN = make_icon(Genfile_MData, kGenfile_MDataWidth, kGenfile_MDataHeight);
+		Folder_MICN = MakePicture(Folder_MData, kFolder_MDataWidth, kFolder_MDataHeight);
+		Genfile_MICN = MakePicture(Genfile_MData, kGenfile_MDataWidth, kGenfile_MDataHeight);
 	});
 }
 
