@@ -58,8 +58,6 @@ BTN::BTN(BRect frame, const char* name, const char* label, BBitmap* icon, BMessa
 	icon(icon),
 	label(label ? label : "")
 {
-	// The button paints all of itself; what it painted last stays when it skips a paint.
-	SetViewColor(B_TRANSPARENT_COLOR);
 	Haz_btnIconoPres();
 	Haz_btnIconoBW();
 	lastValue = 2;
@@ -69,23 +67,34 @@ BTN::BTN(BRect frame, const char* name, const char* label, BBitmap* icon, BMessa
 
 BTN::~BTN() = default;
 
+void BTN::AttachedToWindow()
+{
+	BButton::AttachedToWindow();
+	// The button paints all of itself; what it painted last stays when it skips a paint.
+	SetViewColor(B_TRANSPARENT_COLOR);
+}
+
+rgb_color BTN::PressedColor(rgb_color c)
+{
+	auto lower = [](uint8 v) { return uint8(v > kPressedDarkening ? v - kPressedDarkening : 0); };
+	return make_color(lower(c.red), lower(c.green), lower(c.blue), c.alpha);
+}
+
+rgb_color BTN::DisabledColor(rgb_color c)
+{
+	return make_color(c.green, c.green, c.green, c.alpha);
+}
+
 void BTN::Haz_btnIconoPres()
 {
-	if (icon == nullptr)
-		return;
-	pressedIcon = derive(icon, [](rgb_color c) {
-		auto lower = [](uint8 v) { return uint8(v > kPressedDarkening ? v - kPressedDarkening : 0); };
-		return make_color(lower(c.red), lower(c.green), lower(c.blue), c.alpha);
-	});
+	if (icon != nullptr)
+		pressedIcon = derive(icon, &PressedColor);
 }
 
 void BTN::Haz_btnIconoBW()
 {
-	if (icon == nullptr)
-		return;
-	disabledIcon = derive(icon, [](rgb_color c) {
-		return make_color(c.green, c.green, c.green, c.alpha);
-	});
+	if (icon != nullptr)
+		disabledIcon = derive(icon, &DisabledColor);
 }
 
 void BTN::GetPreferredSize(float* width, float* height)

@@ -20,6 +20,7 @@ public:
 	BTN(BRect frame, const char* name, const char* label, BBitmap* icon, BMessage* message);
 	~BTN() override;
 
+	void AttachedToWindow() override;
 	void Draw(BRect updateRect) override;
 	void MouseMoved(BPoint where, uint32 transit, const BMessage* dragMessage) override;
 	// Ten margins wide and five high beyond the picture: 51 by 51 for 32 by 32.
@@ -30,6 +31,11 @@ public:
 	const BBitmap* PressedIcon() const { return pressedIcon.get(); }
 	const BBitmap* DisabledIcon() const { return disabledIcon.get(); }
 	const char* ButtonLabel() const { return label.c_str(); }
+
+	// The colour of a pixel in the pressed picture (each component 25 darker, 0 at least)
+	// and in the disabled one (the grey as bright as its green); alpha is kept.
+	static rgb_color PressedColor(rgb_color color);
+	static rgb_color DisabledColor(rgb_color color);
 
 	// x 2, y 4: where the picture sits and how large the button is around it.
 	static const BPoint buttonMargin;

@@ -7,7 +7,6 @@
 #include "dialogs/Pictures.h"
 #include "kit/app/MessageQueue.h"
 #include "kit/interface/StatusBar.h"
-#include "kit/kernel/OS.h"
 #include "runner/MessageCodes.h"
 
 namespace {
@@ -92,8 +91,17 @@ void MiDialog::MessageReceived(BMessage* message)
 
 void MiDialog::Quit()
 {
-	// Copies, taken under the queue's lock and shown after it: showing one locks the
-	// window, whose thread may be waiting for the queue.
+	Lock();
+	ApplyWaitingSteps();
+	SetPulseRate(0);
+	Unlock();
+	BWindow::Quit();
+}
+
+int32 MiDialog::ApplyWaitingSteps()
+{
+	Lock();
+	// Copies, taken under the queue's lock and shown after it.
 	std::vector<BMessage> waiting;
 	BMessageQueue* queue = MessageQueue();
 	queue->Lock();
@@ -102,13 +110,8 @@ void MiDialog::Quit()
 			waiting.push_back(*message);
 	}
 	queue->Unlock();
-	bool ownThread = find_thread(nullptr) == Thread();
-	if (!ownThread)
-		Unlock();
 	for (const BMessage& step : waiting)
 		Step(&step);
-	if (!ownThread)
-		Lock();
-	SetPulseRate(0);
-	BWindow::Quit();
+	Unlock();
+	return int32(waiting.size());
 }

@@ -21,9 +21,12 @@ public:
 	// "inbr" (with "nomArch", the file now, maybe absent): one step, the name, "k of N".
 	// "rsbr": the bar back to nothing, with a maximum of 1. "btnm", "cldl": hidden.
 	void MessageReceived(BMessage* message) override;
-	// Called with the window locked by another thread: the steps still waiting in the queue
-	// are shown first, then the pulses stop and the window is gone.
+	// Called with the window locked: the steps still waiting in the queue are shown first
+	// (ApplyWaitingSteps), then the pulses stop and the window is gone.
 	void Quit() override;
+	// Shows each "inbr" waiting in the window's queue, in order, and returns how many. The
+	// window stays locked meanwhile, so that its thread does not show them a second time.
+	int32 ApplyWaitingSteps();
 
 	void Play();
 	// The frame on show stays.
