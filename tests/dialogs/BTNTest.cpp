@@ -165,7 +165,8 @@ TEST_F(BTNTest, IsFiftyOneSquareAndCentresTheLabelByNinths)
 		window->AddChild(other);
 		window->Unlock();
 		ASSERT_TRUE(desktop.WaitIdle());
-		const DrawOp* text = Find(desktop.DisplayListOf(other), DrawOpKind::DrawString);
+		DisplayList drawn = desktop.DisplayListOf(other);
+		const DrawOp* text = Find(drawn, DrawOpKind::DrawString);
 		ASSERT_NE(text, nullptr) << c.label;
 		EXPECT_EQ(text->text, c.label);
 		EXPECT_EQ(text->points[0], BPoint(c.x, 47)) << c.label;
