@@ -1,6 +1,8 @@
 // Appends rows of nine short texts to a column list one at a time, sorts them by Name, and
 // draws every screenful from the top to the bottom; prints milliseconds per step and the
-// heap bytes each row costs (texts included).
+// heap bytes each row costs (texts included). Then, with the Qt backend on the offscreen
+// platform, a shown window's screenfuls are drawn with the desktop's font widths and painted
+// by the server as the screen would be: what the list records, and what painting it costs.
 
 #include <algorithm>
 #include <chrono>
@@ -16,9 +18,12 @@
 #include "kit/columnlist/CLVColumn.h"
 #include "kit/columnlist/CLVContainerView.h"
 #include "kit/columnlist/CLVEasyItem.h"
+#include "kit/columnlist/CLVRowMemory.h"
 #include "kit/columnlist/ColumnListView.h"
 #include "kit/interface/Window.h"
 #include "kit/server/DisplayServer.h"
+#include "kit/server/QtServer.h"
+#include "kit/server/QtWindow.h"
 
 namespace {
 
@@ -29,9 +34,11 @@ double ms_since(Clock::time_point start)
 	return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
+// The heap and the row memory beside it.
 size_t heap_in_use()
 {
-	return mallinfo2().uordblks;
+	struct mallinfo2 info = mallinfo2();
+	return info.uordblks + info.hblkhd + kit::row_memory::BytesInUse();
 }
 
 // The list of the archive window: expander, icon, then eight text columns.
@@ -59,19 +66,34 @@ struct Figures {
 	double sortMs;
 	double drawMs;     // per screenful
 	double worstDrawMs;
+	double paintMs;    // per screenful, by the Qt server
 	int32 screens;
 	int32 screen;
 	double heapPerRow;
 	double textsPerRow;
 };
 
-// With a display server, its queue is drained every so many screens, as its event loop
-// would, so that what the list sends does not pile up.
-Figures run(int32 count, kit::DisplayServer* server = nullptr, int32 maxScreens = INT32_MAX)
+// With the Qt server the window is shown, and each screenful the list records is applied
+// by the server and painted at once, as an expose would paint it.
+Figures run(int32 count, kit::qt::QtServer* server = nullptr, int32 maxScreens = INT32_MAX)
 {
 	BWindow* window = new BWindow(BRect(0, 0, 799, 599), "bench", B_TITLED_WINDOW, 0);
 	window->Lock();
 	ColumnListView* list = make_list(window);
+	kit::qt::QtWindow* shown = nullptr;
+	if (server) {
+		window->Show();
+		window->Unlock();
+		for (int i = 0; i < 1000 && (shown == nullptr || !shown->isVisible()); i++) {
+			server->ProcessEvents(1000);
+			shown = server->WindowFor(window->Token());
+		}
+		window->Lock();
+		if (shown == nullptr) {
+			fprintf(stderr, "the Qt server never showed the window\n");
+			exit(1);
+		}
+	}
 
 	// The texts are made before timing, in one block read in order, so that the figure is
 	// the list's own cost plus the copying of the texts.
@@ -117,10 +139,12 @@ Figures run(int32 count, kit::DisplayServer* server = nullptr, int32 maxScreens 
 	start = Clock::now();
 	for (int32 i = 0; i < count; i++) {
 		auto row = std::make_unique<CLVEasyItem>(0, false, false, 20.0);
+		CLVCellBlock::Cell cells[10];
 		for (int32 slot = 0; slot < 9; slot++) {
 			if (columns[slot] >= 0)
-				row->SetColumnContent(columns[slot], text(i, slot), true);
+				cells[columns[slot]] = {CLVCellBlock::kTruncatedText, text(i, slot)};
 		}
+		row->SetColumnContents(cells, 10);
 		list->AddItem(row.get());
 		rows.push_back(std::move(row));
 	}
@@ -141,25 +165,27 @@ Figures run(int32 count, kit::DisplayServer* server = nullptr, int32 maxScreens 
 	int32 screens = 0;
 	double worstMs = 0;
 	start = Clock::now();
-	double drainMs = 0;
+	double paintMs = 0;
 	for (int32 first = 0; first < count && screens < maxScreens; first += screen) {
 		auto one = Clock::now();
 		list->ScrollToRow(first);
 		list->RunDraw();
 		worstMs = std::max(worstMs, ms_since(one));
 		screens++;
-		if (server && screens % 50 == 0) {
-			auto drain = Clock::now();
+		if (server) {
+			// The window's thread finds nothing left to draw: the list just drew.
+			auto paint = Clock::now();
 			window->Unlock();
-			server->ProcessEvents(0);
+			server->Drain();
+			shown->repaint();
 			window->Lock();
-			drainMs += ms_since(drain);
+			paintMs += ms_since(paint);
 		}
 	}
-	double drawMs = ms_since(start) - drainMs;
+	double drawMs = ms_since(start) - paintMs;
 
-	Figures figures{appendMs, copyMs, sortMs, drawMs / screens, worstMs, screens, screen,
-		double(heapAfter - heapBefore) / count, double(textBytes) / count};
+	Figures figures{appendMs, copyMs, sortMs, drawMs / screens, worstMs, paintMs / screens,
+		screens, screen, double(heapAfter - heapBefore) / count, double(textBytes) / count};
 	list->MakeEmpty();
 	window->Quit();
 	return figures;
@@ -195,13 +221,15 @@ int main(int argc, char** argv)
 	if (getenv("DISPLAY") == nullptr)
 		setenv("QT_QPA_PLATFORM", "offscreen", 0);
 	setenv("KIT_BACKEND", "qt", 1);
-	kit::DisplayServer* server = kit::start_display_server(&argc, argv);
-	if (server == nullptr || strcmp(server->BackendName(), "qt") != 0) {
+	auto* server = dynamic_cast<kit::qt::QtServer*>(kit::start_display_server(&argc, argv));
+	if (server == nullptr) {
 		printf("no Qt backend: drawing with its metrics not measured\n");
 		return 0;
 	}
 	Figures qt = run(100000, server, 3000);
-	printf("Qt metrics:   draw %d screens of %d rows: %.4f ms each, worst %.3f ms\n",
-		qt.screens, qt.screen, qt.drawMs, qt.worstDrawMs);
+	printf("Qt (%s): draw %d screens of %d rows with its font widths: %.4f ms each, worst %.3f ms;\n"
+		"              the server's painting of each %.4f ms\n", getenv("QT_QPA_PLATFORM")
+		? getenv("QT_QPA_PLATFORM") : "display", qt.screens, qt.screen, qt.drawMs,
+		qt.worstDrawMs, qt.paintMs);
 	return 0;
 }

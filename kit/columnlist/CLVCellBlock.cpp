@@ -1,107 +1,212 @@
 #include "kit/columnlist/CLVCellBlock.h"
 
 #include <algorithm>
-#include <cstdlib>
+#include <cmath>
 #include <cstring>
-#include <new>
-#include <string>
-#include <vector>
+
+#include "kit/columnlist/CLVRowMemory.h"
+
+// A cell's tag is its kind in the low three bits and a small number in the high five. A text
+// whose length is below kLong has it there; a longer one has kLong and its length follows as
+// a base-128 number, low digits first. A bitmap whose offset is a whole number below kLong
+// has it there; any other has kLong and the offset follows as a float. Then the payload: a
+// text's bytes and NUL, or a bitmap's pointer.
 
 namespace {
 
-const size_t kCountBytes = sizeof(uint16);
-// The block keeps at most this many cells; a list never has that many columns.
-const int32 kMaxCells = 0xffff;
+constexpr unsigned kKindBits = 3;
+constexpr unsigned kLong = 31;
 
-uint16 count_of(const unsigned char* block)
+bool is_text(CLVCellBlock::Kind kind)
 {
-	uint16 count = 0;
-	if (block)
-		memcpy(&count, block, sizeof(count));
-	return count;
+	return kind == CLVCellBlock::kText || kind == CLVCellBlock::kTruncatedText;
 }
 
-uint32 end_offset(const unsigned char* block, uint16 count, int32 column)
+bool is_bitmap(CLVCellBlock::Kind kind)
 {
-	uint32 end;
-	memcpy(&end, block + kCountBytes + count + size_t(column) * sizeof(uint32), sizeof(end));
-	return end;
+	return kind == CLVCellBlock::kBitmap || kind == CLVCellBlock::kOwnedBitmap;
 }
 
-size_t header_size(uint16 count)
+size_t varint_size(size_t value)
 {
-	return kCountBytes + count + size_t(count) * sizeof(uint32);
+	size_t bytes = 1;
+	while (value >= 0x80) {
+		value >>= 7;
+		bytes++;
+	}
+	return bytes;
 }
 
-struct BitmapCell {
-	const BBitmap* bitmap;
-	float offset;
-};
+bool small_offset(float offset)
+{
+	return offset >= 0 && offset < float(kLong) && offset == std::floor(offset);
+}
+
+// The cell as it will be stored: an odd kind, or a cell that lacks what its kind needs,
+// is stored empty.
+CLVCellBlock::Cell normalised(CLVCellBlock::Cell cell)
+{
+	if (is_text(cell.kind)) {
+		cell.text = cell.text.substr(0, strnlen(cell.text.data(), cell.text.size()));
+		cell.bitmap = nullptr;
+	} else if (!is_bitmap(cell.kind) || cell.bitmap == nullptr) {
+		cell = CLVCellBlock::Cell{};
+	}
+	return cell;
+}
+
+size_t encoded_size(const CLVCellBlock::Cell& cell)
+{
+	if (is_text(cell.kind)) {
+		size_t length = cell.text.size();
+		return 1 + (length < kLong ? 0 : varint_size(length)) + length + 1;
+	}
+	if (is_bitmap(cell.kind))
+		return 1 + (small_offset(cell.offset) ? 0 : sizeof(float)) + sizeof(const BBitmap*);
+	return 1;
+}
+
+unsigned char* encode(const CLVCellBlock::Cell& cell, unsigned char* out)
+{
+	if (is_text(cell.kind)) {
+		size_t length = cell.text.size();
+		*out++ = uint8(cell.kind | (std::min<size_t>(length, kLong) << kKindBits));
+		if (length >= kLong) {
+			for (size_t rest = length; ; rest >>= 7) {
+				if (rest < 0x80) {
+					*out++ = uint8(rest);
+					break;
+				}
+				*out++ = uint8(0x80 | (rest & 0x7f));
+			}
+		}
+		memcpy(out, cell.text.data(), length);
+		out += length;
+		*out++ = '\0';
+		return out;
+	}
+	if (is_bitmap(cell.kind)) {
+		bool small = small_offset(cell.offset);
+		*out++ = uint8(cell.kind | ((small ? unsigned(cell.offset) : kLong) << kKindBits));
+		if (!small) {
+			memcpy(out, &cell.offset, sizeof(float));
+			out += sizeof(float);
+		}
+		memcpy(out, &cell.bitmap, sizeof(const BBitmap*));
+		return out + sizeof(const BBitmap*);
+	}
+	*out++ = CLVCellBlock::kEmpty;
+	return out;
+}
 
 } // namespace
 
+struct CLVCellBlock::Located {
+	size_t start = 0;    // where the cell begins in the block
+	size_t size = 0;     // its bytes, tag included
+	Cell cell;           // its text or bitmap, read in place
+	bool exists = false;
+};
+
 CLVCellBlock::~CLVCellBlock()
 {
-	free(fBlock);
+	kit::row_memory::Free(fBlock, HeapBytes());
 }
 
 int32 CLVCellBlock::CountCells() const
 {
-	return count_of(fBlock);
+	return fBlock ? fBlock[0] : 0;
+}
+
+CLVCellBlock::Located CLVCellBlock::Locate(int32 column) const
+{
+	Located found;
+	int32 count = CountCells();
+	size_t at = 1;
+	for (int32 i = 0; i < count; i++) {
+		const unsigned char* p = fBlock + at;
+		Kind kind = Kind(p[0] & ((1u << kKindBits) - 1));
+		unsigned small = p[0] >> kKindBits;
+		size_t size = 1;
+		Cell cell;
+		cell.kind = kind;
+		if (is_text(kind)) {
+			size_t length = small;
+			if (small == kLong) {
+				length = 0;
+				for (unsigned shift = 0;; shift += 7) {
+					uint8 digit = p[size++];
+					length |= size_t(digit & 0x7f) << shift;
+					if (!(digit & 0x80))
+						break;
+				}
+			}
+			cell.text = std::string_view(reinterpret_cast<const char*>(p + size), length);
+			size += length + 1;
+		} else if (is_bitmap(kind)) {
+			cell.offset = float(small);
+			if (small == kLong) {
+				memcpy(&cell.offset, p + size, sizeof(float));
+				size += sizeof(float);
+			}
+			memcpy(&cell.bitmap, p + size, sizeof(const BBitmap*));
+			size += sizeof(const BBitmap*);
+		}
+		if (i == column) {
+			found.start = at;
+			found.size = size;
+			found.cell = cell;
+			found.exists = true;
+			return found;
+		}
+		at += size;
+	}
+	// Past the last cell: where the next one would begin.
+	found.start = at;
+	return found;
 }
 
 CLVCellBlock::Kind CLVCellBlock::KindAt(int32 column) const
 {
 	if (column < 0 || column >= CountCells())
 		return kEmpty;
-	return Kind(fBlock[kCountBytes + size_t(column)]);
-}
-
-const unsigned char* CLVCellBlock::CellBytes(int32 column, size_t* length) const
-{
-	uint16 count = count_of(fBlock);
-	uint32 start = column == 0 ? 0 : end_offset(fBlock, count, column - 1);
-	uint32 end = end_offset(fBlock, count, column);
-	*length = end - start;
-	return fBlock + header_size(count) + start;
+	return Locate(column).cell.kind;
 }
 
 const char* CLVCellBlock::TextAt(int32 column) const
 {
-	Kind kind = KindAt(column);
-	if (kind != kText && kind != kTruncatedText)
+	if (column < 0 || column >= CountCells())
 		return nullptr;
-	size_t length;
-	return reinterpret_cast<const char*>(CellBytes(column, &length));
+	Located located = Locate(column);
+	return is_text(located.cell.kind) ? located.cell.text.data() : nullptr;
 }
 
 size_t CLVCellBlock::TextLengthAt(int32 column) const
 {
-	Kind kind = KindAt(column);
-	if (kind != kText && kind != kTruncatedText)
+	if (column < 0 || column >= CountCells())
 		return 0;
-	size_t length;
-	CellBytes(column, &length);
-	return length - 1;
+	Located located = Locate(column);
+	return is_text(located.cell.kind) ? located.cell.text.size() : 0;
 }
 
 const BBitmap* CLVCellBlock::BitmapAt(int32 column, float* offset) const
 {
-	if (KindAt(column) != kBitmap && KindAt(column) != kOwnedBitmap)
+	if (column < 0 || column >= CountCells())
 		return nullptr;
-	size_t length;
-	BitmapCell cell;
-	memcpy(&cell, CellBytes(column, &length), sizeof(cell));
+	Located located = Locate(column);
+	if (!is_bitmap(located.cell.kind))
+		return nullptr;
 	if (offset)
-		*offset = cell.offset;
-	return cell.bitmap;
+		*offset = located.cell.offset;
+	return located.cell.bitmap;
 }
 
 void CLVCellBlock::SetText(int32 column, std::string_view text, bool truncate)
 {
-	// A text stops at its first NUL, as the C strings it comes from do.
-	text = text.substr(0, std::min(text.size(), strnlen(text.data(), text.size())));
-	Replace(column, truncate ? kTruncatedText : kText, text.data(), text.size());
+	Cell cell;
+	cell.kind = truncate ? kTruncatedText : kText;
+	cell.text = text;
+	Replace(column, cell);
 }
 
 void CLVCellBlock::SetBitmap(int32 column, const BBitmap* bitmap, float offset, bool owned)
@@ -110,100 +215,71 @@ void CLVCellBlock::SetBitmap(int32 column, const BBitmap* bitmap, float offset, 
 		Clear(column);
 		return;
 	}
-	BitmapCell cell{bitmap, offset};
-	Replace(column, owned ? kOwnedBitmap : kBitmap, &cell, sizeof(cell));
+	Cell cell;
+	cell.kind = owned ? kOwnedBitmap : kBitmap;
+	cell.bitmap = bitmap;
+	cell.offset = offset;
+	Replace(column, cell);
 }
 
 void CLVCellBlock::Clear(int32 column)
 {
-	if (column < CountCells())
-		Replace(column, kEmpty, nullptr, 0);
+	if (column >= 0 && column < CountCells())
+		Replace(column, Cell{});
 }
 
-void CLVCellBlock::Replace(int32 column, Kind kind, const void* bytes, size_t length)
+void CLVCellBlock::Replace(int32 column, const Cell& given)
 {
 	if (column < 0 || column >= kMaxCells)
 		return;
-	uint16 oldCount = count_of(fBlock);
-	uint16 newCount = uint16(std::max<int32>(oldCount, column + 1));
-	// A text keeps its terminating NUL in the block, so that TextAt is a C string.
-	size_t cellLength = kind == kText || kind == kTruncatedText ? length + 1 : length;
-	size_t oldHeader = oldCount ? header_size(oldCount) : 0;
-	size_t newHeader = header_size(newCount);
-	size_t oldData = oldCount ? end_offset(fBlock, oldCount, oldCount - 1) : 0;
-	size_t cellStart = oldData, oldCell = 0;
-	if (column < oldCount) {
-		cellStart = column == 0 ? 0 : end_offset(fBlock, oldCount, column - 1);
-		oldCell = end_offset(fBlock, oldCount, column) - cellStart;
-	}
-	size_t newData = oldData - oldCell + cellLength;
+	Cell cell = normalised(given);
+	int32 oldCount = CountCells();
+	int32 newCount = std::max(oldCount, column + 1);
+	size_t oldSize = HeapBytes();
+	Located old = Locate(column);
+	size_t before = fBlock ? old.start - 1 : 0;  // the cells before, without the count
+	size_t after = old.exists ? oldSize - old.start - old.size : 0;
+	size_t gap = size_t(column - std::min(column, oldCount));  // empty cells to fill in
+	size_t newSize = 1 + before + gap + encoded_size(cell) + after;
 
-	// The new header, worked out before the old one is overwritten; on the stack for the
-	// usual handful of columns.
-	const size_t kOnStack = 32;
-	uint8 kindsOnStack[kOnStack];
-	uint32 endsOnStack[kOnStack];
-	std::vector<uint8> kindsOnHeap;
-	std::vector<uint32> endsOnHeap;
-	uint8* kinds = kindsOnStack;
-	uint32* ends = endsOnStack;
-	if (newCount > kOnStack) {
-		kindsOnHeap.resize(newCount);
-		endsOnHeap.resize(newCount);
-		kinds = kindsOnHeap.data();
-		ends = endsOnHeap.data();
-	}
-	for (int32 i = 0; i < newCount; i++) {
-		kinds[size_t(i)] = i < oldCount ? fBlock[kCountBytes + size_t(i)] : uint8(kEmpty);
-		uint32 oldEnd = i < oldCount ? end_offset(fBlock, oldCount, i) : uint32(oldData);
-		if (i < column)
-			ends[size_t(i)] = oldEnd;
-		else
-			ends[size_t(i)] = uint32(oldEnd - oldCell + cellLength);
-	}
-	kinds[size_t(column)] = kind;
-	// The new bytes may come from this very block, which is about to move.
-	std::string copy;
-	const unsigned char* source = static_cast<const unsigned char*>(bytes);
-	if (fBlock && source >= fBlock && source < fBlock + oldHeader + oldData) {
-		copy.assign(reinterpret_cast<const char*>(source), length);
-		source = reinterpret_cast<const unsigned char*>(copy.data());
-	}
-
-	size_t oldTotal = oldHeader + oldData;
-	size_t newTotal = newHeader + newData;
-	// Rows are built a cell at a time, and the block just made is usually the last on the
-	// heap, so growing it in place is the common, cheap case.
-	if (newTotal > oldTotal) {
-		void* grown = realloc(fBlock, newTotal);
-		if (grown == nullptr)
-			throw std::bad_alloc();
-		fBlock = static_cast<unsigned char*>(grown);
-	}
-	// The part after the cell first: its new place never covers the part before it.
-	size_t after = oldData - cellStart - oldCell;
+	// Built beside the old block, which the text may come from.
+	auto* block = static_cast<unsigned char*>(kit::row_memory::Allocate(newSize));
+	block[0] = uint8(newCount);
+	unsigned char* out = block + 1;
+	if (before)
+		memcpy(out, fBlock + 1, before);
+	out += before;
+	memset(out, kEmpty, gap);
+	out += gap;
+	out = encode(cell, out);
 	if (after)
-		memmove(fBlock + newHeader + cellStart + cellLength,
-			fBlock + oldHeader + cellStart + oldCell, after);
-	if (cellStart && newHeader != oldHeader)
-		memmove(fBlock + newHeader, fBlock + oldHeader, cellStart);
-	if (length)
-		memcpy(fBlock + newHeader + cellStart, source, length);
-	if (cellLength > length)
-		fBlock[newHeader + cellStart + length] = '\0';
-	memcpy(fBlock, &newCount, sizeof(newCount));
-	memcpy(fBlock + kCountBytes, kinds, newCount);
-	memcpy(fBlock + kCountBytes + newCount, ends, size_t(newCount) * sizeof(uint32));
-	if (newTotal < oldTotal) {
-		if (void* shrunk = realloc(fBlock, newTotal))
-			fBlock = static_cast<unsigned char*>(shrunk);
+		memcpy(out, fBlock + old.start + old.size, after);
+	kit::row_memory::Free(fBlock, oldSize);
+	fBlock = block;
+}
+
+void CLVCellBlock::Assign(const Cell* cells, int32 count)
+{
+	count = std::clamp(count, 0, kMaxCells);
+	unsigned char* block = nullptr;
+	size_t size = 0;
+	if (count > 0) {
+		size = 1;
+		for (int32 i = 0; i < count; i++)
+			size += encoded_size(normalised(cells[i]));
+		block = static_cast<unsigned char*>(kit::row_memory::Allocate(size));
+		block[0] = uint8(count);
+		unsigned char* out = block + 1;
+		for (int32 i = 0; i < count; i++)
+			out = encode(normalised(cells[i]), out);
 	}
+	kit::row_memory::Free(fBlock, HeapBytes());
+	fBlock = block;
 }
 
 size_t CLVCellBlock::HeapBytes() const
 {
-	uint16 count = count_of(fBlock);
-	if (count == 0)
+	if (fBlock == nullptr)
 		return 0;
-	return header_size(count) + end_offset(fBlock, count, count - 1);
+	return Locate(CountCells()).start;
 }

@@ -48,7 +48,12 @@ CLVContainerView::CLVContainerView(BRect frame, ColumnListView* list, uint32 res
 	}
 }
 
-CLVContainerView::~CLVContainerView() = default;
+CLVContainerView::~CLVContainerView()
+{
+	// The list first, while the header and the bars it updates as it goes are still here.
+	if (fList != nullptr && RemoveChild(fList))
+		delete fList;
+}
 
 BScrollBar* CLVContainerView::ScrollBar(orientation direction) const
 {

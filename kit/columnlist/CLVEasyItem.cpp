@@ -1,9 +1,11 @@
 #include "kit/columnlist/CLVEasyItem.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <vector>
 
+#include "kit/columnlist/CLVRowMemory.h"
 #include "kit/columnlist/ColumnListView.h"
 #include "kit/interface/Bitmap.h"
 #include "kit/interface/View.h"
@@ -31,6 +33,16 @@ CLVEasyItem::~CLVEasyItem()
 {
 	for (int32 column = 0; column < fCells.CountCells(); column++)
 		ReleaseCopy(column);
+}
+
+void* CLVEasyItem::operator new(size_t size)
+{
+	return kit::row_memory::Allocate(size);
+}
+
+void CLVEasyItem::operator delete(void* item, size_t size)
+{
+	kit::row_memory::Free(item, size);
 }
 
 void CLVEasyItem::ReleaseCopy(int32 column)
@@ -66,6 +78,26 @@ void CLVEasyItem::SetColumnContent(int32 column, const BBitmap* bitmap, float ho
 		fCells.SetBitmap(column, bitmap, horizontalOffset);
 }
 
+void CLVEasyItem::SetColumnContents(const CLVCellBlock::Cell* cells, int32 count)
+{
+	for (int32 column = 0; column < fCells.CountCells(); column++)
+		ReleaseCopy(column);
+	// Nothing passed in is the row's to delete.
+	bool owned = std::any_of(cells, cells + std::max(count, 0), [](const CLVCellBlock::Cell& cell) {
+		return cell.kind == CLVCellBlock::kOwnedBitmap;
+	});
+	if (!owned) {
+		fCells.Assign(cells, count);
+		return;
+	}
+	std::vector<CLVCellBlock::Cell> shared(cells, cells + count);
+	for (CLVCellBlock::Cell& cell : shared) {
+		if (cell.kind == CLVCellBlock::kOwnedBitmap)
+			cell.kind = CLVCellBlock::kBitmap;
+	}
+	fCells.Assign(shared.data(), count);
+}
+
 int CLVEasyItem::CompareTexts(const char* text1, const char* text2)
 {
 	const unsigned char* a = reinterpret_cast<const unsigned char*>(text1);
@@ -92,6 +124,13 @@ int CLVEasyItem::CompareItems(const CLVListItem* item1, const CLVListItem* item2
 	// A cell without text sorts as an empty text, so that the order stays consistent
 	// when a column mixes texts and bitmaps.
 	return CompareTexts(text1 ? text1 : "", text2 ? text2 : "");
+}
+
+void CLVEasyItem::TextSortKey(const CLVListItem* item, int32 column, CLVSortKey* key)
+{
+	auto easy = dynamic_cast<const CLVEasyItem*>(item);
+	const char* text = easy ? easy->GetColumnContentText(column) : nullptr;
+	key->text = text ? text : "";
 }
 
 std::string CLVEasyItem::FitText(const BView* owner, const char* text, float width,

@@ -1,12 +1,15 @@
 #pragma once
 // A row whose cells hold a text or a bitmap each. Texts are copied; bitmaps are not:
-// the caller keeps a bitmap alive while any row shows it.
+// the caller keeps a bitmap alive while any row shows it. Rows live in row memory (see
+// CLVRowMemory.h): a row of eight short texts and an icon costs its texts and about fifty
+// bytes, its own object included.
 
 #include <string>
 #include <string_view>
 
 #include "kit/columnlist/CLVCellBlock.h"
 #include "kit/columnlist/CLVListItem.h"
+#include "kit/columnlist/CLVSortKey.h"
 
 class BBitmap;
 
@@ -15,6 +18,10 @@ public:
 	explicit CLVEasyItem(uint32 outlineLevel = 0, bool superItem = false,
 		bool expanded = false, float minHeight = 0.0);
 	~CLVEasyItem() override;
+
+	// Rows and the classes made from them come from row memory.
+	static void* operator new(size_t size);
+	static void operator delete(void* item, size_t size);
 
 	// With truncate a text wider than its column is drawn shortened with an ellipsis;
 	// without it, cut at the column's edge. text nullptr empties the cell.
@@ -25,6 +32,9 @@ public:
 	void SetColumnContent(int32 column, const BBitmap* bitmap, float horizontalOffset = 2.0,
 		bool copy = false);
 	// nullptr when the cell holds no text.
+	// Sets every cell at once (column i from cells[i]), replacing what the row held: the
+	// cheap way to fill a new row. Bitmaps are not copied.
+	void SetColumnContents(const CLVCellBlock::Cell* cells, int32 count);
 	const char* GetColumnContentText(int32 column) const { return fCells.TextAt(column); }
 	const BBitmap* GetColumnContentBitmap(int32 column) const { return fCells.BitmapAt(column); }
 	const CLVCellBlock& Cells() const { return fCells; }
@@ -41,6 +51,8 @@ public:
 	// "20", and case is ignored.
 	static int CompareItems(const CLVListItem* item1, const CLVListItem* item2, int32 keyColumn);
 	static int CompareTexts(const char* text1, const char* text2);
+	// The same order as a sort key: the text of the column (see CLVSortKey.h).
+	static void TextSortKey(const CLVListItem* item, int32 column, CLVSortKey* key);
 
 private:
 	void ReleaseCopy(int32 column);

@@ -1,10 +1,21 @@
 #include "kit/columnlist/CLVListItem.h"
 
+#include <algorithm>
+#include <cmath>
+
 CLVListItem::CLVListItem(uint32 outlineLevel, bool superItem, bool expanded, float minHeight)
 	:
-	fOutlineLevel(outlineLevel),
-	fMinHeight(minHeight)
+	fOutlineLevel(std::min(outlineLevel, kMaxOutlineLevel))
 {
+	SetMinHeight(minHeight);
 	SetSuperItem(superItem);
 	SetExpanded(expanded);
+}
+
+void CLVListItem::SetMinHeight(float height)
+{
+	// Also for a NaN, which compares false with everything.
+	if (!(height > 0))
+		height = 0;
+	fMinHeight = uint32(std::min(std::ceil(height), kMaxMinHeight));
 }

@@ -2,7 +2,9 @@
 // One row of a ColumnListView. A row belongs to at most one list; the list never deletes
 // its rows (the owner of the rows does, after taking them out or emptying the list).
 // A row is a super-row when rows of a deeper outline level follow it; collapsing it hides
-// them.
+// them. A list may hold millions of rows, so a row keeps its state in eight bytes: outline
+// levels and minimum heights (in whole pixels, rounded up) go up to kMaxOutlineLevel and
+// kMaxMinHeight, and larger ones are kept at those.
 
 #include "kit/support/Rect.h"
 #include "kit/support/SupportDefs.h"
@@ -18,6 +20,9 @@ public:
 	CLVListItem(const CLVListItem&) = delete;
 	CLVListItem& operator=(const CLVListItem&) = delete;
 
+	static constexpr uint32 kMaxOutlineLevel = 4095;
+	static constexpr float kMaxMinHeight = 4095;
+
 	uint32 OutlineLevel() const { return fOutlineLevel; }
 	bool IsSuperItem() const { return fFlags & kSuperItem; }
 	void SetSuperItem(bool superItem) { SetFlag(kSuperItem, superItem); }
@@ -25,8 +30,8 @@ public:
 	bool IsExpanded() const { return fFlags & kExpanded; }
 	void SetExpanded(bool expanded) { SetFlag(kExpanded, expanded); }
 	bool IsSelected() const { return fFlags & kSelected; }
-	float MinHeight() const { return fMinHeight; }
-	void SetMinHeight(float height) { fMinHeight = height; }
+	float MinHeight() const { return float(fMinHeight); }
+	void SetMinHeight(float height);
 
 	// Draws the cell of one column (index of creation) into cellRect of the list view,
 	// whose high and low colours are those of the row (selected or not). complete is
@@ -39,10 +44,10 @@ private:
 	enum : uint8 { kSuperItem = 1, kExpanded = 2, kSelected = 4, kInList = 8 };
 	void SetFlag(uint8 flag, bool on) { fFlags = on ? uint8(fFlags | flag) : uint8(fFlags & ~flag); }
 
-	uint32 fOutlineLevel;
-	float fMinHeight;
 	// The order of arrival: rows that compare equal keep it, and a list taken out of
 	// every sort returns to it.
 	uint32 fSequence = 0;
-	uint8 fFlags = 0;
+	uint32 fFlags : 8 = 0;
+	uint32 fOutlineLevel : 12 = 0;
+	uint32 fMinHeight : 12 = 0;
 };

@@ -300,9 +300,12 @@ bool CLVRowList::Collapse(int32 index)
 	return true;
 }
 
-void CLVRowList::Sort(const CLVSortOrder& order, CLVCompareFuncPtr compare)
+void CLVRowList::Sort(const CLVSortOrder& order, CLVCompareFuncPtr compare,
+	CLVSortKeyFuncPtr keys)
 {
-	if (order.IsEmpty() || compare == nullptr) {
+	if (keys == nullptr && compare == &CLVEasyItem::CompareItems)
+		keys = &CLVEasyItem::TextSortKey;
+	if (order.IsEmpty() || (compare == nullptr && keys == nullptr)) {
 		std::stable_sort(fItems.begin(), fItems.end(),
 			[](const CLVListItem* a, const CLVListItem* b) { return a->fSequence < b->fSequence; });
 		fArrivalOrder = true;
@@ -310,57 +313,91 @@ void CLVRowList::Sort(const CLVSortOrder& order, CLVCompareFuncPtr compare)
 		bool flat = std::all_of(fItems.begin(), fItems.end(), [this](const CLVListItem* item) {
 			return item->OutlineLevel() == fItems.front()->OutlineLevel();
 		});
-		if (flat && compare == &CLVEasyItem::CompareItems)
-			SortFlatTexts(order);
-		else
+		if (flat && keys != nullptr) {
+			SortFlat(order, keys);
+		} else if (keys != nullptr) {
+			SortRange(0, fItems.size(), order,
+				[keys](const CLVListItem* a, const CLVListItem* b, int32 column) {
+					CLVSortKey keyA, keyB;
+					keys(a, column, &keyA);
+					keys(b, column, &keyB);
+					return compare_sort_keys(keyA, keyB);
+				});
+		} else {
 			SortRange(0, fItems.size(), order, compare);
+		}
 		fArrivalOrder = false;
 	}
 	OutlineChanged();
 	SelectionChanged();
 }
 
-void CLVRowList::SortFlatTexts(const CLVSortOrder& order)
+namespace {
+
+// A key's order packed into two words that compare as unsigned numbers: the rank and the
+// number when the column holds numbers, else the first sixteen upper-cased bytes of the text.
+// Rows whose words are equal are compared by their whole keys.
+void pack_number(const CLVSortKey& key, uint64 words[2])
 {
-	const std::vector<CLVSortOrder::Key>& keys = order.Keys();
-	size_t keyCount = keys.size();
+	words[0] = uint64(uint32(key.rank) ^ 0x80000000u);
+	words[1] = uint64(key.number) ^ (uint64(1) << 63);
+}
+
+void pack_text(const CLVSortKey& key, uint64 words[2])
+{
+	words[0] = words[1] = 0;
+	const unsigned char* text = reinterpret_cast<const unsigned char*>(key.text);
+	for (size_t byte = 0; byte < 16 && text[byte] != 0; byte++) {
+		unsigned c = text[byte] >= 'a' && text[byte] <= 'z' ? text[byte] - ('a' - 'A') : text[byte];
+		words[byte / 8] |= uint64(c) << (56 - 8 * (byte % 8));
+	}
+}
+
+} // namespace
+
+void CLVRowList::SortFlat(const CLVSortOrder& order, CLVSortKeyFuncPtr keyOf)
+{
+	const std::vector<CLVSortOrder::Key>& sortKeys = order.Keys();
+	size_t keyCount = sortKeys.size();
 	size_t count = fItems.size();
-	// Each row's texts of the keys, read once, and the first sixteen upper-cased bytes of
-	// the primary key packed big-endian, so that most comparisons touch only this array.
+	// Each row's keys, read once; most comparisons touch only the packed words.
 	struct Entry {
-		uint64 prefix[2];
+		uint64 words[2];
 		uint32 sequence;
 		uint32 row;
 	};
-	std::vector<const char*> texts(count * keyCount);
+	std::vector<CLVSortKey> keys(count * keyCount);
+	bool numbers = false;
+	for (size_t i = 0; i < count; i++) {
+		for (size_t k = 0; k < keyCount; k++) {
+			CLVSortKey& key = keys[i * keyCount + k];
+			keyOf(fItems[i], sortKeys[k].column, &key);
+			if (key.text == nullptr)
+				key.text = "";
+		}
+		const CLVSortKey& primary = keys[i * keyCount];
+		numbers = numbers || primary.rank != 0 || primary.number != 0;
+	}
 	std::vector<Entry> entries(count);
 	for (size_t i = 0; i < count; i++) {
-		auto easy = dynamic_cast<const CLVEasyItem*>(fItems[i]);
-		for (size_t k = 0; k < keyCount; k++) {
-			const char* text = easy ? easy->GetColumnContentText(keys[k].column) : nullptr;
-			texts[i * keyCount + k] = text ? text : "";
-		}
 		Entry& entry = entries[i];
-		entry.prefix[0] = entry.prefix[1] = 0;
-		const unsigned char* text = reinterpret_cast<const unsigned char*>(texts[i * keyCount]);
-		for (size_t byte = 0; byte < 16 && text[byte] != 0; byte++) {
-			unsigned c = text[byte] >= 'a' && text[byte] <= 'z' ? text[byte] - ('a' - 'A') : text[byte];
-			entry.prefix[byte / 8] |= uint64(c) << (56 - 8 * (byte % 8));
-		}
+		if (numbers)
+			pack_number(keys[i * keyCount], entry.words);
+		else
+			pack_text(keys[i * keyCount], entry.words);
 		entry.sequence = fItems[i]->fSequence;
 		entry.row = uint32(i);
 	}
-	bool descending = keys[0].mode == CLV_SORT_DESCENDING;
+	bool descending = sortKeys[0].mode == CLV_SORT_DESCENDING;
 	std::sort(entries.begin(), entries.end(), [&](const Entry& a, const Entry& b) {
 		for (int half = 0; half < 2; half++) {
-			if (a.prefix[half] != b.prefix[half])
-				return descending ? a.prefix[half] > b.prefix[half] : a.prefix[half] < b.prefix[half];
+			if (a.words[half] != b.words[half])
+				return descending ? a.words[half] > b.words[half] : a.words[half] < b.words[half];
 		}
 		for (size_t k = 0; k < keyCount; k++) {
-			int result = CLVEasyItem::CompareTexts(texts[a.row * keyCount + k],
-				texts[b.row * keyCount + k]);
+			int result = compare_sort_keys(keys[a.row * keyCount + k], keys[b.row * keyCount + k]);
 			if (result != 0)
-				return keys[k].mode == CLV_SORT_DESCENDING ? result > 0 : result < 0;
+				return sortKeys[k].mode == CLV_SORT_DESCENDING ? result > 0 : result < 0;
 		}
 		return a.sequence < b.sequence;
 	});
@@ -370,8 +407,9 @@ void CLVRowList::SortFlatTexts(const CLVSortOrder& order)
 	fItems.swap(sorted);
 }
 
+template <class Compare>
 void CLVRowList::SortRange(size_t begin, size_t end, const CLVSortOrder& order,
-	CLVCompareFuncPtr compare)
+	const Compare& compare)
 {
 	// Each block is a row and the rows under it; blocks are sorted by their first rows.
 	struct Block {

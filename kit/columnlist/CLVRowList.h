@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "kit/columnlist/CLVListItem.h"
+#include "kit/columnlist/CLVSortKey.h"
 #include "kit/columnlist/CLVSortOrder.h"
 
 typedef int (*CLVCompareFuncPtr)(const CLVListItem* item1, const CLVListItem* item2,
@@ -56,8 +57,11 @@ public:
 
 	// Sorts by the keys; with no key, the rows return to their order of arrival. Rows that
 	// compare equal keep their order of arrival; a super-row carries the rows under it,
-	// which are sorted among themselves.
-	void Sort(const CLVSortOrder& order, CLVCompareFuncPtr compare);
+	// which are sorted among themselves. The rows compare by their sort keys when a key
+	// function is given, else by the comparison (the standard text comparison sorts as fast
+	// as its keys would).
+	void Sort(const CLVSortOrder& order, CLVCompareFuncPtr compare,
+		CLVSortKeyFuncPtr keys = nullptr);
 
 private:
 	void Assigned(CLVListItem* item);
@@ -67,8 +71,9 @@ private:
 	void SetSelected(CLVListItem* item, bool selected);
 	void UpdateVisible() const;
 	void UpdateSelected() const;
-	void SortFlatTexts(const CLVSortOrder& order);
-	void SortRange(size_t begin, size_t end, const CLVSortOrder& order, CLVCompareFuncPtr compare);
+	void SortFlat(const CLVSortOrder& order, CLVSortKeyFuncPtr keys);
+	template <class Compare>
+	void SortRange(size_t begin, size_t end, const CLVSortOrder& order, const Compare& compare);
 
 	std::vector<CLVListItem*> fItems;
 	bool fMultiple = true;

@@ -348,9 +348,9 @@ void ColumnListView::SetSortMode(int32 column, CLVSortMode mode)
 
 void ColumnListView::SortItems()
 {
-	if (fCompare == nullptr)
+	if (fCompare == nullptr && fSortKeys == nullptr)
 		return;
-	fRows.Sort(fSortOrder, fCompare);
+	fRows.Sort(fSortOrder, fCompare, fSortKeys);
 	fLastClickRow = -1;
 	Invalidate();
 	if (fHeader)
@@ -360,7 +360,8 @@ void ColumnListView::SortItems()
 void ColumnListView::HeaderClicked(int32 column, bool extend)
 {
 	CLVColumn* clicked = ColumnAt(column);
-	if (clicked == nullptr || !(clicked->Flags() & CLV_SORT_KEYABLE) || fCompare == nullptr)
+	if (clicked == nullptr || !(clicked->Flags() & CLV_SORT_KEYABLE)
+		|| (fCompare == nullptr && fSortKeys == nullptr))
 		return;
 	fSortOrder.Click(column, extend);
 	SortItems();

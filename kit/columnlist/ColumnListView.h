@@ -67,8 +67,9 @@ public:
 	bool AddItem(CLVListItem* item, int32 index);
 	CLVListItem* RemoveItem(int32 index);
 	bool RemoveItem(CLVListItem* item);
-	// Removes every row; the rows are the caller's to delete.
-	void MakeEmpty();
+	// Removes every row; the rows are the caller's to delete, unless a subclass that owns
+	// its rows deletes them here.
+	virtual void MakeEmpty();
 	int32 CountItems() const { return fRows.CountItems(); }
 	bool IsEmpty() const { return fRows.CountItems() == 0; }
 	CLVListItem* ItemAt(int32 index) const { return fRows.ItemAt(index); }
@@ -101,9 +102,13 @@ public:
 	BMessage* InvocationMessage() const { return Message(); }
 	status_t Invoke(BMessage* message = nullptr) override;
 
-	// Sorting. Nothing is sorted until a comparison is set.
+	// Sorting. Nothing is sorted until a comparison or a key function is set; with both, the
+	// keys decide. Keys are read once per row and sort (see CLVSortKey.h), so they are the
+	// fast way to sort by anything but the standard text comparison.
 	void SetSortFunction(CLVCompareFuncPtr compare) { fCompare = compare; }
 	CLVCompareFuncPtr SortFunction() const { return fCompare; }
+	void SetSortKeyFunction(CLVSortKeyFuncPtr keys) { fSortKeys = keys; }
+	CLVSortKeyFuncPtr SortKeyFunction() const { return fSortKeys; }
 	// Makes the column the only key (ascending), adds it as a further key, or changes it.
 	void SetSortKey(int32 column);
 	void AddSortKey(int32 column);
@@ -180,6 +185,7 @@ private:
 	CLVRowList fRows;
 	CLVSortOrder fSortOrder;
 	CLVCompareFuncPtr fCompare = nullptr;
+	CLVSortKeyFuncPtr fSortKeys = nullptr;
 	list_view_type fListType;
 	bool fHierarchical;
 	BFont fLabelFont;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 BStatusBar::BStatusBar(BRect frame, const char* name, const char* label,
 	const char* trailingLabel)
@@ -65,6 +66,24 @@ void BStatusBar::SetBarColor(rgb_color color)
 	Invalidate();
 }
 
+std::string BStatusBar::Fitted(const char* text, float room) const
+{
+	std::string fitted(text);
+	if (StringWidth(fitted.c_str()) <= room)
+		return fitted;
+	static const char kEllipsis[] = "\xe2\x80\xa6";
+	room -= StringWidth(kEllipsis);
+	// Shorter by a character at a time, never inside one.
+	while (!fitted.empty() && StringWidth(fitted.c_str()) > room) {
+		fitted.pop_back();
+		while (!fitted.empty() && (static_cast<unsigned char>(fitted.back()) & 0xc0) == 0x80)
+			fitted.pop_back();
+		if (!fitted.empty() && static_cast<unsigned char>(fitted.back()) >= 0xc0)
+			fitted.pop_back();
+	}
+	return room > 0 ? fitted + kEllipsis : std::string();
+}
+
 BRect BStatusBar::BarFrame() const
 {
 	float top = LineHeight() + 2;
@@ -95,17 +114,21 @@ void BStatusBar::Draw(BRect)
 		DrawString(fLabel.String(), BPoint(x, baseline));
 		x += StringWidth(fLabel.String()) + StringWidth(" ");
 	}
-	if (!fText.IsEmpty())
-		DrawString(fText.String(), BPoint(x, baseline));
-	float right = bounds.right;
-	if (!fTrailingLabel.IsEmpty()) {
-		right -= StringWidth(fTrailingLabel.String());
-		DrawString(fTrailingLabel.String(), BPoint(right, baseline));
-		right -= StringWidth(" ");
-	}
+	// The trailing texts take their room at the right first.
+	float trailingLabelX = bounds.right - StringWidth(fTrailingLabel.String());
+	float right = trailingLabelX - (fTrailingLabel.IsEmpty() ? 0 : StringWidth(" "));
+	float trailingTextX = right - StringWidth(fTrailingText.String());
 	if (!fTrailingText.IsEmpty())
-		DrawString(fTrailingText.String(),
-			BPoint(right - StringWidth(fTrailingText.String()), baseline));
+		right = trailingTextX - StringWidth(" ");
+	// A long text (a file's path, say) is cut short rather than run under the trailing one.
+	if (!fText.IsEmpty()) {
+		std::string shown = Fitted(fText.String(), right - x);
+		DrawString(shown.c_str(), BPoint(x, baseline));
+	}
+	if (!fTrailingLabel.IsEmpty())
+		DrawString(fTrailingLabel.String(), BPoint(trailingLabelX, baseline));
+	if (!fTrailingText.IsEmpty())
+		DrawString(fTrailingText.String(), BPoint(trailingTextX, baseline));
 
 	// The style's bar counts in whole steps; ten thousand keep any maximum smooth.
 	kit::NativeControl control;

@@ -1,8 +1,11 @@
 #pragma once
 // A progress bar with two lines of text above it: the label followed by the text at the left,
-// the trailing text followed by the trailing label at the right. The value grows by the deltas
+// the trailing text followed by the trailing label at the right; a text too long for the room
+// the trailing ones leave is cut short with an ellipsis. The value grows by the deltas
 // given to Update, up to the maximum. Lives on its window's thread; callers on other threads
 // lock the window first.
+
+#include <string>
 
 #include "kit/interface/View.h"
 #include "kit/support/String.h"
@@ -39,6 +42,9 @@ public:
 	void GetPreferredSize(float* width, float* height) override;
 
 private:
+	// The longest start of the text that fits the room, with an ellipsis when cut.
+	std::string Fitted(const char* text, float room) const;
+
 	BString fLabel;
 	BString fTrailingLabel;
 	BString fText;

@@ -770,6 +770,10 @@ void BView::RunDraw()
 	Draw(Bounds());
 	fInDraw = false;
 	fRecording = nullptr;
+	// A view that the server does not erase keeps its last look when its Draw skips: the
+	// server shows what it drew before, as a screen would keep its pixels.
+	if (list->ops.empty() && fViewColor == B_TRANSPARENT_COLOR)
+		return;
 	fUpdateList = std::move(list);
 	fDirectList.reset();
 	fDirectDirty = false;

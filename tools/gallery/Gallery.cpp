@@ -10,6 +10,7 @@
 #include "kit/interface/Alert.h"
 #include "kit/server/DisplayServer.h"
 #include "tools/gallery/GalleryWindow.h"
+#include "tools/gallery/ProgramPieces.h"
 #include "tools/gallery/SecondHalf.h"
 
 namespace {
@@ -22,11 +23,18 @@ public:
 	{
 		auto* window = new gallery::GalleryWindow;
 		window->Show();
-		show_second_half_gallery(window->Frame().right + 20, window->Frame().top);
+		BWindow* second = show_second_half_gallery(window->Frame().right + 20, window->Frame().top);
+		show_program_pieces(second->Frame().right + 20, window->Frame().top);
 		if (fAlerts) {
 			for (alert_type type : {B_INFO_ALERT, B_WARNING_ALERT, B_STOP_ALERT})
 				gallery::show_alert(type, window);
 		}
+	}
+
+	bool QuitRequested() override
+	{
+		stop_progress_run();
+		return BApplication::QuitRequested();
 	}
 
 private:

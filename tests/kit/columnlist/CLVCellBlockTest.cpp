@@ -49,14 +49,72 @@ TEST(CLVCellBlock, CopiesTheTextItIsGiven)
 
 TEST(CLVCellBlock, CostsItsTextsPlusAFewBytesPerCell)
 {
+	// A count, then per text a tag and a NUL; a long text a length too, an icon its
+	// pointer.
 	CLVCellBlock cells;
 	size_t textBytes = 0;
 	for (int32 i = 0; i < 9; i++) {
 		std::string text = "text" + std::to_string(i);
 		cells.SetText(i, text, true);
-		textBytes += text.size() + 1;
+		textBytes += text.size();
 	}
-	EXPECT_EQ(cells.HeapBytes(), textBytes + 2 + 9 * 5);
+	EXPECT_EQ(cells.HeapBytes(), 1 + textBytes + 9 * 2);
+	std::string name(300, 'n');
+	cells.SetText(9, name, true);
+	EXPECT_EQ(cells.HeapBytes(), 1 + textBytes + 9 * 2 + 1 + 2 + 300 + 1);
+	cells.SetBitmap(10, fake_bitmap(0x1000), 2.0);
+	EXPECT_EQ(cells.HeapBytes(), 1 + textBytes + 9 * 2 + 1 + 2 + 300 + 1 + 1 + sizeof(void*));
+}
+
+TEST(CLVCellBlock, LongTextsAndOddOffsetsReadBackWhole)
+{
+	// Lengths and offsets on both sides of what fits in a cell's first byte.
+	CLVCellBlock cells;
+	std::vector<std::string> texts;
+	for (size_t length : {0, 1, 30, 31, 127, 128, 16383, 16384, 70000})
+		texts.push_back(std::string(length, char('a' + texts.size())));
+	const float offsets[] = {0, 2, 30, 31, 2.5f, -4};
+	int32 column = 0;
+	for (const std::string& text : texts)
+		cells.SetText(column++, text, false);
+	for (float offset : offsets) {
+		cells.SetBitmap(column, fake_bitmap(0x2000 + uintptr_t(column)), offset);
+		column++;
+	}
+	column = 0;
+	for (const std::string& text : texts) {
+		EXPECT_EQ(cells.TextLengthAt(column), text.size());
+		EXPECT_EQ(cells.TextAt(column++), text);
+	}
+	for (float offset : offsets) {
+		float read = -100;
+		EXPECT_EQ(cells.BitmapAt(column, &read), fake_bitmap(0x2000 + uintptr_t(column)));
+		EXPECT_EQ(read, offset);
+		column++;
+	}
+}
+
+TEST(CLVCellBlock, AssignBuildsTheWholeRowAtOnce)
+{
+	CLVCellBlock cells;
+	cells.SetText(0, "old", true);
+	CLVCellBlock::Cell row[4];
+	row[1].kind = CLVCellBlock::kBitmap;
+	row[1].bitmap = fake_bitmap(0x3000);
+	row[1].offset = 2;
+	row[2].kind = CLVCellBlock::kTruncatedText;
+	row[2].text = std::string_view("name\0after", 4);
+	row[3].kind = CLVCellBlock::kBitmap;  // without a bitmap: empty
+	cells.Assign(row, 4);
+	EXPECT_EQ(cells.CountCells(), 4);
+	EXPECT_EQ(cells.KindAt(0), CLVCellBlock::kEmpty);
+	EXPECT_EQ(cells.BitmapAt(1), fake_bitmap(0x3000));
+	EXPECT_STREQ(cells.TextAt(2), "name");
+	EXPECT_EQ(cells.KindAt(2), CLVCellBlock::kTruncatedText);
+	EXPECT_EQ(cells.KindAt(3), CLVCellBlock::kEmpty);
+	cells.Assign(nullptr, 0);
+	EXPECT_EQ(cells.CountCells(), 0);
+	EXPECT_EQ(cells.HeapBytes(), 0u);
 }
 
 TEST(CLVCellBlock, ClearingAndNegativeColumnsAreHarmless)

@@ -242,3 +242,52 @@ TEST_F(RowListTest, InsertingWhileInArrivalOrderKeepsThatPlaceWhenUnsorted)
 	EXPECT_EQ(Names(), (std::vector<std::string>{"a", "b", "c"}));
 	fList.MakeEmpty();
 }
+
+namespace {
+
+// Sizes by value: an empty cell first, then numbers, then texts that are none.
+void size_key(const CLVListItem* item, int32 column, CLVSortKey* key)
+{
+	const char* text = static_cast<const CLVEasyItem*>(item)->GetColumnContentText(column);
+	key->text = text ? text : "";
+	if (*key->text == '\0')
+		return;
+	char* end = nullptr;
+	long long value = strtoll(key->text, &end, 10);
+	key->rank = *end == '\0' ? 1 : 2;
+	key->number = key->rank == 1 ? value : 0;
+}
+
+} // namespace
+
+TEST_F(RowListTest, KeysSortByRankNumberAndTextKeepingArrivalForTies)
+{
+	Add("a", "100"); Add("b", "20"); Add("c", ""); Add("d", "n/a"); Add("e", "-3");
+	Add("f", "20"); Add("g", "N/A");
+	fOrder.SetSortKey(3);
+	fList.Sort(fOrder, nullptr, &size_key);
+	EXPECT_EQ(Names(), (std::vector<std::string>{"c", "e", "b", "f", "a", "d", "g"}));
+	fOrder.SetSortKey(3, CLV_SORT_DESCENDING);
+	fList.Sort(fOrder, nullptr, &size_key);
+	EXPECT_EQ(Names(), (std::vector<std::string>{"d", "g", "a", "b", "f", "e", "c"}));
+	// A secondary key breaks the ties of the first; the keys win over a comparison given too.
+	fOrder.SetSortKey(3);
+	fOrder.AddSortKey(2, CLV_SORT_DESCENDING);
+	fList.Sort(fOrder, &CLVEasyItem::CompareItems, &size_key);
+	EXPECT_EQ(Names(), (std::vector<std::string>{"c", "e", "f", "b", "a", "g", "d"}));
+	fOrder.Clear();
+	fList.Sort(fOrder, nullptr, &size_key);
+	EXPECT_EQ(Names(), (std::vector<std::string>{"a", "b", "c", "d", "e", "f", "g"}));
+}
+
+TEST_F(RowListTest, KeysSortRowsUnderTheirParent)
+{
+	Add("big", "0", 0, true, true);
+	Add("x", "100", 1);
+	Add("y", "9", 1);
+	Add("small", "0", 0, true, true);
+	fOrder.SetSortKey(3);
+	fOrder.AddSortKey(2, CLV_SORT_DESCENDING);
+	fList.Sort(fOrder, nullptr, &size_key);
+	EXPECT_EQ(Names(), (std::vector<std::string>{"small", "big", "y", "x"}));
+}

@@ -191,6 +191,45 @@ TEST(Drawing, NeedsUpdateHoldsOnlyDuringTheWindowsUpdate)
 	EXPECT_FALSE(probe->seen[1]);
 }
 
+TEST(Drawing, AnEmptyDrawKeepsTheLastLookOnlyOfAViewTheServerDoesNotErase)
+{
+	// Draws a square until told to skip.
+	struct Skipper final : BView {
+		explicit Skipper(rgb_color viewColor)
+			: BView(BRect(0, 0, 9, 9), "skipper", B_FOLLOW_NONE, B_WILL_DRAW)
+		{
+			SetViewColor(viewColor);
+		}
+		void Draw(BRect) override
+		{
+			if (!skip)
+				FillRect(Bounds());
+		}
+		bool skip = false;
+	};
+	kit::testing::Desktop desktop;
+	auto* server = dynamic_cast<kit::HeadlessServer*>(kit::installed_display_server());
+	ASSERT_NE(server, nullptr);
+	for (bool transparent : {true, false}) {
+		SCOPED_TRACE(transparent ? "transparent" : "opaque");
+		test::WindowPtr window(new BWindow(BRect(0, 0, 99, 99), "Skips", B_TITLED_WINDOW, 0));
+		auto* view = new Skipper(transparent ? B_TRANSPARENT_COLOR : make_color(216, 216, 216));
+		window->AddChild(view);
+		window->Show();
+		ASSERT_TRUE(desktop.WaitIdle());
+		ASSERT_TRUE(window->Lock());
+		view->skip = true;
+		view->Invalidate();
+		int32 windowToken = window->Token(), viewToken = view->Token();
+		window->Unlock();
+		ASSERT_TRUE(desktop.WaitIdle());
+		std::shared_ptr<const kit::DisplayList> shown = server->ViewList(windowToken, viewToken);
+		ASSERT_NE(shown, nullptr);
+		EXPECT_EQ(shown->ops.size(), transparent ? 1u : 0u);
+		EXPECT_EQ(desktop.DisplayListOf(view).ops.size(), transparent ? 1u : 0u);
+	}
+}
+
 TEST(Drawing, StringsMoveThePenByTheirWidth)
 {
 	kit::testing::Desktop desktop;

@@ -103,6 +103,23 @@ TEST(BStatusBar, ShowsBothLabelsTheirTextsAndTheBar)
 	EXPECT_EQ(barFrame.Height(), 9);
 	EXPECT_LE(barFrame.bottom, 30);
 
+	// A text too long for the room the trailing texts leave is cut short, never under them.
+	window->Lock();
+	std::string path = "some/rather/long/path/to/a/file/deep/in/the/archive.txt";
+	bar->Update(1, path.c_str(), "3 of 4");
+	float textRight = 40 + bar->StringWidth("Label: ");
+	float trailingLeft = bar->Bounds().right - bar->StringWidth("files") - bar->StringWidth(" ")
+		- bar->StringWidth("3 of 4");
+	window->Unlock();
+	ASSERT_TRUE(desktop.WaitIdle());
+	std::vector<std::string> strings = strings_of(desktop.DisplayListOf(bar));
+	ASSERT_EQ(strings.size(), 4u);
+	EXPECT_EQ(strings[1].substr(strings[1].size() - 3), "\xe2\x80\xa6");
+	EXPECT_EQ(path.rfind(strings[1].substr(0, strings[1].size() - 3), 0), 0u);
+	window->Lock();
+	EXPECT_LE(textRight - 40 + bar->StringWidth(strings[1].c_str()), trailingLeft);
+	window->Unlock();
+
 	window->Lock();
 	window->Quit();
 }

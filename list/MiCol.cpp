@@ -1,0 +1,121 @@
+#include "list/MiCol.h"
+
+#include <mutex>
+
+#include "dialogs/Pictures.h"
+#include "kit/app/Message.h"
+#include "kit/columnlist/CLVColumn.h"
+#include "kit/columnlist/CLVContainerView.h"
+#include "kit/interface/Bitmap.h"
+#include "list/BloqueTexto.h"
+#include "list/MiCLV.h"
+#include "list/MiItem.h"
+#include "runner/MessageCodes.h"
+
+BBitmap* Folder_MICN = nullptr;
+BBitmap* Genfile_MICN = nullptr;
+
+namespace {
+
+const rgb_color kViewColor = {216, 216, 216, 255};
+
+void make_icons()
+{
+	static std::once_flag made;
+	std::call_once(made, [] {
+		Folder_MICN = MakePicture(Folder_MData, kFolder_MDataWidth, kFolder_MDataHeight);
+		Genfile_MICN = MakePicture(Genfile_MData, kGenfile_MDataWidth, kGenfile_MDataHeight);
+	});
+}
+
+struct ColumnSpec {
+	const char* label;
+	float width;
+	float minWidth;
+	uint32 flags;
+};
+
+const uint32 kFixedAtStart = CLV_NOT_MOVABLE | CLV_NOT_RESIZABLE | CLV_LOCK_AT_BEGINNING
+	| CLV_MERGE_WITH_RIGHT;
+const ColumnSpec kColumns[MiItem::kColumnCount] = {
+	{nullptr, 20, 20, CLV_EXPANDER | kFixedAtStart},
+	{nullptr, 20, 20, kFixedAtStart},
+	{"Name", 108, 50, CLV_SORT_KEYABLE},
+	{"Size", 60, 20, CLV_SORT_KEYABLE},
+	{"Length", 60, 20, CLV_SORT_KEYABLE},
+	{"Ratio", 40, 20, CLV_SORT_KEYABLE},
+	{"Date", 50, 20, CLV_SORT_KEYABLE},
+	{"Time", 40, 20, CLV_SORT_KEYABLE},
+	{"Method", 50, 20, CLV_SORT_KEYABLE | CLV_LOCK_WITH_RIGHT},
+	{"CRC-32", 55, 20, CLV_SORT_KEYABLE},
+};
+
+}
+
+MiCol::MiCol(BRect frame)
+	:
+	BView(frame, nullptr, B_FOLLOW_ALL_SIDES, B_WILL_DRAW)
+{
+	SetViewColor(kViewColor);
+	make_icons();
+	BRect listFrame = frame;
+	listFrame.right -= 18;
+	listFrame.bottom -= 74;
+	CLVContainerView* container = nullptr;
+	listView = new MiCLV(listFrame, &container);
+	for (const ColumnSpec& spec : kColumns)
+		listView->AddColumn(new CLVColumn(spec.label, spec.width, spec.flags, spec.minWidth));
+	// Numbers, dates and times sort by what they say, not by their texts.
+	listView->SetSortFunction(&CLVEasyItem::CompareItems);
+	listView->SetSortKeyFunction(&MiItem::SortKey);
+	listView->SetInvocationMessage(new BMessage(kMsgExtractSelection));
+	AddChild(container);
+	Show();
+}
+
+MiCol::~MiCol() = default;
+
+void MiCol::AddCLVItems(ColumnListView* list, BMessage* entry)
+{
+	if (list == nullptr || entry == nullptr)
+		return;
+	BloqueTexto texts;
+	texts.ReadFrom(*entry);
+	const BBitmap* icon = texts.IsFolder() ? Folder_MICN : Genfile_MICN;
+	auto* row = new MiItem(0, false, false, icon, &texts);
+	if (!list->AddItem(row))
+		delete row;
+}
+
+int32 MiCol::DameNumItemsSeleccionados()
+{
+	return listView->CountSelected();
+}
+
+bool MiCol::HayAlgoSeleccionado()
+{
+	return listView->CurrentSelection(0) >= 0;
+}
+
+void MiCol::SelecTodo()
+{
+	int32 count = listView->CountItems();
+	if (count > 0)
+		listView->Select(0, count - 1, false);
+}
+
+void MiCol::DeselecTodo()
+{
+	listView->DeselectAll();
+}
+
+void MiCol::InvertSeleccion()
+{
+	int32 count = listView->CountItems();
+	for (int32 i = 0; i < count; i++) {
+		if (listView->IsItemSelected(i))
+			listView->Deselect(i);
+		else
+			listView->Select(i, true);
+	}
+}
