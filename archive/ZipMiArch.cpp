@@ -287,10 +287,7 @@ void ZipMiArch::Abort(ArchiveDialogs::AlertKind kind, const char* text, bool ope
 	bool expected = false;
 	if (!alertShown.compare_exchange_strong(expected, true))
 		return;
-	if (ArchiveDialogs* dialogs = Dialogs())
-		dialogs->Alert(kind, text);
-	else
-		fprintf(stderr, "%s\n", text);
+	Dialogs()->Alert(kind, text);
 	BMessage abort(kMsgAbortOperation);
 	abort.AddInt32(kThreadIdField, opThread);
 	abort.AddInt32(kThreadIdField, childThread);
@@ -314,10 +311,7 @@ void ZipMiArch::ReportFailure(const char* program, const RunOutcome& outcome,
 		if (!lines.empty())
 			text += "\n\n" + lines;
 	}
-	if (ArchiveDialogs* dialogs = Dialogs())
-		dialogs->Alert(ArchiveDialogs::kWarningAlert, text);
-	else
-		fprintf(stderr, "%s\n", text.c_str());
+	Dialogs()->Alert(ArchiveDialogs::kWarningAlert, text);
 }
 
 bool ZipMiArch::ProgramMissing(const std::string& path, const char* name, const char* variable)
@@ -325,10 +319,7 @@ bool ZipMiArch::ProgramMissing(const std::string& path, const char* name, const 
 	if (!path.empty())
 		return false;
 	std::string text = ZipPrograms::MissingText(name, variable);
-	if (ArchiveDialogs* dialogs = Dialogs())
-		dialogs->Alert(ArchiveDialogs::kStopAlert, text);
-	else
-		fprintf(stderr, "%s\n", text.c_str());
+	Dialogs()->Alert(ArchiveDialogs::kStopAlert, text);
 	return true;
 }
 

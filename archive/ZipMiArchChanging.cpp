@@ -35,10 +35,8 @@ int32 ZipMiArch::addFile()
 		} else if (noToAll) {
 			answer = kAnswerNoToAll;
 		} else {
-			ArchiveDialogs* dialogs = Dialogs();
-			std::string question = std::string(path->String()) + " already exists in zip file"
-				+ ". Do you want to overwrite it? ";
-			answer = dialogs ? dialogs->Ask(question) : kAnswerCancel;
+			answer = Dialogs()->Ask(std::string(path->String()) + " already exists in zip file"
+				+ ". Do you want to overwrite it? ");
 		}
 		switch (answer) {
 			case kAnswerYes:
@@ -120,8 +118,7 @@ void ZipMiArch::HandleAddError(const std::string& text)
 	std::string shown = text.substr(text.find(kZipDuplicateNames) + 11);
 	while (!shown.empty() && shown.back() == '\n')
 		shown.pop_back();
-	if (ArchiveDialogs* dialogs = Dialogs())
-		dialogs->Alert(ArchiveDialogs::kWarningAlert, shown);
+	Dialogs()->Alert(ArchiveDialogs::kWarningAlert, shown);
 }
 
 int32 ZipMiArch::deleteFile()

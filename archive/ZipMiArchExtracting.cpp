@@ -120,8 +120,7 @@ int32 ZipMiArch::unarchFile()
 				+ t.String() + " already exists. Do you want to replace it?";
 		}
 		PostToApp(kMsgStopAnimation);
-		ArchiveDialogs* dialogs = Dialogs();
-		int32 answer = dialogs ? dialogs->Ask(question) : kAnswerCancel;
+		int32 answer = Dialogs()->Ask(question);
 		switch (answer) {
 			case kAnswerYes:
 			case kAnswerYesToAll:

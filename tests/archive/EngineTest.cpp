@@ -11,7 +11,6 @@
 #include "archive/ZipCommands.h"
 #include "archive/ZipPrograms.h"
 #include "runner/MessageCodes.h"
-#include "tests/archive/EngineHarness.h"
 #include "tests/archive/RealZip.h"
 
 namespace {
