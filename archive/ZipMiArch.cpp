@@ -340,6 +340,12 @@ void ZipMiArch::MessageReceived(BMessage* message)
 		case kMsgListOutput:
 			HandleListLine(line);
 			break;
+		case kMsgNotesOutput:
+			fNotes += line;
+			break;
+		case kMsgNotesError:
+			fErrorLines.AddErrorSoFar(line);
+			break;
 		case kMsgListError:
 			fErrorLines.AddErrorSoFar(line);
 			if (IsNotZipText(line)) {

@@ -17,6 +17,7 @@
 #include "archive/MiArch.h"
 #include "archive/StrList.h"
 #include "archive/ZipCommands.h"
+#include "archive/ZipPrograms.h"
 #include "kit/app/Messenger.h"
 #include "kit/kernel/OS.h"
 #include "kit/storage/Directory.h"
@@ -51,10 +52,17 @@ public:
 	BList* getListing() override { return &listing; }
 	void QuitaAlarma() { alertShown = false; }
 
+	// How a part of the archive is extracted: by naming it to unzip, or by letting unzip write
+	// all of it into a folder of the handler's own inside the destination and moving the part
+	// into place; automatic chooses by the cost of each and the room on the disk.
+	enum ExtractionWay { kAutomaticWay, kByNamesWay, kStagedWay };
+	void SetExtractionWay(ExtractionWay way) { fExtractionWay = way; }
 	// Bytes of names one run may carry; the system's safe budget when 0.
 	void SetNameBudget(size_t bytes) { fNameBudget = bytes; }
 	// The application (progress window) messages go to; be_app when not set.
 	void SetApplication(const BMessenger& application) { fApplication = application; }
+	// The programs to run; those of the environment (ZipPrograms::Get) when not set.
+	void SetPrograms(const ZipPrograms& programs) { fPrograms = programs; fOwnPrograms = true; }
 
 	// Starters: each spawns its operation thread and returns at once.
 	thread_id GoOpen();
@@ -128,10 +136,30 @@ private:
 	std::string DestinationPath() const;
 	size_t Budget() const { return fNameBudget ? fNameBudget : NameBudget(); }
 
+	const ZipPrograms& Programs() const { return fOwnPrograms ? fPrograms : ZipPrograms::Get(); }
 	void HandleListLine(const std::string& piece);
+	void SendRow(const ListingEntry& entry);
+	// Sends the rows held back and builds the names list.
 	void FinishListing();
+	// The stored names of the listed entries, in listing order, from zipnote; empty when
+	// they cannot be had.
+	std::vector<std::string> StoredNames();
 	void HandleAddLine(const std::string& line);
 	void HandleAddError(const std::string& text);
+	// Extracts the entries: every entry, a part named to unzip, or a part staged.
+	void ExtractEntries(std::vector<std::string> wanted, ExtractOptions options);
+	bool ChooseStaging(const std::vector<std::string>& wanted,
+		const std::vector<std::string>& all, ExtractOptions options);
+	void ExtractAll(const std::vector<std::string>& all, ExtractOptions options);
+	// all: every entry, when the wanted ones may be named by their folders; else empty.
+	void ExtractByNames(const std::vector<std::string>& wanted,
+		const std::vector<std::string>& all, ExtractOptions options);
+	void ExtractStaged(const std::vector<std::string>& wanted,
+		const std::vector<std::string>& all);
+	void RunExtraction(const Arguments& command);
+	// One warning for the entries an extraction left out, then none are kept.
+	void ReportLeftOut();
+	void RemoveScheduled(StrList* list, const std::string& target) const;
 	void HandleExtractLine(const std::string& line);
 	void HandleExtractError(const std::string& text);
 
@@ -161,10 +189,33 @@ private:
 	// Output reader state of a listing.
 	LineJoiner fJoiner;
 	ListingParser fParser;
-	std::vector<std::string> fListedNames;
+	struct Listed {
+		std::string name;
+		uint64 size;
+		bool held;  // the row waits for its stored name
+	};
+	std::vector<Listed> fListed;
+	std::vector<ListingEntry> fHeld;
+	std::string fNotes;
+	// The uncompressed size of each entry of entryNames, in its order, when known.
+	std::vector<uint64> fEntrySizes;
+	// Every entry unzip announced was read and shown.
+	bool fListingComplete = false;
+	ZipPrograms fPrograms;
+	bool fOwnPrograms = false;
+	ExtractionWay fExtractionWay = kAutomaticWay;
+	// Of the current extraction: entries left out, and whether a failure was told yet.
+	std::vector<std::string> fLeftOut;
+	std::vector<std::string> fBlocked;
+	bool fFirstFailure = true;
+	// While unzip writes a whole archive to stage a part: the part (sorted), whose progress
+	// lines alone count. Set before the run's readers start, cleared after they ended.
+	const std::vector<std::string>* fProgressFilter = nullptr;
 	// Whether a text of the program explained the current run's failure already.
 	std::atomic<bool> fRunExplained{false};
 	bool fZipRun = false;
+	// The folder unzip writes into in the current run, "" when it writes none.
+	std::string fRunFolder;
 	ErrorLines fErrorLines;
 	mutable std::mutex fCommandsMutex;
 	std::vector<Arguments> fCommands;

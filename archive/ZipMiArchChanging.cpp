@@ -76,7 +76,7 @@ void ZipMiArch::AgnadeDeLista(StrList* list)
 	for (int32 i = 0; i < list->CountItems(); i++)
 		paths.push_back(list->StringAt(i)->String());
 	list->LimpiaLista();
-	const ZipPrograms& programs = ZipPrograms::Get();
+	const ZipPrograms& programs = Programs();
 	if (paths.empty() || ProgramMissing(programs.zip, "zip", "VESKZIP_ZIP"))
 		return;
 	AddOptions options;
@@ -89,6 +89,7 @@ void ZipMiArch::AgnadeDeLista(StrList* list)
 	for (const std::vector<std::string>& run : SplitIntoRuns(paths, Budget()))
 		commands.push_back(AddCommand(options, archiveString, run));
 	fZipRun = true;
+	fRunFolder.clear();
 	RunAll(programs.zip, "zip", commands, kMsgAddOutput, kMsgAddError);
 }
 
@@ -152,7 +153,7 @@ std::string MakeEmptyFolder()
 
 void ZipMiArch::DeleteDeLista()
 {
-	const ZipPrograms& programs = ZipPrograms::Get();
+	const ZipPrograms& programs = Programs();
 	if (ProgramMissing(programs.zip, "zip", "VESKZIP_ZIP"))
 		return;
 	std::vector<std::string> patterns;
@@ -172,6 +173,7 @@ void ZipMiArch::DeleteDeLista()
 	for (const std::vector<std::string>& run : SplitIntoRuns(patterns, Budget()))
 		commands.push_back(DeleteCommand(archiveString, run));
 	fZipRun = true;
+	fRunFolder.clear();
 	RunAll(programs.zip, "zip", commands, kMsgExtractError, kMsgExtractError, folder);
 	if (!folder.empty())
 		rmdir(folder.c_str());

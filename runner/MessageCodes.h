@@ -14,6 +14,8 @@ const uint32 kMsgAddError = FourCC("eafl");       // zip standard error while ad
 const uint32 kMsgExtractOutput = FourCC("xgfl");  // unzip standard output while extracting
 const uint32 kMsgExtractError = FourCC("exfl");   // unzip standard error; zip while deleting
 const uint32 kMsgUnusedOutput = FourCC("uafl");   // no runner is given it; ignored
+const uint32 kMsgNotesOutput = FourCC("ntfl");    // zipnote standard output (stored names)
+const uint32 kMsgNotesError = FourCC("enfl");     // zipnote standard error
 const char* const kLineField = "linea";
 
 // From the archive handler to the main window.

@@ -1,0 +1,106 @@
+#include "archive/StagingFolder.h"
+
+#include <algorithm>
+#include <dirent.h>
+#include <filesystem>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "archive/DestinationGuard.h"
+#include "archive/ZipCommands.h"
+
+StagingFolder::StagingFolder(const std::string& destination) : fDestination(destination)
+{
+	std::string pattern = destination + "/.VeskZip-extracting-XXXXXX";
+	if (mkdtemp(pattern.data()) != nullptr)
+		fPath = pattern;
+}
+
+StagingFolder::~StagingFolder()
+{
+	if (fPath.empty())
+		return;
+	std::error_code ignored;
+	std::filesystem::remove_all(fPath, ignored);
+}
+
+StagingFolder::Moved StagingFolder::MoveInto(DestinationGuard& guard,
+	const std::vector<std::string>& wanted, const std::vector<std::string>& all)
+{
+	Moved moved;
+	fWanted = &wanted;
+	fAll = &all;
+	if (!fPath.empty())
+		Move(guard, "", &moved);
+	return moved;
+}
+
+void StagingFolder::Report(const std::string& prefix, std::vector<std::string>* into) const
+{
+	auto first = std::lower_bound(fWanted->begin(), fWanted->end(), prefix);
+	for (auto it = first; it != fWanted->end() && it->compare(0, prefix.size(), prefix) == 0;
+			++it)
+		into->push_back(*it);
+}
+
+void StagingFolder::Move(DestinationGuard& guard, const std::string& folder, Moved* moved)
+{
+	std::string from = fPath + "/" + folder;
+	DIR* dir = opendir(from.c_str());
+	if (dir == nullptr)
+		return;
+	std::vector<std::string> children;
+	while (dirent* entry = readdir(dir)) {
+		std::string name = entry->d_name;
+		if (name != "." && name != "..")
+			children.push_back(name);
+	}
+	closedir(dir);
+	for (const std::string& child : children) {
+		std::string relative = folder + child;
+		std::string staged = fPath + "/" + relative, target = fDestination + "/" + relative;
+		struct stat st, there;
+		if (lstat(staged.c_str(), &st) != 0)
+			continue;
+		bool exists = lstat(target.c_str(), &there) == 0;
+		if (S_ISDIR(st.st_mode)) {
+			std::string prefix = relative + "/";
+			size_t wanted = CountWithPrefix(*fWanted, prefix);
+			if (wanted == 0)
+				continue;
+			if (guard.PassesOutside(prefix + "x")) {
+				Report(prefix, &moved->outside);
+				continue;
+			}
+			if (!exists && wanted == CountWithPrefix(*fAll, prefix)
+				&& rename(staged.c_str(), target.c_str()) == 0)
+				continue;
+			struct stat folderThere;
+			if (!exists && mkdir(target.c_str(), st.st_mode & 07777) != 0) {
+				Report(prefix, &moved->blocked);
+				continue;
+			}
+			if (stat(target.c_str(), &folderThere) != 0 || !S_ISDIR(folderThere.st_mode)) {
+				Report(prefix, &moved->blocked);
+				continue;
+			}
+			Move(guard, prefix, moved);
+			// unzip gives a folder it extracts its stored time.
+			if (std::binary_search(fWanted->begin(), fWanted->end(), prefix)) {
+				struct timespec times[2] = {st.st_atim, st.st_mtim};
+				utimensat(AT_FDCWD, target.c_str(), times, 0);
+			}
+			continue;
+		}
+		if (!std::binary_search(fWanted->begin(), fWanted->end(), relative))
+			continue;
+		if (guard.PassesOutside(relative)) {
+			moved->outside.push_back(relative);
+			continue;
+		}
+		// A folder is never replaced by a file, as unzip would not either.
+		if ((exists && S_ISDIR(there.st_mode)) || rename(staged.c_str(), target.c_str()) != 0)
+			moved->blocked.push_back(relative);
+	}
+}
