@@ -2,6 +2,7 @@
 // each case is the smallest fixture that shows what once went wrong.
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -110,5 +111,134 @@ TEST(HostileUse, AFolderNamedAfterUnzipHoldsASoundArchive)
 	Open(engine, archive);
 	EXPECT_EQ(engine.window->Rows(), Strings{"a.txt"});
 	EXPECT_EQ(engine.window->Aborts(), 0);
+	EXPECT_TRUE(engine.dialogs.Alerts().empty()) << WarningTexts(engine.dialogs)[0];
+}
+
+namespace {
+
+// An archive of outside/file and inside.txt, and a destination where an earlier archive left
+// "outside", a link to a folder beside it (relative or absolute).
+struct PlantedLink {
+	explicit PlantedLink(bool absolute)
+	{
+		WriteFile(work / "src/outside/file", "through");
+		WriteFile(work / "src/inside.txt", "inside");
+		MakeArchive(archive, work / "src", {"inside.txt", "outside/file"});
+		work.Folder("elsewhere");
+		work.Folder("out");
+		work.Link("out/outside", absolute ? work / "elsewhere" : "../elsewhere");
+	}
+
+	ScratchFolder work;
+	std::string archive = work / "a.zip";
+};
+
+}
+
+TEST(HostileUse, NothingIsWrittenThroughALinkThatLeadsOutside)
+{
+	enum How { kAll, kSelected, kStaged };
+	for (bool absolute : {false, true}) {
+		for (How how : {kAll, kSelected, kStaged}) {
+			SCOPED_TRACE(std::string(absolute ? "absolute" : "relative") + " link, way "
+				+ std::to_string(int(how)));
+			PlantedLink planted(absolute);
+			Engine engine;
+			Open(engine, planted.archive);
+			engine.handler->SetDirectorio((planted.work / "out").c_str());
+			if (how == kAll) {
+				engine.Finish(engine.handler->GoExtractTo());
+			} else {
+				if (how == kStaged)
+					engine.handler->SetExtractionWay(ZipMiArch::kStagedWay);
+				Pend(engine, {"inside.txt", "outside/file"});
+				engine.Finish(engine.handler->GoUnarchFile());
+			}
+			EXPECT_EQ(TreeOf(planted.work / "elsewhere"), Strings{});
+			EXPECT_EQ(ReadFile(planted.work / "out/inside.txt"), "inside");
+			Strings alerts = WarningTexts(engine.dialogs);
+			ASSERT_EQ(alerts.size(), 1u);
+			EXPECT_EQ(alerts[0], "These entries were not extracted: their place in the "
+				"destination folder lies beyond a link that leads outside it.\noutside/file");
+		}
+	}
+}
+
+TEST(HostileUse, ALinkThatStaysInsideIsFollowed)
+{
+	PlantedLink planted(false);
+	planted.work.Folder("out/real");
+	std::filesystem::remove(planted.work / "out/outside");
+	planted.work.Link("out/outside", "real");
+	Engine engine;
+	Open(engine, planted.archive);
+	engine.handler->SetDirectorio((planted.work / "out").c_str());
+	engine.Finish(engine.handler->GoExtractTo());
+	EXPECT_EQ(ReadFile(planted.work / "out/real/file"), "through");
+	EXPECT_TRUE(engine.dialogs.Alerts().empty());
+}
+
+TEST(HostileUse, ALinkMadeByAnEarlierRunIsSeenByTheNext)
+{
+	// The archive's own link, then a file below it: two runs of one extraction.
+	ScratchFolder work;
+	work.Folder("elsewhere");
+	std::string out = work.Folder("out");
+	Engine engine;
+	Open(engine, Fixture("python-zipfile-link-then-file.zip"));
+	engine.handler->SetDirectorio(out.c_str());
+	// Too small to name the one entry left out, so each pattern gets a run of its own.
+	engine.handler->SetNameBudget(ArgumentCost("link/*"));
+	engine.handler->SetExtractionWay(ZipMiArch::kByNamesWay);
+	Pend(engine, {"link", "link/x.txt"});
+	engine.Finish(engine.handler->GoUnarchFile());
+	EXPECT_EQ(TreeOf(work / "elsewhere"), Strings{});
+	EXPECT_EQ(std::filesystem::read_symlink(out + "/link"), "../elsewhere");
+	Strings alerts = WarningTexts(engine.dialogs);
+	ASSERT_EQ(alerts.size(), 1u);
+	EXPECT_NE(alerts[0].find("\nlink/x.txt"), std::string::npos) << alerts[0];
+}
+
+TEST(HostileUse, AStagedPartLandsAsIfNamedAndKeepsTheAnswers)
+{
+	ScratchFolder work, out;
+	Strings names;
+	for (const char* folder : {"a", "b", "c"}) {
+		names.push_back(std::string(folder) + "/");
+		for (int i = 0; i < 6; i++) {
+			names.push_back(std::string(folder) + "/f" + std::to_string(i));
+			WriteFile(work / ("src/" + names.back()), names.back());
+		}
+	}
+	names.push_back("top.txt");
+	WriteFile(work / "src/top.txt", "top");
+	std::string archive = work / "s.zip";
+	MakeArchive(archive, work / "src", names, true);
+	// Already there: a file the user lets be replaced, one kept, and an unrelated one.
+	WriteFile(out / "a/f0", "old");
+	WriteFile(out / "a/f2", "keep");
+	WriteFile(out / "a/mine", "mine");
+	Engine engine;
+	Open(engine, archive);
+	engine.handler->SetDirectorio(out.Path().c_str());
+	engine.handler->SetExtractionWay(ZipMiArch::kStagedWay);
+	// Every other file of a, all of folder b, and top.txt.
+	Strings wanted = {"a/f0", "a/f2", "a/f4", "b/", "b/f0", "b/f1", "b/f2", "b/f3", "b/f4",
+		"b/f5", "top.txt"};
+	Pend(engine, wanted);
+	engine.dialogs.Answer({kAnswerYes, kAnswerNo});
+	engine.Finish(engine.handler->GoUnarchFile());
+	EXPECT_EQ(TreeOf(out.Path()), (Strings{"a/", "a/f0", "a/f2", "a/f4", "a/mine", "b/", "b/f0",
+		"b/f1", "b/f2", "b/f3", "b/f4", "b/f5", "top.txt"}));
+	EXPECT_EQ(ReadFile(out / "a/f0"), "a/f0");
+	EXPECT_EQ(ReadFile(out / "a/f2"), "keep");
+	EXPECT_EQ(ReadFile(out / "b/f5"), "b/f5");
+	Arguments run = engine.handler->CommandsRun().back();
+	EXPECT_EQ(run.back().rfind(out.Path() + "/.VeskZip-extracting-", 0), 0u) << run.back();
+	// The progress counts the nine files extracted and the one skipped, nothing unwanted.
+	Strings log = engine.app->Log();
+	EXPECT_EQ(log[1], "nwdl:10");
+	EXPECT_EQ(std::count_if(log.begin(), log.end(),
+		[](const std::string& e) { return e.rfind("inbr:", 0) == 0; }), 10);
 	EXPECT_TRUE(engine.dialogs.Alerts().empty()) << WarningTexts(engine.dialogs)[0];
 }
