@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "archive/EntryNames.h"
 #include "archive/ZipCommands.h"
 #include "archive/ZipPrograms.h"
 #include "runner/MessageCodes.h"
@@ -241,4 +242,69 @@ TEST(HostileUse, AStagedPartLandsAsIfNamedAndKeepsTheAnswers)
 	EXPECT_EQ(std::count_if(log.begin(), log.end(),
 		[](const std::string& e) { return e.rfind("inbr:", 0) == 0; }), 10);
 	EXPECT_TRUE(engine.dialogs.Alerts().empty()) << WarningTexts(engine.dialogs)[0];
+}
+
+TEST(HostileUse, ANameWithAControlCharacterSelectsExactlyItsEntry)
+{
+	ScratchFolder work;
+	// unzip lists both as "new^Jline.txt".
+	const std::string control = "new\nline.txt", caret = "new^Jline.txt";
+	WriteFile(work / ("src/" + control), "control");
+	WriteFile(work / ("src/" + caret), "caret");
+	std::string archive = work / "c.zip";
+	MakeArchive(archive, work / "src", {control, caret});
+	Engine engine;
+	Open(engine, archive);
+	Strings rows = engine.window->Rows(), shown = engine.window->ShownRows();
+	std::sort(rows.begin(), rows.end());
+	std::sort(shown.begin(), shown.end());
+	EXPECT_EQ(rows, (Strings{control, caret}));
+	EXPECT_EQ(shown, (Strings{caret, "new\u240Aline.txt"}));
+
+	// unzip writes the control character's entry without it; there is a file of that name.
+	ScratchFolder out;
+	WriteFile(out / "newline.txt", "old");
+	engine.handler->SetDirectorio(out.Path().c_str());
+	Pend(engine, {control});
+	engine.dialogs.Answer({kAnswerNo});
+	engine.Finish(engine.handler->GoUnarchFile());
+	EXPECT_EQ(engine.dialogs.Questions(), Strings{"The file newline.txt already exists. Do you "
+		"want to replace it?"});
+	EXPECT_EQ(ReadFile(out / "newline.txt"), "old");
+	for (const std::string& name : {control, caret}) {
+		ScratchFolder alone;
+		engine.handler->SetDirectorio(alone.Path().c_str());
+		Pend(engine, {name});
+		engine.Finish(engine.handler->GoUnarchFile());
+		Strings tree = TreeOf(alone.Path());
+		ASSERT_EQ(tree.size(), 1u) << name;
+		EXPECT_EQ(ReadFile(alone / tree[0]), name == control ? "control" : "caret");
+	}
+	Pend(engine, {control});
+	engine.Finish(engine.handler->GoDeleteFile());
+	EXPECT_EQ(engine.handler->EntryNames().CountItems(), 1);
+	EXPECT_STREQ(engine.handler->EntryNames().StringAt(0)->String(), caret.c_str());
+	EXPECT_TRUE(engine.dialogs.Alerts().empty()) << WarningTexts(engine.dialogs)[0];
+}
+
+TEST(EntryNames, StoredNamesAreWalkedAlongZipnote)
+{
+	std::string notes = "@ a\nb\n@ (comment above this line)\n@ a^Jb\nx\n\\@ (comment above "
+		"this line)\n@ (comment above this line)\n@ c\xC1\xBF\n@ (comment above this line)\n"
+		"@ (zip file comment below this line)\nzip comment\n";
+	EXPECT_EQ(StoredNamesFromNotes(notes, {"a^Jb", "a^Jb", "c\xC1\xBF"}),
+		(std::optional<Strings>(Strings{"a\nb", "a^Jb", "c\xC1\xBF"})));
+	// A listing that does not agree with the notes gives nothing.
+	EXPECT_EQ(StoredNamesFromNotes(notes, {"a^Jb", "a^Kb", "c\xC1\xBF"}), std::nullopt);
+	EXPECT_EQ(StoredNamesFromNotes(notes, {"a^Jb", "a^Jb"}), std::nullopt);
+	EXPECT_EQ(StoredNamesFromNotes("@ x\x7f\n@ (comment above this line)\n"
+		"@ (zip file comment below this line)\n", {"x\xC1\xBF"}),
+		(std::optional<Strings>(Strings{"x\x7f"})));
+	EXPECT_EQ(VisibleName("a\tb\x7f"), "a\u2409b\u2421");
+	EXPECT_EQ(VisibleName("lit\u240A"), "lit\u2426\u240A");
+	EXPECT_EQ(VisibleName("plain"), "plain");
+	EXPECT_EQ(UnzipDiskPaths("../a/./b\n.txt", false, false), Strings{"a/b.txt"});
+	EXPECT_EQ(UnzipDiskPaths("D\\X.TXT", false, true), (Strings{"D\\X.TXT", "d\\x.txt",
+		"D/X.TXT", "d/x.txt"}));
+	EXPECT_EQ(UnzipDiskPaths("dir/sub/", true, false), Strings{"sub/"});
 }
