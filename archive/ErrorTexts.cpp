@@ -41,22 +41,6 @@ bool IsDuplicateNamesText(const std::string& text)
 	return StartsWith(text, kZipDuplicateNames);
 }
 
-bool IsKnownPrompt(const std::string& text)
-{
-	static const char* const kEndings[] = {
-		"? [y]es, [n]o, [A]ll, [N]one, [r]ename: ",  // unzip, replacing without -o
-		"new name: ",                                // unzip, after "rename"
-		"Continue? (y/n/^C) ",                       // unzip, a failed write
-		"Enter password: ",                          // zip -e
-		"Verify password: ",
-		"(try reading this split again): ",          // zip, a split not found
-	};
-	for (const char* ending : kEndings)
-		if (EndsWith(text, ending))
-			return true;
-	return false;
-}
-
 bool IsUnansweredPrompt(const std::string& line)
 {
 	std::string text = line;

@@ -27,13 +27,11 @@ bool IsNotZipText(const std::string& text);
 bool IsDiskFullText(const std::string& text, const std::string& folder);
 // A line of zip's output is its duplicate-name error.
 bool IsDuplicateNamesText(const std::string& text);
-// The error line so far ends as a question of zip or unzip that waits for an answer:
+// The error line (so far, or complete) ends right after a question's blank ("? ", ": ",
+// ") ", "] "): what zip or unzip prints when it asks and waits for an answer, as
 //   "replace a.txt? [y]es, [n]o, [A]ll, [N]one, [r]ename: "
-//   "new name: ", "Enter password: ", "... (try reading this split again): "
-// Unrecognised prompts are caught by IsUnansweredPrompt.
-bool IsKnownPrompt(const std::string& text);
-// A complete error line that ended right after a question's blank ("? ", ": ", ") ", "] "):
-// what a program prints when it asked and its input was at its end.
+//   "/dest/big.bin:  write error (disk full?).  Continue? (y/n/^C) "
+// A line counts once it ended there: by its newline, or by the end of the stream.
 bool IsUnansweredPrompt(const std::string& line);
 
 // The last few complete lines a child wrote as errors, to quote in a failure alert. Lines

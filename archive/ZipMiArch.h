@@ -61,6 +61,8 @@ public:
 	void SetNameBudget(size_t bytes) { fNameBudget = bytes; }
 	// The application (progress window) messages go to; be_app when not set.
 	void SetApplication(const BMessenger& application) { fApplication = application; }
+	// How long an operation waits for the progress window before it goes on without.
+	void SetProgressWindowWait(bigtime_t wait) { fProgressWait = wait; }
 	// The programs to run; those of the environment (ZipPrograms::Get) when not set.
 	void SetPrograms(const ZipPrograms& programs) { fPrograms = programs; fOwnPrograms = true; }
 
@@ -129,7 +131,10 @@ private:
 	void PostToApp(uint32 command);
 	void SendToTarget(BMessage* message);
 	void BeginProgress(int32 count, uint32 type);
-	void WaitForProgressWindow();
+	// Whether the progress window opened within its time.
+	bool WaitForProgressWindow();
+	// Keeps a question the program asked, to tell the user after the run.
+	void NotePrompt(const std::string& text);
 	// The reader-side abort: one alert, then "aniq".
 	void Abort(ArchiveDialogs::AlertKind kind, const char* text, bool opening);
 	ArchiveDialogs* Dialogs() const;
@@ -204,6 +209,13 @@ private:
 	ZipPrograms fPrograms;
 	bool fOwnPrograms = false;
 	ExtractionWay fExtractionWay = kAutomaticWay;
+	bigtime_t fProgressWait = 10'000'000;
+	// Of the current run: an abort ended it; a question the program asked (error reader,
+	// read by the operation thread once the readers ended).
+	std::atomic<bool> fRunAborted{false};
+	std::string fPrompt;
+	std::string fPromptSoFar;
+	bool fDeleting = false;
 	// Of the current extraction: entries left out, and whether a failure was told yet.
 	std::vector<std::string> fLeftOut;
 	std::vector<std::string> fBlocked;

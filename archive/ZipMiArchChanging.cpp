@@ -174,7 +174,9 @@ void ZipMiArch::DeleteDeLista()
 		commands.push_back(DeleteCommand(archiveString, run));
 	fZipRun = true;
 	fRunFolder.clear();
+	fDeleting = true;
 	RunAll(programs.zip, "zip", commands, kMsgExtractError, kMsgExtractError, folder);
+	fDeleting = false;
 	if (!folder.empty())
 		rmdir(folder.c_str());
 }

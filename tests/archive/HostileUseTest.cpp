@@ -308,3 +308,94 @@ TEST(EntryNames, StoredNamesAreWalkedAlongZipnote)
 		"D/X.TXT", "d/x.txt"}));
 	EXPECT_EQ(UnzipDiskPaths("dir/sub/", true, false), Strings{"sub/"});
 }
+
+namespace {
+
+// A stand-in for unzip that extracts as the real one does, after asking on standard error.
+std::string AskingUnzip(const std::string& question, const std::string& status)
+{
+	return "dest=; prev=; for a in \"$@\"; do [ \"$prev\" = -d ] && dest=$a; prev=$a; done\n"
+		"dest=${dest%/}\nprintf '" + question + "' \"$dest\" >&2\nread answer\n"
+		"[ -n \"$answer\" ] && exit 99\nexit " + status + "\n";
+}
+
+}
+
+TEST(HostileUse, AQuestionNobodyAnswersEndsAndIsTold)
+{
+	struct Case {
+		const char* title;
+		std::string question;
+		bool alertPending;
+		std::string told;
+	} cases[] = {
+		{"unknown question", "Proceed with %s? ", false, "Proceed with "},
+		{"replace question", "replace %s/a.txt? [y]es, [n]o, [A]ll, [N]one, [r]ename: \\n",
+			false, "replace "},
+		{"disk full with an alert pending",
+			"%s/a.txt:  write error (disk full?).  Continue? (y/n/^C) ", true, ":  write error"},
+	};
+	for (const Case& c : cases) {
+		SCOPED_TRACE(c.title);
+		ScratchFolder work, out;
+		WriteFile(work / "src/a.txt", "a");
+		MakeArchive(work / "a.zip", work / "src", {"a.txt"});
+		Engine engine;
+		if (c.alertPending) {
+			// An earlier failure's alert that the window has not cleared yet.
+			Open(engine, work / "missing.zip");
+			ASSERT_TRUE(engine.handler->AlertShown());
+		}
+		Open(engine, work / "a.zip");
+		engine.handler->SetPrograms(WithFake(work, "unzip",
+			AskingUnzip(c.question, c.alertPending ? "50" : "0")));
+		engine.handler->SetDirectorio(out.Path().c_str());
+		size_t before = engine.dialogs.Alerts().size();
+		ASSERT_TRUE(engine.Finish(engine.handler->GoExtractTo()));
+		Strings alerts = WarningTexts(engine.dialogs);
+		ASSERT_EQ(alerts.size(), before + 1);
+		EXPECT_EQ(alerts.back().rfind("The program \"fake-unzip\" asked \"", 0), 0u)
+			<< alerts.back();
+		EXPECT_NE(alerts.back().find(c.told), std::string::npos) << alerts.back();
+	}
+}
+
+TEST(HostileUse, AnAbortNamesTheChildEvenWhenItAsksAtOnce)
+{
+	// The question is the child's first output: its reader may tell before the start returns.
+	ScratchFolder work;
+	WriteFile(work / "src/a.txt", "a");
+	MakeArchive(work / "a.zip", work / "src", {"a.txt"});
+	ZipPrograms programs = WithFake(work, "unzip", AskingUnzip(
+		"%s/a.txt:  write error (disk full?).  Continue? (y/n/^C) ", "50"));
+	for (int round = 0; round < 20; round++) {
+		ScratchFolder out;
+		Engine engine;
+		Open(engine, work / "a.zip");
+		engine.handler->SetPrograms(programs);
+		engine.handler->SetDirectorio(out.Path().c_str());
+		ASSERT_TRUE(engine.Finish(engine.handler->GoExtractTo()));
+		std::vector<thread_id> children = engine.window->AbortedChildren();
+		ASSERT_EQ(children.size(), 1u);
+		EXPECT_GE(children[0], 0) << "round " << round;
+		Strings log = engine.app->Log();
+		// The operation's own end never comes: the abort ended it.
+		EXPECT_EQ(std::count(log.begin(), log.end(), "qtdl"), 2);
+	}
+}
+
+TEST(HostileUse, AnOperationGoesOnWhenTheProgressWindowNeverOpens)
+{
+	ScratchFolder work, out;
+	WriteFile(work / "src/a.txt", "a");
+	MakeArchive(work / "a.zip", work / "src", {"a.txt"});
+	Engine engine;
+	Open(engine, work / "a.zip");
+	engine.app->IgnoreProgress(true);
+	engine.handler->SetProgressWindowWait(100'000);
+	engine.handler->SetDirectorio(out.Path().c_str());
+	ASSERT_TRUE(engine.Finish(engine.handler->GoExtractTo()));
+	EXPECT_EQ(WarningTexts(engine.dialogs), Strings{"The progress window did not open; the "
+		"operation goes on without it."});
+	EXPECT_EQ(ReadFile(out / "a.txt"), "a");
+}
