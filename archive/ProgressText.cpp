@@ -21,21 +21,11 @@ std::string ShortenedProgressName(const std::string& line)
 	return "..." + text.substr(slash);
 }
 
-std::optional<std::string> ExtractedName(const std::string& line)
+std::optional<std::string> ExtractProgressText(const std::string& line)
 {
 	if (!StartsWith(line, "  inflating: ") && !StartsWith(line, " extracting: "))
 		return std::nullopt;
-	std::string name = line.substr(13);
-	while (!name.empty() && (name.back() == ' ' || name.back() == '\n' || name.back() == '\r'))
-		name.pop_back();
-	return name;
-}
-
-std::optional<std::string> ExtractProgressText(const std::string& line)
-{
-	if (std::optional<std::string> name = ExtractedName(line))
-		return ShortenedProgressName(*name);
-	return std::nullopt;
+	return ShortenedProgressName(line.substr(13));
 }
 
 std::optional<std::string> AddProgressText(const std::string& line)

@@ -1,10 +1,12 @@
 #include "archive/StagingFolder.h"
 
 #include <algorithm>
+#include <atomic>
 #include <dirent.h>
 #include <filesystem>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 #include "archive/DestinationGuard.h"
@@ -31,9 +33,57 @@ StagingFolder::Moved StagingFolder::MoveInto(DestinationGuard& guard,
 	Moved moved;
 	fWanted = &wanted;
 	fAll = &all;
-	if (!fPath.empty())
-		Move(guard, "", &moved);
+	if (fPath.empty())
+		return moved;
+	Prune();
+	Move(guard, "", &moved);
 	return moved;
+}
+
+void StagingFolder::Prune()
+{
+	// What is left holds only wanted entries, so that a folder the destination lacks moves
+	// whole, in one rename.
+	std::vector<std::string> files, folders;
+	std::string removed;  // the last folder removed whole, with its "/"
+	for (const std::string& name : *fAll) {
+		if (!removed.empty() && name.compare(0, removed.size(), removed) == 0)
+			continue;
+		if (std::binary_search(fWanted->begin(), fWanted->end(), name))
+			continue;
+		// The outermost folder of the name that holds nothing wanted goes whole.
+		size_t slash = name.find('/');
+		for (; slash != std::string::npos; slash = name.find('/', slash + 1)) {
+			std::string folder = name.substr(0, slash + 1);
+			if (CountWithPrefix(*fWanted, folder) == 0) {
+				folders.push_back(fPath + "/" + folder);
+				removed = folder;
+				break;
+			}
+		}
+		if (slash == std::string::npos && name.back() != '/')
+			files.push_back(fPath + "/" + name);
+	}
+	// Removing is most of what staging costs beyond unzip's own run, and a file system
+	// removes in several folders at once about as fast as in one.
+	std::atomic<size_t> next{0};
+	auto work = [&] {
+		for (size_t i; (i = next++) < files.size() + folders.size();) {
+			if (i < files.size()) {
+				unlink(files[i].c_str());
+			} else {
+				std::error_code ignored;
+				std::filesystem::remove_all(folders[i - files.size()], ignored);
+			}
+		}
+	};
+	size_t helpers = std::min<size_t>(3, (files.size() + folders.size()) / 1000);
+	std::vector<std::thread> threads;
+	for (size_t i = 0; i < helpers; i++)
+		threads.emplace_back(work);
+	work();
+	for (std::thread& thread : threads)
+		thread.join();
 }
 
 void StagingFolder::Report(const std::string& prefix, std::vector<std::string>* into) const
@@ -66,15 +116,13 @@ void StagingFolder::Move(DestinationGuard& guard, const std::string& folder, Mov
 		bool exists = lstat(target.c_str(), &there) == 0;
 		if (S_ISDIR(st.st_mode)) {
 			std::string prefix = relative + "/";
-			size_t wanted = CountWithPrefix(*fWanted, prefix);
-			if (wanted == 0)
+			if (CountWithPrefix(*fWanted, prefix) == 0)
 				continue;
 			if (guard.PassesOutside(prefix + "x")) {
 				Report(prefix, &moved->outside);
 				continue;
 			}
-			if (!exists && wanted == CountWithPrefix(*fAll, prefix)
-				&& rename(staged.c_str(), target.c_str()) == 0)
+			if (!exists && rename(staged.c_str(), target.c_str()) == 0)
 				continue;
 			struct stat folderThere;
 			if (!exists && mkdir(target.c_str(), st.st_mode & 07777) != 0) {

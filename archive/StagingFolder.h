@@ -27,10 +27,13 @@ public:
 	// Moves the wanted entries (sorted, a part of all, which is every entry of the archive,
 	// sorted) that unzip wrote here into the destination, whole folders at once where the
 	// destination has none of that name. What is in the way is left, as unzip leaves it.
+	// Entries that are not wanted are removed first.
 	Moved MoveInto(DestinationGuard& guard, const std::vector<std::string>& wanted,
 		const std::vector<std::string>& all);
 
 private:
+	// Removes every entry not wanted, and each folder that holds nothing wanted.
+	void Prune();
 	void Move(DestinationGuard& guard, const std::string& folder, Moved* moved);
 	void Report(const std::string& prefix, std::vector<std::string>* into) const;
 

@@ -220,9 +220,7 @@ private:
 	std::vector<std::string> fLeftOut;
 	std::vector<std::string> fBlocked;
 	bool fFirstFailure = true;
-	// While unzip writes a whole archive to stage a part: the part (sorted), whose progress
-	// lines alone count. Set before the run's readers start, cleared after they ended.
-	const std::vector<std::string>* fProgressFilter = nullptr;
+
 	// Whether a text of the program explained the current run's failure already.
 	std::atomic<bool> fRunExplained{false};
 	bool fZipRun = false;

@@ -39,14 +39,15 @@ void ZipMiArch::ExtraeDeLista(StrList* names)
 
 namespace {
 
-// What one extracted entry costs, in seconds, as measured with unzip 6.0 on a 100,000-entry
-// archive: unzip tries each name against each entry; each entry written costs about as
-// much as removing or moving a few.
-constexpr double kMatchSeconds = 5e-9;   // one entry against one name
-constexpr double kEntrySeconds = 25e-6;  // one entry written
-constexpr double kByteSeconds = 2e-9;    // one byte written
-constexpr double kRemoveSeconds = 12e-6; // one staged entry removed
-constexpr double kMoveSeconds = 8e-6;    // one staged entry moved into place
+// What extracting costs, in seconds, as measured with unzip 6.0 on a 100,000-entry archive
+// of small files: unzip tries each name against each entry (4.7 to 8.7 ns a time, as the
+// machine is idle or busy), and an entry written costs about twice one removed. Whole
+// folders are moved at once, so moving costs little.
+constexpr double kMatchSeconds = 8e-9;    // one entry against one name
+constexpr double kEntrySeconds = 40e-6;   // one entry written
+constexpr double kByteSeconds = 2e-9;     // one byte written
+constexpr double kRemoveSeconds = 20e-6;  // one staged entry removed
+constexpr double kMoveSeconds = 5e-6;     // one staged entry put in place and counted
 
 uint64 FreeBytes(const std::string& folder)
 {
@@ -212,14 +213,26 @@ void ZipMiArch::ExtractStaged(const std::vector<std::string>& wanted,
 		return;
 	}
 	fRunFolder = staging.Path();
-	fProgressFilter = &wanted;
-	RunExtraction(ExtractAllCommand(archiveString, false, staging.Path()));
-	fProgressFilter = nullptr;
+	// Quiet: a line for each entry costs unzip more than a third of its time. The progress
+	// window counts the entries once they are in place instead.
+	Arguments command = ExtractAllCommand(archiveString, false, staging.Path());
+	command.insert(command.begin() + 1, "-q");
+	RunExtraction(command);
 	// Links are looked at as each entry is put in place.
 	DestinationGuard guard(dest);
 	StagingFolder::Moved moved = staging.MoveInto(guard, wanted, all);
 	fLeftOut.insert(fLeftOut.end(), moved.outside.begin(), moved.outside.end());
 	fBlocked.insert(fBlocked.end(), moved.blocked.begin(), moved.blocked.end());
+	std::vector<std::string> missed = moved.outside;
+	missed.insert(missed.end(), moved.blocked.begin(), moved.blocked.end());
+	std::sort(missed.begin(), missed.end());
+	for (const std::string& name : wanted) {
+		if (name.back() == '/' || std::binary_search(missed.begin(), missed.end(), name))
+			continue;
+		BMessage step(kMsgProgressStep);
+		step.AddString(kProgressNameField, ShortenedProgressName(dest + "/" + name).c_str());
+		PostToApp(&step);
+	}
 }
 
 void ZipMiArch::RunExtraction(const Arguments& command)
@@ -385,17 +398,9 @@ void ZipMiArch::OpenFolder()
 
 void ZipMiArch::HandleExtractLine(const std::string& line)
 {
-	if (std::optional<std::string> name = ExtractedName(line)) {
-		if (fProgressFilter != nullptr) {
-			// Staged: every entry is written, only the wanted ones count.
-			std::string prefix = fRunFolder + "/";
-			if (name->compare(0, prefix.size(), prefix) != 0 || !std::binary_search(
-					fProgressFilter->begin(), fProgressFilter->end(), name->substr(prefix.size())))
-				return;
-			*name = DestinationPath() + "/" + name->substr(prefix.size());
-		}
+	if (std::optional<std::string> text = ExtractProgressText(line)) {
 		BMessage step(kMsgProgressStep);
-		step.AddString(kProgressNameField, ShortenedProgressName(*name).c_str());
+		step.AddString(kProgressNameField, text->c_str());
 		PostToApp(&step);
 		return;
 	}
