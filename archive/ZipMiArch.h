@@ -4,6 +4,25 @@
 // progress window) what happens. The window owns it and calls the setters and Go... on its
 // own thread; the runner's readers call MessageReceived on theirs, each stream touching its
 // own state. Delete it only through MiArch::Retire.
+//
+// What goes wrong is told through the handler's ArchiveDialogs, as a warning alert whose text
+// stands on its own, so that the window has nothing to do but let it show (the dialogs block
+// the engine's thread that tells, never the window's):
+//   - rows unzip announced but that could not be read: "unzip lists N entries in this
+//     archive, but M of them could not be read and are not shown. ..." (after the listing;
+//     only the shown entries are then ever extracted, each by its own name);
+//   - entries left out of an extraction, in one alert per extraction: "These entries were not
+//     extracted: their place in the destination folder lies beyond a link that leads outside
+//     it." and/or "...: something of another kind is in their place.", each followed by up to
+//     ten names in their visible form;
+//   - a question zip or unzip asked, which nothing answers (their input ends at their start,
+//     so they take their default at once): "The program "unzip" asked "..." and, as nothing
+//     here answers it, went on as it does without an answer.";
+//   - a progress window that did not open within its wait (10 s): "The progress window did
+//     not open; the operation goes on without it." (the operation then goes on).
+// Rows whose name holds characters that show as nothing carry the visible form in the field
+// kShownNameField ("shown") of "inls"; field "8" is always the stored name, the one to hand
+// back to AddItemLista.
 
 #include <atomic>
 #include <mutex>
