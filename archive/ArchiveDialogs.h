@@ -1,8 +1,9 @@
 #pragma once
 // How the archive engine asks the user and tells of failures. Both calls block the calling
 // thread (an operation thread or a runner's reader) until the user has answered; they must
-// not be called on a window's own thread. The program's dialogs are the question window and
-// the kit's alerts (KitArchiveDialogs); tests give scripted ones.
+// not be called on a window's own thread. The program hands the engine its question window
+// and alerts (dialogs/KitArchiveDialogs); without them every text goes to standard error and
+// every question is answered Cancel. Tests give scripted ones.
 
 #include <string>
 
@@ -28,6 +29,6 @@ public:
 	virtual void Alert(AlertKind kind, const std::string& text) = 0;
 };
 
-// The dialogs of handlers made without their own: the ones installed, else the program's.
+// The dialogs of handlers made without their own: the ones installed, else standard error.
 ArchiveDialogs* DefaultArchiveDialogs();
 void SetDefaultArchiveDialogs(ArchiveDialogs* dialogs);

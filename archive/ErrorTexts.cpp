@@ -4,25 +4,52 @@ const char* const kUnzipDiskFullQuestion = "write error (disk full?).  Continue?
 const char* const kZipDuplicateNames
 	= "zip error: Invalid command arguments (cannot repeat names in zip file)";
 
-bool IsNotZipText(const std::string& text)
+namespace {
+
+bool StartsWith(const std::string& text, const char* prefix)
 {
-	return text.find("unzip") != std::string::npos;
+	return text.compare(0, std::char_traits<char>::length(prefix), prefix) == 0;
 }
 
-bool IsDiskFullText(const std::string& text)
+bool EndsWith(const std::string& text, const std::string& suffix)
 {
-	// "error:  write error (disk full?).  Continue? (y/n/^C) ": the question follows the
-	// last colon and two blanks, and its trailing blank is its last byte.
-	size_t colon = text.rfind(":  ");
-	std::string rest = colon == std::string::npos ? text.substr(text.size() < 2 ? text.size() : 2)
-		: text.substr(colon + 3);
-	return rest.compare(0, std::char_traits<char>::length(kUnzipDiskFullQuestion),
-		kUnzipDiskFullQuestion) == 0;
+	return text.size() >= suffix.size()
+		&& text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
+}
+
+// The question after the name: a colon, two blanks, and the question itself.
+const std::string kDiskFullTail = std::string(":  ") + kUnzipDiskFullQuestion;
+
+}
+
+bool IsNotZipText(const std::string& text)
+{
+	return text == "  End-of-central-directory signature not found.  Either this file is not\n"
+		|| StartsWith(text, "unzip:  cannot find zipfile directory in one of ")
+		|| StartsWith(text, "unzip:  cannot find or open ");
+}
+
+bool IsDiskFullText(const std::string& text, const std::string& folder)
+{
+	if (folder.empty() || !StartsWith(text, (folder + "/").c_str()))
+		return false;
+	return EndsWith(text, kDiskFullTail) || EndsWith(text, kDiskFullTail + "\n");
 }
 
 bool IsDuplicateNamesText(const std::string& text)
 {
-	return text.find(kZipDuplicateNames) != std::string::npos;
+	return StartsWith(text, kZipDuplicateNames);
+}
+
+bool IsUnansweredPrompt(const std::string& line)
+{
+	std::string text = line;
+	if (!text.empty() && text.back() == '\n')
+		text.pop_back();
+	if (text.size() < 3 || text.back() != ' ')
+		return false;
+	char mark = text[text.size() - 2];
+	return mark == '?' || mark == ':' || mark == ')' || mark == ']';
 }
 
 void ErrorLines::Add(const std::string& line)

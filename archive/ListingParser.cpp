@@ -52,7 +52,9 @@ bool ListingParser::ParseEntry(const std::string& line, ListingEntry* entry)
 	if (!TakeRun(line, &at, &f[E::kLength], IsDigit, true)
 		|| !TakeRun(line, &at, &f[E::kMethod], [](char c) { return IsLetter(c) || c == ':'; }, true)
 		|| !TakeRun(line, &at, &f[E::kSize], IsDigit, true)
-		|| !TakeRun(line, &at, &f[E::kRatio], [](char c) { return IsDigit(c) || c == '%'; }, true)
+		// An entry that compression made larger has a negative ratio, "-200%".
+		|| !TakeRun(line, &at, &f[E::kRatio],
+			[](char c) { return IsDigit(c) || c == '%' || c == '-'; }, true)
 		|| !TakeRun(line, &at, &f[E::kDate], [](char c) { return IsDigit(c) || c == '-'; }, true)
 		|| !TakeRun(line, &at, &f[E::kTime], [](char c) { return IsDigit(c) || c == ':'; }, true)
 		|| !TakeRun(line, &at, &f[E::kCrc],
@@ -74,18 +76,46 @@ bool ListingParser::ParseEntry(const std::string& line, ListingEntry* entry)
 	return true;
 }
 
+int64 ListingParser::ParseTotals(const std::string& line)
+{
+	// "    3008               28  99%                            4 files"
+	size_t end = line.size();
+	while (end > 0 && (IsBlank(line[end - 1]) || line[end - 1] == '\n'))
+		end--;
+	std::string text = line.substr(0, end);
+	size_t word;
+	if (text.size() > 6 && text.compare(text.size() - 6, 6, " files") == 0)
+		word = text.size() - 6;
+	else if (text.size() > 5 && text.compare(text.size() - 5, 5, " file") == 0)
+		word = text.size() - 5;
+	else
+		return -1;
+	size_t start = word;
+	while (start > 0 && IsDigit(text[start - 1]))
+		start--;
+	if (start == word || word - start > 18 || (start > 0 && !IsBlank(text[start - 1])))
+		return -1;
+	return std::stoll(text.substr(start, word - start));
+}
+
 std::optional<ListingEntry> ListingParser::Feed(const std::string& line)
 {
 	if (IsSeparator(line)) {
 		fInListing = !fInListing;
+		fSeparators++;
 		return std::nullopt;
 	}
-	if (!fInListing)
+	if (!fInListing) {
+		if (fSeparators == 2 && fAnnounced < 0)
+			fAnnounced = ParseTotals(line);
 		return std::nullopt;
+	}
 	ListingEntry entry;
-	// A line inside the section that is no entry (unzip never prints one) is dropped rather
-	// than shown as a half-empty row.
-	if (!ParseEntry(line, &entry))
+	// A line inside the section that is no entry is counted rather than shown as a
+	// half-empty row; the handler tells the user.
+	if (!ParseEntry(line, &entry)) {
+		fUnreadable++;
 		return std::nullopt;
+	}
 	return entry;
 }

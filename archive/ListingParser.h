@@ -6,11 +6,17 @@
 //  Length   Method    Size  Cmpr    Date    Time   CRC-32   Name
 // --------  ------  ------- ---- ---------- ----- --------  ----
 //     3000  Defl:N       20  99% 2026-12-22 03:16 da865b0d  z.bin
+//        3  Defl:N        5 -67% 2026-12-22 03:16 ab77ffe3  grown.bin
 // --------          -------  ---                            -------
 //     3008               28  99%                            4 files
+//
+// The totals line after the second separator announces how many entries the archive has,
+// so that a line that could not be read is never lost without a word.
 
 #include <optional>
 #include <string>
+
+#include "kit/support/SupportDefs.h"
 
 // The nine texts of one entry line, in listing order.
 struct ListingEntry {
@@ -27,10 +33,14 @@ struct ListingEntry {
 class ListingParser final {
 public:
 	// Every listing starts outside the entry section.
-	void Reset() { fInListing = false; }
+	void Reset() { *this = ListingParser(); }
 	// The entry of an entry line; nothing for the header, separators and totals.
 	std::optional<ListingEntry> Feed(const std::string& line);
 	bool InListing() const { return fInListing; }
+	// Lines of the entry section that were no entry.
+	int64 Unreadable() const { return fUnreadable; }
+	// The count of the totals line ("4 files", "1 file"), or -1 before it came.
+	int64 Announced() const { return fAnnounced; }
 
 	// A line made only of dashes and blanks (at least one dash); a name holding "----"
 	// is not one, since the rest of its line has digits.
@@ -39,7 +49,12 @@ public:
 	// %[0-9a-z]%2[ ]%[^\n]" would, except that the name is never cut. Fields the line does
 	// not reach stay empty; false when it does not reach the name.
 	static bool ParseEntry(const std::string& line, ListingEntry* entry);
+	// The count of a totals line, or -1 when the line is none.
+	static int64 ParseTotals(const std::string& line);
 
 private:
 	bool fInListing = false;
+	int fSeparators = 0;
+	int64 fUnreadable = 0;
+	int64 fAnnounced = -1;
 };

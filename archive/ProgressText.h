@@ -9,6 +9,7 @@
 #include <string>
 
 std::optional<std::string> ExtractProgressText(const std::string& line);
+
 std::optional<std::string> AddProgressText(const std::string& line);
 // Longer than 20 bytes and holding a "/": "..." and the text from its last "/".
 std::string ShortenedProgressName(const std::string& text);

@@ -32,29 +32,39 @@ Arguments ExtractAllCommand(const std::string& archive, bool lowercase, const st
 	return args;
 }
 
-Arguments ExtractNamesCommand(const std::string& archive, bool junkPaths,
+namespace {
+
+Arguments ExtractHead(const std::string& archive, ExtractOptions options)
+{
+	Arguments args{options.junkPaths ? "-oj" : "-o"};
+	if (options.lowercase)
+		args.push_back("-L");
+	args.push_back(UnzipArchivePath(archive));
+	return args;
+}
+
+}
+
+Arguments ExtractNamesCommand(const std::string& archive, ExtractOptions options,
 	const std::vector<std::string>& names, const std::string& dest)
 {
 	std::vector<std::string> patterns;
 	for (const std::string& name : names)
 		patterns.push_back(UnzipEntryPattern(name));
-	return ExtractPatternsCommand(archive, junkPaths, patterns, dest);
+	return ExtractPatternsCommand(archive, options, patterns, dest);
 }
 
-Arguments ExtractPatternsCommand(const std::string& archive, bool junkPaths,
+Arguments ExtractPatternsCommand(const std::string& archive, ExtractOptions options,
 	const std::vector<std::string>& patterns, const std::string& dest)
 {
-	Arguments args{junkPaths ? "-oj" : "-o", UnzipArchivePath(archive)};
+	Arguments args = ExtractHead(archive, options);
 	args.insert(args.end(), patterns.begin(), patterns.end());
 	args.push_back("-d");
 	args.push_back(Destination(dest));
 	return args;
 }
 
-namespace {
-
-// How many of the sorted names begin with prefix, a folder ending in "/": they lie between
-// the prefix and the prefix with its "/" raised to "0".
+// They lie between the prefix and the prefix with its "/" raised to "0".
 size_t CountWithPrefix(const std::vector<std::string>& names, const std::string& prefix)
 {
 	std::string after = prefix;
@@ -64,12 +74,10 @@ size_t CountWithPrefix(const std::vector<std::string>& names, const std::string&
 	return size_t(last - first);
 }
 
-}
-
-std::vector<std::string> UnzipSelection(const std::vector<std::string>& wanted,
+std::vector<SelectionGroup> UnzipSelection(const std::vector<std::string>& wanted,
 	const std::vector<std::string>& all)
 {
-	std::vector<std::string> patterns;
+	std::vector<SelectionGroup> patterns;
 	for (size_t i = 0; i < wanted.size();) {
 		const std::string& name = wanted[i];
 		// The outermost folder of the name whose entries are all wanted, if any.
@@ -83,24 +91,26 @@ std::vector<std::string> UnzipSelection(const std::vector<std::string>& wanted,
 			}
 		}
 		if (folder.empty()) {
-			patterns.push_back(UnzipEntryPattern(name));
+			patterns.push_back({UnzipEntryPattern(name), i, 1});
 			i++;
 			continue;
 		}
-		patterns.push_back(UnzipEntryPattern(folder) + "*");
+		size_t first = i;
 		while (i < wanted.size() && wanted[i].compare(0, folder.size(), folder) == 0)
 			i++;
+		patterns.push_back({UnzipEntryPattern(folder) + "*", first, i - first});
 	}
 	return patterns;
 }
 
-Arguments ExtractAllButCommand(const std::string& archive, bool junkPaths,
+Arguments ExtractAllButCommand(const std::string& archive, ExtractOptions options,
 	const std::vector<std::string>& excluded, const std::string& dest)
 {
-	Arguments args{junkPaths ? "-oj" : "-o", UnzipArchivePath(archive), "-d", Destination(dest),
-		"-x"};
-	for (const std::string& name : excluded)
-		args.push_back(UnzipEntryPattern(name));
+	Arguments args = ExtractHead(archive, options);
+	args.push_back("-d");
+	args.push_back(Destination(dest));
+	args.push_back("-x");
+	args.insert(args.end(), excluded.begin(), excluded.end());
 	return args;
 }
 

@@ -20,19 +20,34 @@ struct AddOptions {
 Arguments ListCommand(const std::string& archive);
 // unzip -o [-L] ARCHIVE -d DEST/
 Arguments ExtractAllCommand(const std::string& archive, bool lowercase, const std::string& dest);
-// unzip -o|-oj ARCHIVE NAMES... -d DEST/ (names in their safe form)
-Arguments ExtractNamesCommand(const std::string& archive, bool junkPaths,
+// How unzip writes what it extracts: "-j" (no folders), "-L" (lower-case names of
+// upper-case-only systems).
+struct ExtractOptions {
+	bool junkPaths = false;
+	bool lowercase = false;
+};
+
+// unzip -o|-oj [-L] ARCHIVE NAMES... -d DEST/ (names in their safe form)
+Arguments ExtractNamesCommand(const std::string& archive, ExtractOptions options,
 	const std::vector<std::string>& names, const std::string& dest);
 // The same with patterns already in unzip's form (see UnzipSelection).
-Arguments ExtractPatternsCommand(const std::string& archive, bool junkPaths,
+Arguments ExtractPatternsCommand(const std::string& archive, ExtractOptions options,
 	const std::vector<std::string>& patterns, const std::string& dest);
+// One pattern of a selection and the wanted names it stands for: wanted[first] on, count.
+struct SelectionGroup {
+	std::string pattern;
+	size_t first;
+	size_t count;
+};
 // unzip's patterns for the wanted entries of an archive (both sorted, wanted a part of
 // all): a folder whose every entry is wanted becomes one "FOLDER/*", since unzip's "*" also
 // matches "/"; every other name stands for itself.
-std::vector<std::string> UnzipSelection(const std::vector<std::string>& wanted,
+std::vector<SelectionGroup> UnzipSelection(const std::vector<std::string>& wanted,
 	const std::vector<std::string>& all);
-// unzip -o|-oj ARCHIVE -d DEST/ -x NAMES...: everything but the names.
-Arguments ExtractAllButCommand(const std::string& archive, bool junkPaths,
+// How many of the sorted names begin with prefix, a folder ending in "/".
+size_t CountWithPrefix(const std::vector<std::string>& names, const std::string& prefix);
+// unzip -o|-oj [-L] ARCHIVE -d DEST/ -x PATTERNS...: everything but what they match.
+Arguments ExtractAllButCommand(const std::string& archive, ExtractOptions options,
 	const std::vector<std::string>& excluded, const std::string& dest);
 // zip [-j] [-o] [-m] [-D] -LEVEL ARCHIVE -- PATHS...
 Arguments AddCommand(const AddOptions& options, const std::string& archive,

@@ -188,10 +188,15 @@ ZipMiArch::RunOutcome ZipMiArch::Run(const std::string& program, const Arguments
 		fCommands.push_back(std::move(line));
 	}
 	fRunExplained = false;
+	fRunAborted = false;
+	fPrompt.clear();
+	fPromptSoFar.clear();
 	fErrorLines.Clear();
 	HiloHandler* run = new HiloHandler(int(args.size()), this, long(outCode), long(errCode));
 	runner = run;
 	run->PonEjecutable(program.c_str());
+	// The engine answers no question of zip or unzip: each takes its default at once.
+	run->EndInputAtStart(true);
 	if (!folder.empty())
 		run->SetWorkingDirectory(folder.c_str());
 	for (const std::string& argument : args)
@@ -208,8 +213,22 @@ ZipMiArch::RunOutcome ZipMiArch::Run(const std::string& program, const Arguments
 		run->Delete();
 	}
 	runner = nullptr;
+	// An aborted run ends its operation: the window ends this thread as well, and none of the
+	// operation's remaining steps may run meanwhile.
+	if (fRunAborted)
+		kill_thread(find_thread(nullptr));
 	// Killed while the child ended (the window ends the child first): no further step runs.
 	check_thread_killed();
+	// A question left without a newline when the stream ended was asked last.
+	if (!fPromptSoFar.empty())
+		fPrompt = fPromptSoFar;
+	if (!fPrompt.empty()) {
+		std::string name = program.substr(program.rfind('/') + 1);
+		Dialogs()->Alert(ArchiveDialogs::kWarningAlert, "The program \"" + name + "\" asked \""
+			+ fPrompt + "\" and, as nothing here answers it, went on as it does without an "
+			"answer.");
+		fRunExplained = true;
+	}
 	return outcome;
 }
 
@@ -270,14 +289,20 @@ void ZipMiArch::BeginProgress(int32 count, uint32 type)
 	BMessage message(kMsgNewProgress);
 	message.AddInt32(kNumFilesField, count);
 	message.AddInt32(kTypeField, int32(type));
-	PostToApp(&message);
-	WaitForProgressWindow();
+	if (fApplication.SendMessage(&message) != B_OK || !WaitForProgressWindow())
+		Dialogs()->Alert(ArchiveDialogs::kWarningAlert, "The progress window did not open; "
+			"the operation goes on without it.");
 }
 
-void ZipMiArch::WaitForProgressWindow()
+bool ZipMiArch::WaitForProgressWindow()
 {
-	for (int32 tries = 0; find_thread("w>ExtDlg") < 0; tries++)
+	bigtime_t until = system_time() + fProgressWait;
+	for (int32 tries = 0; find_thread("w>ExtDlg") < 0; tries++) {
+		if (system_time() >= until)
+			return false;
 		snooze(tries < 1000 ? 100 : 5000);
+	}
+	return true;
 }
 
 void ZipMiArch::Abort(ArchiveDialogs::AlertKind kind, const char* text, bool opening)
@@ -287,13 +312,14 @@ void ZipMiArch::Abort(ArchiveDialogs::AlertKind kind, const char* text, bool ope
 	bool expected = false;
 	if (!alertShown.compare_exchange_strong(expected, true))
 		return;
-	if (ArchiveDialogs* dialogs = Dialogs())
-		dialogs->Alert(kind, text);
-	else
-		fprintf(stderr, "%s\n", text);
+	Dialogs()->Alert(kind, text);
+	// The runner knew its child before its readers started; childThread is set only once
+	// the start has returned, which the first error byte need not wait for.
+	HiloHandler* current = runner;
 	BMessage abort(kMsgAbortOperation);
 	abort.AddInt32(kThreadIdField, opThread);
-	abort.AddInt32(kThreadIdField, childThread);
+	abort.AddInt32(kThreadIdField, current ? current->getZipHilo() : childThread.load());
+	fRunAborted = true;
 	if (opening)
 		abort.AddBool(kOpenField, true);
 	SendToTarget(&abort);
@@ -314,10 +340,7 @@ void ZipMiArch::ReportFailure(const char* program, const RunOutcome& outcome,
 		if (!lines.empty())
 			text += "\n\n" + lines;
 	}
-	if (ArchiveDialogs* dialogs = Dialogs())
-		dialogs->Alert(ArchiveDialogs::kWarningAlert, text);
-	else
-		fprintf(stderr, "%s\n", text.c_str());
+	Dialogs()->Alert(ArchiveDialogs::kWarningAlert, text);
 }
 
 bool ZipMiArch::ProgramMissing(const std::string& path, const char* name, const char* variable)
@@ -325,10 +348,7 @@ bool ZipMiArch::ProgramMissing(const std::string& path, const char* name, const 
 	if (!path.empty())
 		return false;
 	std::string text = ZipPrograms::MissingText(name, variable);
-	if (ArchiveDialogs* dialogs = Dialogs())
-		dialogs->Alert(ArchiveDialogs::kStopAlert, text);
-	else
-		fprintf(stderr, "%s\n", text.c_str());
+	Dialogs()->Alert(ArchiveDialogs::kStopAlert, text);
 	return true;
 }
 
@@ -339,15 +359,48 @@ std::string ZipMiArch::DestinationPath() const
 
 // #pragma mark - Lines of the child programs
 
+void ZipMiArch::NotePrompt(const std::string& text)
+{
+	// zip's delete lines name entries, and a name may end as a question does.
+	if (fDeleting)
+		return;
+	// unzip's disk-full question is the one the engine acts on, unless an alert is pending.
+	if (!fRunFolder.empty() && IsDiskFullText(text, fRunFolder) && !alertShown)
+		return;
+	bool complete = !text.empty() && text.back() == '\n';
+	std::string prompt;
+	if (IsUnansweredPrompt(text)) {
+		prompt = text.substr(0, ErrorLines::kMaxLine);
+		while (!prompt.empty() && (prompt.back() == '\n' || prompt.back() == ' '))
+			prompt.pop_back();
+	}
+	if (complete) {
+		if (!prompt.empty())
+			fPrompt = prompt;
+		fPromptSoFar.clear();
+	} else {
+		fPromptSoFar = prompt;
+	}
+}
+
 void ZipMiArch::MessageReceived(BMessage* message)
 {
 	const char* text = nullptr;
 	if (message->FindString(kLineField, &text) != B_OK || text == nullptr)
 		return;
 	std::string line(text);
+	if (message->what == kMsgListError || message->what == kMsgAddError
+		|| message->what == kMsgExtractError || message->what == kMsgNotesError)
+		NotePrompt(line);
 	switch (message->what) {
 		case kMsgListOutput:
 			HandleListLine(line);
+			break;
+		case kMsgNotesOutput:
+			fNotes += line;
+			break;
+		case kMsgNotesError:
+			fErrorLines.AddErrorSoFar(line);
 			break;
 		case kMsgListError:
 			fErrorLines.AddErrorSoFar(line);

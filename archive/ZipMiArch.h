@@ -4,6 +4,25 @@
 // progress window) what happens. The window owns it and calls the setters and Go... on its
 // own thread; the runner's readers call MessageReceived on theirs, each stream touching its
 // own state. Delete it only through MiArch::Retire.
+//
+// What goes wrong is told through the handler's ArchiveDialogs, as a warning alert whose text
+// stands on its own, so that the window has nothing to do but let it show (the dialogs block
+// the engine's thread that tells, never the window's):
+//   - rows unzip announced but that could not be read: "unzip lists N entries in this
+//     archive, but M of them could not be read and are not shown. ..." (after the listing;
+//     only the shown entries are then ever extracted, each by its own name);
+//   - entries left out of an extraction, in one alert per extraction: "These entries were not
+//     extracted: their place in the destination folder lies beyond a link that leads outside
+//     it." and/or "...: something of another kind is in their place.", each followed by up to
+//     ten names in their visible form;
+//   - a question zip or unzip asked, which nothing answers (their input ends at their start,
+//     so they take their default at once): "The program "unzip" asked "..." and, as nothing
+//     here answers it, went on as it does without an answer.";
+//   - a progress window that did not open within its wait (10 s): "The progress window did
+//     not open; the operation goes on without it." (the operation then goes on).
+// Rows whose name holds characters that show as nothing carry the visible form in the field
+// kShownNameField ("shown") of "inls"; field "8" is always the stored name, the one to hand
+// back to AddItemLista.
 
 #include <atomic>
 #include <mutex>
@@ -17,6 +36,7 @@
 #include "archive/MiArch.h"
 #include "archive/StrList.h"
 #include "archive/ZipCommands.h"
+#include "archive/ZipPrograms.h"
 #include "kit/app/Messenger.h"
 #include "kit/kernel/OS.h"
 #include "kit/storage/Directory.h"
@@ -51,10 +71,19 @@ public:
 	BList* getListing() override { return &listing; }
 	void QuitaAlarma() { alertShown = false; }
 
+	// How a part of the archive is extracted: by naming it to unzip, or by letting unzip write
+	// all of it into a folder of the handler's own inside the destination and moving the part
+	// into place; automatic chooses by the cost of each and the room on the disk.
+	enum ExtractionWay { kAutomaticWay, kByNamesWay, kStagedWay };
+	void SetExtractionWay(ExtractionWay way) { fExtractionWay = way; }
 	// Bytes of names one run may carry; the system's safe budget when 0.
 	void SetNameBudget(size_t bytes) { fNameBudget = bytes; }
 	// The application (progress window) messages go to; be_app when not set.
 	void SetApplication(const BMessenger& application) { fApplication = application; }
+	// How long an operation waits for the progress window before it goes on without.
+	void SetProgressWindowWait(bigtime_t wait) { fProgressWait = wait; }
+	// The programs to run; those of the environment (ZipPrograms::Get) when not set.
+	void SetPrograms(const ZipPrograms& programs) { fPrograms = programs; fOwnPrograms = true; }
 
 	// Starters: each spawns its operation thread and returns at once.
 	thread_id GoOpen();
@@ -121,17 +150,40 @@ private:
 	void PostToApp(uint32 command);
 	void SendToTarget(BMessage* message);
 	void BeginProgress(int32 count, uint32 type);
-	void WaitForProgressWindow();
+	// Whether the progress window opened within its time.
+	bool WaitForProgressWindow();
+	// Keeps a question the program asked, to tell the user after the run.
+	void NotePrompt(const std::string& text);
 	// The reader-side abort: one alert, then "aniq".
 	void Abort(ArchiveDialogs::AlertKind kind, const char* text, bool opening);
 	ArchiveDialogs* Dialogs() const;
 	std::string DestinationPath() const;
 	size_t Budget() const { return fNameBudget ? fNameBudget : NameBudget(); }
 
+	const ZipPrograms& Programs() const { return fOwnPrograms ? fPrograms : ZipPrograms::Get(); }
 	void HandleListLine(const std::string& piece);
+	void SendRow(const ListingEntry& entry);
+	// Sends the rows held back and builds the names list.
 	void FinishListing();
+	// The stored names of the listed entries, in listing order, from zipnote; empty when
+	// they cannot be had.
+	std::vector<std::string> StoredNames();
 	void HandleAddLine(const std::string& line);
 	void HandleAddError(const std::string& text);
+	// Extracts the entries: every entry, a part named to unzip, or a part staged.
+	void ExtractEntries(std::vector<std::string> wanted, ExtractOptions options);
+	bool ChooseStaging(const std::vector<std::string>& wanted,
+		const std::vector<std::string>& all, ExtractOptions options);
+	void ExtractAll(const std::vector<std::string>& all, ExtractOptions options);
+	// all: every entry, when the wanted ones may be named by their folders; else empty.
+	void ExtractByNames(const std::vector<std::string>& wanted,
+		const std::vector<std::string>& all, ExtractOptions options);
+	void ExtractStaged(const std::vector<std::string>& wanted,
+		const std::vector<std::string>& all);
+	void RunExtraction(const Arguments& command);
+	// One warning for the entries an extraction left out, then none are kept.
+	void ReportLeftOut();
+	void RemoveScheduled(StrList* list, const std::string& target) const;
 	void HandleExtractLine(const std::string& line);
 	void HandleExtractError(const std::string& text);
 
@@ -161,10 +213,38 @@ private:
 	// Output reader state of a listing.
 	LineJoiner fJoiner;
 	ListingParser fParser;
-	std::vector<std::string> fListedNames;
+	struct Listed {
+		std::string name;
+		uint64 size;
+		bool held;  // the row waits for its stored name
+	};
+	std::vector<Listed> fListed;
+	std::vector<ListingEntry> fHeld;
+	std::string fNotes;
+	// The uncompressed size of each entry of entryNames, in its order, when known.
+	std::vector<uint64> fEntrySizes;
+	// Every entry unzip announced was read and shown.
+	bool fListingComplete = false;
+	ZipPrograms fPrograms;
+	bool fOwnPrograms = false;
+	ExtractionWay fExtractionWay = kAutomaticWay;
+	bigtime_t fProgressWait = 10'000'000;
+	// Of the current run: an abort ended it; a question the program asked (error reader,
+	// read by the operation thread once the readers ended).
+	std::atomic<bool> fRunAborted{false};
+	std::string fPrompt;
+	std::string fPromptSoFar;
+	bool fDeleting = false;
+	// Of the current extraction: entries left out, and whether a failure was told yet.
+	std::vector<std::string> fLeftOut;
+	std::vector<std::string> fBlocked;
+	bool fFirstFailure = true;
+
 	// Whether a text of the program explained the current run's failure already.
 	std::atomic<bool> fRunExplained{false};
 	bool fZipRun = false;
+	// The folder unzip writes into in the current run, "" when it writes none.
+	std::string fRunFolder;
 	ErrorLines fErrorLines;
 	mutable std::mutex fCommandsMutex;
 	std::vector<Arguments> fCommands;

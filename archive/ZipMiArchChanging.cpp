@@ -35,10 +35,8 @@ int32 ZipMiArch::addFile()
 		} else if (noToAll) {
 			answer = kAnswerNoToAll;
 		} else {
-			ArchiveDialogs* dialogs = Dialogs();
-			std::string question = std::string(path->String()) + " already exists in zip file"
-				+ ". Do you want to overwrite it? ";
-			answer = dialogs ? dialogs->Ask(question) : kAnswerCancel;
+			answer = Dialogs()->Ask(std::string(path->String()) + " already exists in zip file"
+				+ ". Do you want to overwrite it? ");
 		}
 		switch (answer) {
 			case kAnswerYes:
@@ -78,7 +76,7 @@ void ZipMiArch::AgnadeDeLista(StrList* list)
 	for (int32 i = 0; i < list->CountItems(); i++)
 		paths.push_back(list->StringAt(i)->String());
 	list->LimpiaLista();
-	const ZipPrograms& programs = ZipPrograms::Get();
+	const ZipPrograms& programs = Programs();
 	if (paths.empty() || ProgramMissing(programs.zip, "zip", "VESKZIP_ZIP"))
 		return;
 	AddOptions options;
@@ -91,6 +89,7 @@ void ZipMiArch::AgnadeDeLista(StrList* list)
 	for (const std::vector<std::string>& run : SplitIntoRuns(paths, Budget()))
 		commands.push_back(AddCommand(options, archiveString, run));
 	fZipRun = true;
+	fRunFolder.clear();
 	RunAll(programs.zip, "zip", commands, kMsgAddOutput, kMsgAddError);
 }
 
@@ -120,8 +119,7 @@ void ZipMiArch::HandleAddError(const std::string& text)
 	std::string shown = text.substr(text.find(kZipDuplicateNames) + 11);
 	while (!shown.empty() && shown.back() == '\n')
 		shown.pop_back();
-	if (ArchiveDialogs* dialogs = Dialogs())
-		dialogs->Alert(ArchiveDialogs::kWarningAlert, shown);
+	Dialogs()->Alert(ArchiveDialogs::kWarningAlert, shown);
 }
 
 int32 ZipMiArch::deleteFile()
@@ -155,7 +153,7 @@ std::string MakeEmptyFolder()
 
 void ZipMiArch::DeleteDeLista()
 {
-	const ZipPrograms& programs = ZipPrograms::Get();
+	const ZipPrograms& programs = Programs();
 	if (ProgramMissing(programs.zip, "zip", "VESKZIP_ZIP"))
 		return;
 	std::vector<std::string> patterns;
@@ -175,7 +173,10 @@ void ZipMiArch::DeleteDeLista()
 	for (const std::vector<std::string>& run : SplitIntoRuns(patterns, Budget()))
 		commands.push_back(DeleteCommand(archiveString, run));
 	fZipRun = true;
+	fRunFolder.clear();
+	fDeleting = true;
 	RunAll(programs.zip, "zip", commands, kMsgExtractError, kMsgExtractError, folder);
+	fDeleting = false;
 	if (!folder.empty())
 		rmdir(folder.c_str());
 }

@@ -2,10 +2,13 @@
 
 #include <algorithm>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 
+#include "archive/DestinationGuard.h"
+#include "archive/EntryNames.h"
 #include "archive/SafeNames.h"
+#include "archive/StagingFolder.h"
 #include "archive/ZipMiArch.h"
-#include "archive/ZipPrograms.h"
 #include "archive/ProgressText.h"
 #include "kit/app/Roster.h"
 #include "kit/storage/EntryRef.h"
@@ -15,13 +18,11 @@ int32 ZipMiArch::extractTo()
 {
 	// Only files print a progress line; directories are "creating:" lines.
 	BeginProgress(fileCount, kProgressTypeExtracting);
-	const ZipPrograms& programs = ZipPrograms::Get();
-	if (!ProgramMissing(programs.unzip, "unzip", "VESKZIP_UNZIP")) {
-		fZipRun = false;
-		RunAll(programs.unzip, "unzip",
-			{ExtractAllCommand(archiveString, lowercaseFlag, DestinationPath())},
-			kMsgExtractOutput, kMsgExtractError);
-	}
+	std::vector<std::string> all;
+	all.reserve(size_t(entryNames.CountItems()));
+	for (int32 i = 0; i < entryNames.CountItems(); i++)
+		all.push_back(entryNames.StringAt(i)->String());
+	ExtractEntries(all, {false, lowercaseFlag});
 	PostToApp(kMsgCloseProgress);
 	return 1;
 }
@@ -32,57 +33,263 @@ void ZipMiArch::ExtraeDeLista(StrList* names)
 	for (int32 i = 0; i < names->CountItems(); i++)
 		wanted.push_back(names->StringAt(i)->String());
 	names->LimpiaLista();
-	const ZipPrograms& programs = ZipPrograms::Get();
-	if (wanted.empty() || ProgramMissing(programs.unzip, "unzip", "VESKZIP_UNZIP"))
-		return;
-
-	// unzip matches every name against every entry, and one command line holds about
-	// 2 MiB: name every entry and it is the whole archive; name most and it is the rest left
-	// out; else the names go over as many runs as their size needs.
-	std::vector<std::string> all;
-	all.reserve(size_t(entryNames.CountItems()));
-	for (int32 i = 0; i < entryNames.CountItems(); i++)
-		all.push_back(entryNames.StringAt(i)->String());
-	std::vector<std::string> unknown, excluded;
-	std::set_difference(wanted.begin(), wanted.end(), all.begin(), all.end(),
-		std::back_inserter(unknown));
-	std::set_difference(all.begin(), all.end(), wanted.begin(), wanted.end(),
-		std::back_inserter(excluded));
-	size_t budget = Budget();
-	auto cost = [](const std::string& name) { return ArgumentCost(UnzipEntryPattern(name)); };
-	size_t excludedCost = 0;
-	for (const std::string& name : excluded)
-		excludedCost += cost(name);
-
-	std::vector<Arguments> commands;
-	std::string dest = DestinationPath();
-	if (unknown.empty() && excluded.empty()) {
-		commands.push_back(ExtractNamesCommand(archiveString, junkPathFlag, {}, dest));
-	} else if (unknown.empty() && excluded.size() < wanted.size() && excludedCost <= budget) {
-		commands.push_back(ExtractAllButCommand(archiveString, junkPathFlag, excluded, dest));
-	} else {
-		// Whole folders go as one pattern each: fewer names to match against every entry.
-		std::vector<std::string> patterns;
-		if (unknown.empty())
-			patterns = UnzipSelection(wanted, all);
-		else
-			for (const std::string& name : wanted)
-				patterns.push_back(UnzipEntryPattern(name));
-		for (const std::vector<std::string>& run : SplitIntoRuns(patterns, budget))
-			commands.push_back(ExtractPatternsCommand(archiveString, junkPathFlag, run, dest));
-	}
-	fZipRun = false;
-	RunAll(programs.unzip, "unzip", commands, kMsgExtractOutput, kMsgExtractError);
+	if (!wanted.empty())
+		ExtractEntries(wanted, {junkPathFlag, false});
 }
 
 namespace {
 
-bool ExistsIn(const std::string& folder, std::string name)
+// What extracting costs, in seconds, as measured with unzip 6.0 on a 100,000-entry archive
+// of small files: unzip tries each name against each entry (4.7 to 8.7 ns a time, as the
+// machine is idle or busy), and an entry written costs about twice one removed. Whole
+// folders are moved at once, so moving costs little.
+constexpr double kMatchSeconds = 8e-9;    // one entry against one name
+constexpr double kEntrySeconds = 40e-6;   // one entry written
+constexpr double kByteSeconds = 2e-9;     // one byte written
+constexpr double kRemoveSeconds = 20e-6;  // one staged entry removed
+constexpr double kMoveSeconds = 5e-6;     // one staged entry put in place and counted
+
+uint64 FreeBytes(const std::string& folder)
 {
-	while (name.size() > 1 && name.back() == '/')
-		name.pop_back();
-	struct stat st;
-	return lstat((folder + "/" + name).c_str(), &st) == 0;
+	struct statvfs st;
+	if (statvfs(folder.c_str(), &st) != 0)
+		return 0;
+	return uint64(st.f_bavail) * st.f_frsize;
+}
+
+}
+
+void ZipMiArch::ExtractEntries(std::vector<std::string> wanted, ExtractOptions options)
+{
+	const ZipPrograms& programs = Programs();
+	if (ProgramMissing(programs.unzip, "unzip", "VESKZIP_UNZIP"))
+		return;
+	std::sort(wanted.begin(), wanted.end());
+	wanted.erase(std::unique(wanted.begin(), wanted.end()), wanted.end());
+	std::vector<std::string> all;
+	all.reserve(size_t(entryNames.CountItems()));
+	for (int32 i = 0; i < entryNames.CountItems(); i++)
+		all.push_back(entryNames.StringAt(i)->String());
+	// Patterns stand for what the user saw only when every entry was seen and chosen from.
+	bool known = fListingComplete && std::includes(all.begin(), all.end(), wanted.begin(),
+		wanted.end());
+	fZipRun = false;
+	fLeftOut.clear();
+	fBlocked.clear();
+	fFirstFailure = true;
+	if (known && wanted.size() == all.size()) {
+		ExtractAll(all, options);
+	} else if (known && ChooseStaging(wanted, all, options)) {
+		ExtractStaged(wanted, all);
+	} else {
+		ExtractByNames(wanted, known ? all : std::vector<std::string>(), options);
+	}
+	ReportLeftOut();
+}
+
+bool ZipMiArch::ChooseStaging(const std::vector<std::string>& wanted,
+	const std::vector<std::string>& all, ExtractOptions options)
+{
+	if (fExtractionWay != kAutomaticWay)
+		return fExtractionWay == kStagedWay && !options.junkPaths;
+	if (options.junkPaths || options.lowercase || fEntrySizes.size() != all.size())
+		return false;
+	double n = double(all.size()), k = double(wanted.size());
+	uint64 allBytes = 0, wantedBytes = 0;
+	for (size_t i = 0, w = 0; i < all.size(); i++) {
+		allBytes += fEntrySizes[i];
+		if (w < wanted.size() && wanted[w] == all[i]) {
+			wantedBytes += fEntrySizes[i];
+			w++;
+		}
+	}
+	double byNames = n * std::min(k, n - k) * kMatchSeconds + k * kEntrySeconds
+		+ double(wantedBytes) * kByteSeconds;
+	double staged = n * kEntrySeconds + double(allBytes) * kByteSeconds
+		+ (n - k) * kRemoveSeconds + k * kMoveSeconds;
+	if (staged >= byNames)
+		return false;
+	// The unwanted entries are written too: never where they could fill the disk.
+	uint64 extra = allBytes - wantedBytes + uint64(n - k) * 4096 + (uint64(64) << 20);
+	if (FreeBytes(DestinationPath()) < extra)
+		return false;
+	// Each wanted entry is found again under its own name.
+	return std::all_of(all.begin(), all.end(), IsPlainEntryName);
+}
+
+void ZipMiArch::ExtractAll(const std::vector<std::string>& all, ExtractOptions options)
+{
+	// One run; the links are looked at as it starts.
+	std::string dest = DestinationPath();
+	DestinationGuard guard(dest);
+	std::vector<std::string> outside = guard.Outside(all, options.junkPaths, options.lowercase);
+	fLeftOut.insert(fLeftOut.end(), outside.begin(), outside.end());
+	Arguments command;
+	if (outside.empty()) {
+		command = options.junkPaths ? ExtractNamesCommand(archiveString, options, {}, dest)
+			: ExtractAllCommand(archiveString, options.lowercase, dest);
+	} else {
+		std::vector<std::string> patterns;
+		for (const std::string& name : outside)
+			patterns.push_back(UnzipEntryPattern(name));
+		command = ExtractAllButCommand(archiveString, options, patterns, dest);
+	}
+	fRunFolder = dest;
+	RunExtraction(command);
+}
+
+void ZipMiArch::ExtractByNames(const std::vector<std::string>& wanted,
+	const std::vector<std::string>& all, ExtractOptions options)
+{
+	std::string dest = DestinationPath();
+	size_t budget = Budget();
+	// Most entries wanted: name the rest instead, in one run, if they fit.
+	if (!all.empty()) {
+		std::vector<std::string> excluded;
+		std::set_difference(all.begin(), all.end(), wanted.begin(), wanted.end(),
+			std::back_inserter(excluded));
+		size_t cost = 0;
+		for (const std::string& name : excluded)
+			cost += ArgumentCost(UnzipEntryPattern(name));
+		if (excluded.size() < wanted.size() && cost <= budget) {
+			DestinationGuard guard(dest);
+			std::vector<std::string> outside = guard.Outside(wanted, options.junkPaths,
+				options.lowercase);
+			fLeftOut.insert(fLeftOut.end(), outside.begin(), outside.end());
+			excluded.insert(excluded.end(), outside.begin(), outside.end());
+			std::vector<std::string> patterns;
+			for (const std::string& name : excluded)
+				patterns.push_back(UnzipEntryPattern(name));
+			fRunFolder = dest;
+			RunExtraction(ExtractAllButCommand(archiveString, options, patterns, dest));
+			return;
+		}
+	}
+	// Whole folders go as one pattern each: fewer names to match against every entry.
+	std::vector<SelectionGroup> groups;
+	if (!all.empty()) {
+		groups = UnzipSelection(wanted, all);
+	} else {
+		for (size_t i = 0; i < wanted.size(); i++)
+			groups.push_back({UnzipEntryPattern(wanted[i]), i, 1});
+	}
+	std::vector<std::string> patterns;
+	for (const SelectionGroup& group : groups)
+		patterns.push_back(group.pattern);
+	size_t next = 0;
+	for (const std::vector<std::string>& run : SplitIntoRuns(patterns, budget)) {
+		// Links are looked at as each run starts: an earlier run may have made one.
+		DestinationGuard guard(dest);
+		std::vector<std::string> runPatterns;
+		for (size_t i = 0; i < run.size(); i++, next++) {
+			const SelectionGroup& group = groups[next];
+			std::vector<std::string> names(wanted.begin() + long(group.first),
+				wanted.begin() + long(group.first + group.count));
+			std::vector<std::string> outside = guard.Outside(names, options.junkPaths,
+				options.lowercase);
+			if (outside.empty()) {
+				runPatterns.push_back(group.pattern);
+				continue;
+			}
+			fLeftOut.insert(fLeftOut.end(), outside.begin(), outside.end());
+			for (const std::string& name : names)
+				if (std::find(outside.begin(), outside.end(), name) == outside.end())
+					runPatterns.push_back(UnzipEntryPattern(name));
+		}
+		if (runPatterns.empty())
+			continue;
+		fRunFolder = dest;
+		RunExtraction(ExtractPatternsCommand(archiveString, options, runPatterns, dest));
+	}
+}
+
+void ZipMiArch::ExtractStaged(const std::vector<std::string>& wanted,
+	const std::vector<std::string>& all)
+{
+	std::string dest = DestinationPath();
+	StagingFolder staging(dest);
+	if (staging.Path().empty()) {
+		ExtractByNames(wanted, all, {});
+		return;
+	}
+	fRunFolder = staging.Path();
+	// Quiet: a line for each entry costs unzip more than a third of its time. The progress
+	// window counts the entries once they are in place instead.
+	Arguments command = ExtractAllCommand(archiveString, false, staging.Path());
+	command.insert(command.begin() + 1, "-q");
+	RunExtraction(command);
+	// Links are looked at as each entry is put in place.
+	DestinationGuard guard(dest);
+	StagingFolder::Moved moved = staging.MoveInto(guard, wanted, all);
+	fLeftOut.insert(fLeftOut.end(), moved.outside.begin(), moved.outside.end());
+	fBlocked.insert(fBlocked.end(), moved.blocked.begin(), moved.blocked.end());
+	std::vector<std::string> missed = moved.outside;
+	missed.insert(missed.end(), moved.blocked.begin(), moved.blocked.end());
+	std::sort(missed.begin(), missed.end());
+	for (const std::string& name : wanted) {
+		if (name.back() == '/' || std::binary_search(missed.begin(), missed.end(), name))
+			continue;
+		BMessage step(kMsgProgressStep);
+		step.AddString(kProgressNameField, ShortenedProgressName(dest + "/" + name).c_str());
+		PostToApp(&step);
+	}
+}
+
+void ZipMiArch::RunExtraction(const Arguments& command)
+{
+	RunOutcome outcome = Run(Programs().unzip, command, kMsgExtractOutput, kMsgExtractError);
+	// unzip fails from 2 on; one warning for the first failure no text of its explained.
+	if (fFirstFailure && (!outcome.started || (outcome.status >= 2 && !fRunExplained))) {
+		fFirstFailure = false;
+		ReportFailure("unzip", outcome, outcome.status);
+	}
+}
+
+namespace {
+
+std::string NameList(std::vector<std::string> names)
+{
+	std::sort(names.begin(), names.end());
+	names.erase(std::unique(names.begin(), names.end()), names.end());
+	constexpr size_t kShown = 10;
+	std::string text;
+	for (size_t i = 0; i < names.size() && i < kShown; i++)
+		text += "\n" + VisibleName(names[i]);
+	if (names.size() > kShown)
+		text += "\n... and " + std::to_string(names.size() - kShown) + " more";
+	return text;
+}
+
+}
+
+void ZipMiArch::ReportLeftOut()
+{
+	std::string text;
+	if (!fLeftOut.empty())
+		text = "These entries were not extracted: their place in the destination folder lies "
+			"beyond a link that leads outside it." + NameList(fLeftOut);
+	if (!fBlocked.empty())
+		text += std::string(text.empty() ? "" : "\n\n") + "These entries were not extracted: "
+			"something of another kind is in their place." + NameList(fBlocked);
+	if (!text.empty())
+		Dialogs()->Alert(ArchiveDialogs::kWarningAlert, text);
+	fLeftOut.clear();
+	fBlocked.clear();
+}
+
+namespace {
+
+// Whether unzip would replace something in folder when it writes the entry there.
+bool ExistsIn(const std::string& folder, const std::vector<std::string>& paths)
+{
+	for (std::string path : paths) {
+		while (path.size() > 1 && path.back() == '/')
+			path.pop_back();
+		struct stat st;
+		if (lstat((folder + "/" + path).c_str(), &st) == 0)
+			return true;
+	}
+	return false;
 }
 
 }
@@ -99,10 +306,12 @@ int32 ZipMiArch::unarchFile()
 	std::string dest = DestinationPath();
 	for (int32 i = 0; i < pendingList.CountItems(); i++) {
 		const BString* entry = pendingList.StringAt(i);
-		BString t(*entry);
-		if (junkPathFlag)
-			StrList::DameNombreSinPath(&t);
-		bool clashOnDisk = ExistsIn(dest, t.String());
+		// Where unzip writes it: it drops control characters and ".." parts, among others.
+		std::vector<std::string> paths = UnzipDiskPaths(entry->String(), junkPathFlag, false);
+		if (paths.empty())
+			continue;
+		BString t(paths.front().c_str());
+		bool clashOnDisk = ExistsIn(dest, paths);
 		bool clashInRun = scheduled.HasItem(&t);
 		if ((!clashOnDisk && !clashInRun) || yesToAll) {
 			extractList.Inserta(entry);
@@ -111,22 +320,22 @@ int32 ZipMiArch::unarchFile()
 		}
 		if (noToAll)
 			continue;
+		std::string shown = VisibleName(t.String());
 		std::string question;
 		if (clashInRun) {
-			question = std::string("You are going to extract another entry with the name :")
-				+ t.String() + ".Do you want to replace it?";
+			question = "You are going to extract another entry with the name :" + shown
+				+ ".Do you want to replace it?";
 		} else {
-			question = std::string(t.EndsWith("/") ? "The directory " : "The file ")
-				+ t.String() + " already exists. Do you want to replace it?";
+			question = std::string(t.EndsWith("/") ? "The directory " : "The file ") + shown
+				+ " already exists. Do you want to replace it?";
 		}
 		PostToApp(kMsgStopAnimation);
-		ArchiveDialogs* dialogs = Dialogs();
-		int32 answer = dialogs ? dialogs->Ask(question) : kAnswerCancel;
+		int32 answer = Dialogs()->Ask(question);
 		switch (answer) {
 			case kAnswerYes:
 			case kAnswerYesToAll:
 				if (clashInRun)
-					extractList.BorraEspecial(&t);
+					RemoveScheduled(&extractList, t.String());
 				else
 					scheduled.Inserta(&t);
 				extractList.Inserta(entry);
@@ -147,7 +356,7 @@ int32 ZipMiArch::unarchFile()
 		// The progress window counts files only, as unzip prints lines for files only.
 		if (answer > kAnswerYesToAll && !t.EndsWith("/")) {
 			BMessage skipped(kMsgProgressStep);
-			skipped.AddString(kProgressNameField, t.String());
+			skipped.AddString(kProgressNameField, shown.c_str());
 			PostToApp(&skipped);
 		}
 	}
@@ -157,6 +366,19 @@ int32 ZipMiArch::unarchFile()
 	PostToApp(kMsgCloseProgress);
 	OpenFolder();
 	return 1;
+}
+
+void ZipMiArch::RemoveScheduled(StrList* list, const std::string& target) const
+{
+	// The earlier entry that goes to the same place gives way to the later one.
+	for (int32 i = 0; i < list->CountItems(); i++) {
+		std::vector<std::string> paths = UnzipDiskPaths(list->StringAt(i)->String(),
+			junkPathFlag, false);
+		if (!paths.empty() && paths.front() == target) {
+			delete static_cast<BString*>(list->RemoveItem(i));
+			return;
+		}
+	}
 }
 
 void ZipMiArch::OpenFolder()
@@ -196,7 +418,7 @@ void ZipMiArch::HandleExtractError(const std::string& text)
 	else if (complete && (text.find("error") != std::string::npos
 		|| text.find("warning") != std::string::npos))
 		fErrorLines.Add(text);
-	if (IsDiskFullText(text) && !alertShown) {
+	if (!fZipRun && IsDiskFullText(text, fRunFolder) && !alertShown) {
 		PostToApp(kMsgStopAnimation);
 		Abort(ArchiveDialogs::kWarningAlert, "Write error. Disk full?", false);
 	}

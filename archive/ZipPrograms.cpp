@@ -52,6 +52,13 @@ ZipPrograms ZipPrograms::Resolve()
 	ZipPrograms programs;
 	programs.zip = FromVariable("VESKZIP_ZIP", "zip");
 	programs.unzip = FromVariable("VESKZIP_UNZIP", "unzip");
+	const char* zipnote = getenv("VESKZIP_ZIPNOTE");
+	if (zipnote && *zipnote) {
+		programs.zipnote = FindProgram(zipnote);
+	} else if (!programs.zip.empty()) {
+		std::string beside = programs.zip.substr(0, programs.zip.rfind('/') + 1) + "zipnote";
+		programs.zipnote = IsExecutableFile(beside) ? beside : FindProgram("zipnote");
+	}
 	return programs;
 }
 

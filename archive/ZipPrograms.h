@@ -1,12 +1,15 @@
 #pragma once
 // Where zip and unzip are: $VESKZIP_ZIP / $VESKZIP_UNZIP when set, else the first executable
-// "zip" / "unzip" on $PATH; resolved once, to an absolute path, at the first use.
+// "zip" / "unzip" on $PATH; resolved once, to an absolute path, at the first use. zipnote,
+// which comes with zip, tells the stored form of names that unzip shows escaped:
+// $VESKZIP_ZIPNOTE, else the one beside zip, else the one on $PATH.
 
 #include <string>
 
 struct ZipPrograms {
 	std::string zip;    // "" when not found
 	std::string unzip;  // "" when not found
+	std::string zipnote;  // "" when not found
 
 	static const ZipPrograms& Get();
 	// Resolves afresh from the environment (tests change it).

@@ -84,11 +84,13 @@ thread_id HiloHandler::Ejecuta()
 		argv.push_back(args[size_t(i)].data());
 	argv.push_back(nullptr);
 	long child = -1;
-	if (ExecControlled(argv.data(), argCount, &child) < 0) {
+	// With the input ended at the start there is no write end to return: the child tells.
+	if (ExecControlled(argv.data(), argCount, &child) < 0 && child < 0) {
 		printf("fileDesc[0] no valido\n");
 		fflush(stdout);
 		return -1;
 	}
+	// Known before either reader starts, so that whoever a reader tells can name the child.
 	childThread = thread_id(child);
 
 	outReader = spawn_thread(readOutHiloLanzado, "Outlector", B_NORMAL_PRIORITY, this);
@@ -148,6 +150,10 @@ int HiloHandler::ExecControlled(char** arguments, int, long* child)
 	}
 	if (child)
 		*child = spawned;
+	if (endInput) {
+		close(inPipe[1]);
+		inPipe[1] = -1;
+	}
 	std::lock_guard lock(fFdMutex);
 	outFd = outPipe[0];
 	inFd = inPipe[1];

@@ -30,12 +30,16 @@ public:
 	void BorraArgumentos();
 	void SetOutMessage(long code) { outCode = uint32(code); }
 	void SetErrMessage(long code) { errCode = uint32(code); }
+	// The child's standard input is at its end from the start, so that any question it asks
+	// takes its default at once instead of waiting for an answer that never comes.
+	void EndInputAtStart(bool end) { endInput = end; }
 	// The folder the child starts in; the runner's own when none is set.
 	void SetWorkingDirectory(const char* path) { workingDirectory = path ? path : ""; }
 
 	// Starts the child and both readers: the child's id, or -1.
 	thread_id Ejecuta();
-	// The child-starting step: the parent's write end of the child's standard input, or -1.
+	// The child-starting step: the parent's write end of the child's standard input, or -1
+	// (also when the input was ended at the start; child then tells whether it started).
 	int ExecControlled(char** arguments, int count, long* child);
 	thread_id getZipHilo() const { return childThread; }
 	// Gives the child "y" on its standard input, then end of file.
@@ -68,5 +72,6 @@ private:
 	int inFd = -1;
 	int errFd = -1;
 	std::string workingDirectory;
+	bool endInput = false;
 	std::mutex fFdMutex;
 };

@@ -14,10 +14,15 @@ const uint32 kMsgAddError = FourCC("eafl");       // zip standard error while ad
 const uint32 kMsgExtractOutput = FourCC("xgfl");  // unzip standard output while extracting
 const uint32 kMsgExtractError = FourCC("exfl");   // unzip standard error; zip while deleting
 const uint32 kMsgUnusedOutput = FourCC("uafl");   // no runner is given it; ignored
+const uint32 kMsgNotesOutput = FourCC("ntfl");    // zipnote standard output (stored names)
+const uint32 kMsgNotesError = FourCC("enfl");     // zipnote standard error
 const char* const kLineField = "linea";
 
 // From the archive handler to the main window.
 const uint32 kMsgListingLine = FourCC("inls");    // "0" to "8": one entry of the listing
+// In "inls" only when the name ("8") holds characters that show as nothing or as something
+// else: the name as the list shows it (see VisibleName in archive/EntryNames.h).
+const char* const kShownNameField = "shown";
 const uint32 kMsgArchiveChanged = FourCC("uPdT"); // before the archive is listed again
 const uint32 kMsgAbortOperation = FourCC("aniq"); // "thread_id" x2, "open" when listing
 const char* const kThreadIdField = "thread_id";

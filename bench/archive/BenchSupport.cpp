@@ -10,8 +10,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "runner/MessageCodes.h"
-
 extern char** environ;
 
 namespace bench {
@@ -76,15 +74,6 @@ double TimeRaw(const std::vector<std::string>& argv)
 	return Now() - start;
 }
 
-int Run(const std::vector<std::string>& argv, const std::string& folder)
-{
-	pid_t pid = Spawn(argv, folder, -1);
-	int status = 0;
-	if (pid < 0 || waitpid(pid, &status, 0) < 0)
-		return -1;
-	return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
 std::string ArchiveOfEntries(int count)
 {
 	std::string archive = DataFolder() + "/entries-" + std::to_string(count) + ".zip";
@@ -106,7 +95,7 @@ std::string ArchiveOfEntries(int count)
 	}
 	list.close();
 	std::fprintf(stderr, "(making %s)\n", archive.c_str());
-	Run({"sh", "-c", "zip -q -D -@ \"$0\" < .list", archive + ".tmp"}, source);
+	harness::RunProgram({"sh", "-c", "zip -q -D -@ \"$0\" < .list", archive + ".tmp"}, source);
 	std::filesystem::rename(archive + ".tmp", archive);
 	RemoveTree(source);
 	return archive;
@@ -124,72 +113,6 @@ std::string MakeTempFolder()
 	if (mkdtemp(pattern.data()) == nullptr)
 		return "";
 	return pattern;
-}
-
-void Dialogs::Alert(AlertKind, const std::string& text)
-{
-	std::fprintf(stderr, "alert: %s\n", text.c_str());
-}
-
-void App::MessageReceived(BMessage* message)
-{
-	switch (message->what) {
-		case kMsgNewProgress:
-			if (fProgress == nullptr) {
-				fProgress = new BLooper("w>ExtDlg");
-				fProgress->Run();
-			}
-			break;
-		case kMsgProgressStep:
-			steps++;
-			break;
-		case kMsgCloseProgress:
-			if (fProgress != nullptr) {
-				fProgress->Lock();
-				fProgress->Quit();
-				fProgress = nullptr;
-			}
-			break;
-		default:
-			break;
-	}
-}
-
-void Window::MessageReceived(BMessage* message)
-{
-	if (message->what == kMsgListingLine)
-		rows.push_back(DetachCurrentMessage());
-}
-
-Window::~Window()
-{
-	for (BMessage* row : rows)
-		delete row;
-}
-
-Engine::Engine()
-	: app(new App), window(new Window)
-{
-	app->Run();
-	window->Run();
-	handler = new ZipMiArch(window, &dialogs);
-	handler->SetApplication(BMessenger(app));
-}
-
-Engine::~Engine()
-{
-	MiArch::Retire(handler);
-	kit::wait_for_loopers_idle(600'000'000);
-	window->Lock();
-	window->Quit();
-	app->Lock();
-	app->Quit();
-}
-
-void Engine::Finish(thread_id operation)
-{
-	wait_for_thread(operation, nullptr);
-	kit::wait_for_loopers_idle(600'000'000);
 }
 
 }

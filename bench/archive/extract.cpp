@@ -24,7 +24,7 @@ int main()
 			std::ofstream(source + "/file" + std::to_string(i) + ".bin", std::ios::binary)
 				<< data;
 		}
-		bench::Run({"sh", "-c", "zip -q \"$0\" file*.bin", archive}, source);
+		harness::RunProgram({"sh", "-c", "zip -q \"$0\" file*.bin", archive}, source);
 		bench::RemoveTree(source);
 	}
 	std::string unzip = ZipPrograms::Get().unzip;

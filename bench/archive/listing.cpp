@@ -30,9 +30,9 @@ int main()
 			double start = bench::Now();
 			engine.Finish(engine.handler->GoOpen());
 			double took = bench::Now() - start;
-			if (int(engine.window->rows.size()) != count)
+			if (int(engine.window->KeptRows()) != count)
 				std::fprintf(stderr, "expected %d rows, got %zu\n", count,
-					engine.window->rows.size());
+					engine.window->KeptRows());
 			engineBest = std::min(engineBest, took);
 			// Freed memory is reused by later rounds; the first shows what the rows cost.
 			if (round == 0)

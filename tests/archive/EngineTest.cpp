@@ -11,7 +11,6 @@
 #include "archive/ZipCommands.h"
 #include "archive/ZipPrograms.h"
 #include "runner/MessageCodes.h"
-#include "tests/archive/EngineHarness.h"
 #include "tests/archive/RealZip.h"
 
 namespace {
@@ -298,7 +297,12 @@ TEST(UnzipSelection, NamesWholeFoldersByOnePattern)
 		{{"d/e/x", "d/y"}, {"d/e/x", "d/y"}},  // d/e/ itself is not wanted
 	};
 	for (const Case& c : cases)
-		EXPECT_EQ(UnzipSelection(c.wanted, all), c.patterns);
+	{
+		Strings patterns;
+		for (const SelectionGroup& group : UnzipSelection(c.wanted, all))
+			patterns.push_back(group.pattern);
+		EXPECT_EQ(patterns, c.patterns);
+	}
 }
 
 TEST(ZipMiArchExtract, AWholeFolderGoesAsOnePattern)

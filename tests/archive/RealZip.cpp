@@ -7,15 +7,11 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
-#include <spawn.h>
 #include <sstream>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include "kit/storage/FindDirectory.h"
 #include "kit/storage/Path.h"
-
-extern char** environ;
 
 std::vector<std::string> TreeOf(const std::string& root)
 {
@@ -26,40 +22,6 @@ std::vector<std::string> TreeOf(const std::string& root)
 	}
 	std::sort(out.begin(), out.end());
 	return out;
-}
-
-int RunProgram(const std::vector<std::string>& argv, const std::string& folder,
-	std::string* output)
-{
-	int pipeFds[2];
-	if (pipe2(pipeFds, O_CLOEXEC) != 0)
-		return -1;
-	posix_spawn_file_actions_t actions;
-	posix_spawn_file_actions_init(&actions);
-	posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
-	posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-	posix_spawn_file_actions_adddup2(&actions, pipeFds[1], 1);
-	posix_spawn_file_actions_adddup2(&actions, pipeFds[1], 2);
-	std::vector<char*> args;
-	for (const std::string& arg : argv)
-		args.push_back(const_cast<char*>(arg.c_str()));
-	args.push_back(nullptr);
-	pid_t pid;
-	int error = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
-	posix_spawn_file_actions_destroy(&actions);
-	close(pipeFds[1]);
-	std::string text;
-	char buffer[4096];
-	for (ssize_t got; (got = read(pipeFds[0], buffer, sizeof buffer)) > 0;)
-		text.append(buffer, size_t(got));
-	close(pipeFds[0]);
-	if (output)
-		*output = text;
-	if (error != 0)
-		return -1;
-	int status = 0;
-	waitpid(pid, &status, 0);
-	return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 void MakeArchive(const std::string& archive, const std::string& folder,

@@ -5,13 +5,15 @@
 #include <string>
 #include <vector>
 
+#include "tests/archive/harness/EngineHarness.h"
 #include "tests/support/TestSupport.h"
+
+using harness::Engine;
+using harness::RunProgram;
+using harness::ScriptedDialogs;
 
 // Every file and folder below root, relative, folders with a trailing "/", sorted.
 std::vector<std::string> TreeOf(const std::string& root);
-// Runs a program (argument vector, no shell) in a working folder; its exit status.
-int RunProgram(const std::vector<std::string>& argv, const std::string& folder,
-	std::string* output = nullptr);
 // Makes archive from the files named (relative to folder), stored by zip under those names.
 void MakeArchive(const std::string& archive, const std::string& folder,
 	const std::vector<std::string>& names, bool directoryEntries = false);

@@ -70,7 +70,7 @@ TEST(SafeNames, EachHostileNameExtractsOnlyItsEntry)
 	for (const std::string& name : names) {
 		ScratchFolder out;
 		std::vector<std::string> argv{"unzip"};
-		for (const std::string& arg : ExtractNamesCommand(archive, false, {name}, out.Path()))
+		for (const std::string& arg : ExtractNamesCommand(archive, {}, {name}, out.Path()))
 			argv.push_back(arg);
 		std::string output;
 		EXPECT_EQ(RunProgram(argv, work.Path(), &output), 0) << name << output;

@@ -116,6 +116,46 @@ TEST(ListingParser, KeepsNamesWholeWithTheirBlanks)
 	EXPECT_FALSE(ListingParser::ParseEntry("    3009               29  99%      7 files\n", &entry));
 }
 
+TEST(ListingParser, ReadsNegativeRatiosAndCountsWhatItCouldNotRead)
+{
+	std::vector<std::string> lines = Transcript("unzip-6.0-list-grown.txt");
+	ListingParser parser;
+	std::vector<ListingEntry> entries;
+	for (const std::string& line : lines)
+		if (auto entry = parser.Feed(line))
+			entries.push_back(*entry);
+	EXPECT_EQ(Names(entries), (std::vector<std::string>{"d/grown.bin", "d/small.txt",
+		"top.bin"}));
+	EXPECT_EQ(entries[0].fields[ListingEntry::kRatio], "-67%");
+	EXPECT_EQ(parser.Announced(), 3);
+	EXPECT_EQ(parser.Unreadable(), 0);
+
+	// A line of the section that is no entry is counted, never silently dropped.
+	lines[3] = "    1000  Defl:N       11  99% someday 03:24 9a38da03  d/small.txt\n";
+	parser.Reset();
+	entries.clear();
+	for (const std::string& line : lines)
+		if (auto entry = parser.Feed(line))
+			entries.push_back(*entry);
+	EXPECT_EQ(Names(entries), (std::vector<std::string>{"d/grown.bin", "top.bin"}));
+	EXPECT_EQ(parser.Unreadable(), 1);
+	EXPECT_EQ(parser.Announced(), 3);
+
+	struct Case {
+		const char* line;
+		int64 count;
+	} totals[] = {
+		{"    1043               61  94%                            3 files\n", 3},
+		{"       0                0   0%                            1 file\n", 1},
+		{"       0                0   0%                            0 files\n", 0},
+		{"       1  Stored        1   0% 2026-12-22 03:24 8cdc1683  7 files\n", 7},
+		{"no files\n", -1},
+		{"    1043   x3 files\n", -1},
+	};
+	for (const Case& c : totals)
+		EXPECT_EQ(ListingParser::ParseTotals(c.line), c.count) << c.line;
+}
+
 TEST(ListingParser, StartsEveryListingOutsideTheEntries)
 {
 	ListingParser parser;
@@ -200,13 +240,39 @@ TEST(ErrorTexts, RecognisesTheFailuresTheEngineActsOn)
 		duplicate = duplicate || IsDuplicateNamesText(line);
 	EXPECT_TRUE(duplicate);
 
-	// The question arrives byte by byte; it counts once it is complete.
+	// The question arrives byte by byte; it counts once it is complete, about a file below
+	// the destination.
 	std::string question = "/tmp/tfs/big.bin:  write error (disk full?).  Continue? (y/n/^C) ";
 	for (size_t length = 1; length < question.size(); length++)
-		EXPECT_FALSE(IsDiskFullText(question.substr(0, length))) << length;
-	EXPECT_TRUE(IsDiskFullText(question));
-	EXPECT_TRUE(IsDiskFullText("a:  b:  write error (disk full?).  Continue? (y/n/^C) "));
-	EXPECT_FALSE(IsDiskFullText("warning:  /tmp/tfs/big.bin is probably truncated\n"));
+		EXPECT_FALSE(IsDiskFullText(question.substr(0, length), "/tmp/tfs")) << length;
+	EXPECT_TRUE(IsDiskFullText(question, "/tmp/tfs"));
+	EXPECT_TRUE(IsDiskFullText(question + "\n", "/tmp/tfs"));
+	EXPECT_TRUE(IsDiskFullText("/tmp/tfs/a:  b:  write error (disk full?).  Continue? (y/n/^C) ",
+		"/tmp/tfs"));
+	EXPECT_FALSE(IsDiskFullText(question, "/tmp/other"));
+	EXPECT_FALSE(IsDiskFullText(question, ""));
+	EXPECT_FALSE(IsDiskFullText("warning:  /tmp/tfs/big.bin is probably truncated\n", "/tmp/tfs"));
+}
+
+TEST(ErrorTexts, APathHoldsNoTextOfTheirs)
+{
+	// Each of these quotes a path that holds a word or a whole phrase the engine acts on.
+	const char* notNotZip[] = {
+		"warning [/home/u/unzip-files/a.zip]:  8 extra bytes at beginning or within zipfile\n",
+		"[/x/unzip:  cannot find or open /a.zip]\n",
+		"error: invalid zip file with overlapped components (possible zip bomb)\n",
+		"  End-of-central-directory signature not found.  Either this file is not",
+	};
+	for (const char* text : notNotZip)
+		EXPECT_FALSE(IsNotZipText(text)) << text;
+	for (const char* text : {"  End-of-central-directory signature not found.  Either this file "
+			"is not\n", "unzip:  cannot find or open bad.zip, bad.zip.zip or bad.zip.ZIP.\n"})
+		EXPECT_TRUE(IsNotZipText(text)) << text;
+	// zip deletes an entry whose name ends as the question; it names no destination.
+	EXPECT_FALSE(IsDiskFullText("deleting: x:  write error (disk full?).  Continue? (y/n/^C) ",
+		"/tmp/tfs"));
+	EXPECT_FALSE(IsDuplicateNamesText("  adding: a/zip error: Invalid command arguments (cannot "
+		"repeat names in zip file) (stored 0%)\n"));
 }
 
 TEST(ErrorLines, KeepsTheLastCompleteLinesAndAPendingQuestion)

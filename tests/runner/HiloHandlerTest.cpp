@@ -132,6 +132,23 @@ TEST(HiloHandler, EscribeGivesYThenEndOfFile)
 	EXPECT_EQ(target.Texts(kOut), (std::vector<std::string>{"got:y:1\n", "end\n"}));
 }
 
+TEST(HiloHandler, AnInputEndedAtTheStartAnswersNoQuestion)
+{
+	// Without it the child would wait for an answer for ever.
+	LineRecorder target;
+	auto* runner = new HiloHandler(2, &target, long(kOut), long(kErr));
+	runner->PonEjecutable("/bin/sh");
+	runner->AddArgumento("-c");
+	runner->AddArgumento("printf 'Continue? ' >&2; read -r answer; echo \"read:$?\"");
+	runner->EndInputAtStart(true);
+	thread_id child = runner->Ejecuta();
+	ASSERT_GE(child, 0);
+	EXPECT_EQ(wait_for_thread_etc(child, B_RELATIVE_TIMEOUT, 60'000'000, nullptr), B_OK);
+	runner->Delete();
+	EXPECT_EQ(target.Texts(kOut), std::vector<std::string>{"read:1\n"});
+	EXPECT_EQ(target.Texts(kErr).back(), "Continue? ");
+}
+
 TEST(HiloHandler, ChildHasNoTerminalAndLeadsItsGroupEvenFromATerminal)
 {
 	// The probe makes a pseudo terminal its controlling terminal, then runs a child through a

@@ -1,15 +1,15 @@
-// The engine asking through the program's own question window and alerts, answered on the
-// headless test desktop.
+// The archive engine asking through the program's own question window and alerts, answered
+// on the headless test desktop.
 
-#include <filesystem>
 #include <gtest/gtest.h>
 
 #include "archive/ZipMiArch.h"
+#include "dialogs/KitArchiveDialogs.h"
 #include "kit/app/Application.h"
 #include "kit/interface/Window.h"
 #include "kit/testing/Desktop.h"
-#include "tests/archive/EngineHarness.h"
-#include "tests/archive/RealZip.h"
+#include "tests/archive/harness/EngineHarness.h"
+#include "tests/support/TestSupport.h"
 
 namespace {
 
@@ -23,6 +23,7 @@ protected:
 			new BApplication("application/x-vnd.veskware-veskZip");
 	}
 	Desktop desktop;
+	KitArchiveDialogs kitDialogs;
 };
 
 }
@@ -32,9 +33,9 @@ TEST_F(KitDialogs, TheQuestionWindowDecidesWhatIsReplaced)
 	ScratchFolder work;
 	WriteFile(work / "src/a.txt", "new");
 	std::string archive = work / "a.zip";
-	MakeArchive(archive, work / "src", {"a.txt"});
+	ASSERT_EQ(harness::RunProgram({"zip", "-q", archive, "a.txt"}, work / "src"), 0);
 	WriteFile(work / "out/a.txt", "old");
-	Engine engine(false);
+	harness::Engine engine(&kitDialogs);
 	ZipMiArch* handler = engine.handler;
 	handler->SetFilePath(archive.c_str());
 	engine.Finish(handler->GoOpen());
@@ -55,7 +56,7 @@ TEST_F(KitDialogs, ANonZipShowsTheStopAlertOnce)
 {
 	ScratchFolder work;
 	WriteFile(work / "bad.zip", "nothing\n");
-	Engine engine(false);
+	harness::Engine engine(&kitDialogs);
 	ZipMiArch* handler = engine.handler;
 	handler->SetFilePath((work / "bad.zip").c_str());
 	thread_id operation = handler->GoOpen();

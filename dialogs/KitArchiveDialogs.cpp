@@ -1,4 +1,4 @@
-#include "archive/KitArchiveDialogs.h"
+#include "dialogs/KitArchiveDialogs.h"
 
 #include "dialogs/MiDial.h"
 #include "kit/interface/Alert.h"

@@ -1,0 +1,226 @@
+#include "archive/EntryNames.h"
+
+#include <algorithm>
+
+namespace {
+
+const char kDelInUtf8Locale[] = "\xC1\xBF";
+
+bool IsCaretLetter(char c)
+{
+	return (c >= '@' && c <= '_') || c == '?';
+}
+
+// Where the stored name that unzip showed as shown ends in text from at, or npos.
+size_t WalkStored(const std::string& text, size_t at, const std::string& shown)
+{
+	for (size_t i = 0; i < shown.size(); at++) {
+		if (at >= text.size())
+			return std::string::npos;
+		char stored = text[at];
+		if (shown[i] == '^' && i + 1 < shown.size() && IsCaretLetter(shown[i + 1])) {
+			char control = shown[i + 1] == '?' ? '\x7f' : char(shown[i + 1] - '@');
+			if (stored == control) {
+				i += 2;
+				continue;
+			}
+		}
+		if (shown.compare(i, 2, kDelInUtf8Locale) == 0 && stored == '\x7f') {
+			i += 2;
+			continue;
+		}
+		if (stored != shown[i])
+			return std::string::npos;
+		i++;
+	}
+	return at;
+}
+
+bool TakeLine(const std::string& text, size_t* at, const char* expected)
+{
+	std::string line = std::string(expected) + "\n";
+	if (text.compare(*at, line.size(), line) != 0)
+		return false;
+	*at += line.size();
+	return true;
+}
+
+}
+
+bool MayHideStoredCharacters(const std::string& shown)
+{
+	for (size_t i = 0; i + 1 < shown.size(); i++)
+		if ((shown[i] == '^' && IsCaretLetter(shown[i + 1]))
+			|| shown.compare(i, 2, kDelInUtf8Locale) == 0)
+			return true;
+	return false;
+}
+
+std::optional<std::vector<std::string>> StoredNamesFromNotes(const std::string& notes,
+	const std::vector<std::string>& shown)
+{
+	std::vector<std::string> stored;
+	stored.reserve(shown.size());
+	size_t at = 0;
+	for (const std::string& name : shown) {
+		if (notes.compare(at, 2, "@ ") != 0)
+			return std::nullopt;
+		size_t end = WalkStored(notes, at + 2, name);
+		if (end == std::string::npos || end >= notes.size() || notes[end] != '\n')
+			return std::nullopt;
+		stored.push_back(notes.substr(at + 2, end - at - 2));
+		at = end + 1;
+		// The entry's comment, every line of it "\@"-escaped where it began with "@".
+		while (at < notes.size() && !TakeLine(notes, &at, "@ (comment above this line)")) {
+			if (notes[at] == '@')
+				return std::nullopt;
+			size_t newline = notes.find('\n', at);
+			if (newline == std::string::npos)
+				return std::nullopt;
+			at = newline + 1;
+		}
+	}
+	if (!TakeLine(notes, &at, "@ (zip file comment below this line)"))
+		return std::nullopt;
+	return stored;
+}
+
+bool HasInvisibleCharacters(const std::string& name)
+{
+	for (size_t i = 0; i < name.size(); i++) {
+		unsigned char c = static_cast<unsigned char>(name[i]);
+		if (c < 0x20 || c == 0x7f || (c == 0xE2 && i + 1 < name.size() && name[i + 1] == '\x90'))
+			return true;
+	}
+	return false;
+}
+
+std::string VisibleName(const std::string& name)
+{
+	std::string out;
+	out.reserve(name.size() + 8);
+	for (size_t i = 0; i < name.size(); i++) {
+		unsigned char c = static_cast<unsigned char>(name[i]);
+		if (c < 0x20 || c == 0x7f) {
+			unsigned picture = c == 0x7f ? 0x2421 : 0x2400 + c;
+			out += char(0xE0 | (picture >> 12));
+			out += char(0x80 | ((picture >> 6) & 0x3f));
+			out += char(0x80 | (picture & 0x3f));
+			continue;
+		}
+		// U+2400 to U+2426 are E2 90 80 to E2 90 A6.
+		if (c == 0xE2 && i + 2 < name.size() && name[i + 1] == '\x90'
+			&& static_cast<unsigned char>(name[i + 2]) >= 0x80
+			&& static_cast<unsigned char>(name[i + 2]) <= 0xA6) {
+			out += "\xE2\x90\xA6";
+			out.append(name, i, 3);
+			i += 2;
+			continue;
+		}
+		out += char(c);
+	}
+	return out;
+}
+
+namespace {
+
+std::vector<std::string> Parts(const std::string& path)
+{
+	std::vector<std::string> parts;
+	size_t start = 0;
+	while (start <= path.size()) {
+		size_t slash = path.find('/', start);
+		if (slash == std::string::npos)
+			slash = path.size();
+		std::string part = path.substr(start, slash - start);
+		if (!part.empty() && part != "." && part != "..")
+			parts.push_back(part);
+		start = slash + 1;
+	}
+	return parts;
+}
+
+void AddForm(std::vector<std::string>* forms, std::string name, bool junkPaths, bool directory)
+{
+	std::vector<std::string> parts = Parts(name);
+	if (parts.empty())
+		return;
+	if (junkPaths)
+		parts.erase(parts.begin(), parts.end() - 1);
+	std::string path;
+	for (const std::string& part : parts)
+		path += (path.empty() ? "" : "/") + part;
+	if (directory)
+		path += "/";
+	if (std::find(forms->begin(), forms->end(), path) == forms->end())
+		forms->push_back(path);
+}
+
+std::string WithoutControls(const std::string& name, const char* del)
+{
+	std::string out;
+	for (char c : name) {
+		unsigned char u = static_cast<unsigned char>(c);
+		if (u == 0x7f)
+			out += del;
+		else if (u >= 0x20 && u != 0xff)
+			out += c;
+	}
+	return out;
+}
+
+}
+
+namespace {
+
+// A name that unzip writes as it stands.
+bool IsPlainPath(const std::string& name, bool lowercase)
+{
+	if (name.empty() || name[0] == '/')
+		return false;
+	char previous = '/';
+	for (size_t i = 0; i < name.size(); i++) {
+		unsigned char c = static_cast<unsigned char>(name[i]);
+		if (c < 0x20 || c == 0x7f || c == 0xff || c == '\\' || (lowercase && c >= 'A' && c <= 'Z'))
+			return false;
+		// "//", and a part "." or ".." after a slash.
+		if (previous == '/' && (c == '/' || (c == '.' && (i + 1 == name.size()
+				|| name[i + 1] == '/' || (name[i + 1] == '.' && (i + 2 == name.size()
+				|| name[i + 2] == '/'))))))
+			return false;
+		previous = char(c);
+	}
+	return true;
+}
+
+}
+
+bool IsPlainEntryName(const std::string& name)
+{
+	return IsPlainPath(name, false);
+}
+
+std::vector<std::string> UnzipDiskPaths(const std::string& name, bool junkPaths,
+	bool lowercase)
+{
+	if (!junkPaths && IsPlainPath(name, lowercase))
+		return {name};
+	bool directory = !name.empty() && name.back() == '/';
+	std::vector<std::string> bases{WithoutControls(name, ""), WithoutControls(name, "\x7f"),
+		WithoutControls(name, kDelInUtf8Locale)};
+	std::vector<std::string> forms;
+	for (const std::string& base : bases) {
+		std::string slashed = base;
+		std::replace(slashed.begin(), slashed.end(), '\\', '/');
+		for (const std::string& form : {base, slashed}) {
+			AddForm(&forms, form, junkPaths, directory);
+			if (lowercase) {
+				std::string lower = form;
+				std::transform(lower.begin(), lower.end(), lower.begin(),
+					[](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; });
+				AddForm(&forms, lower, junkPaths, directory);
+			}
+		}
+	}
+	return forms;
+}
