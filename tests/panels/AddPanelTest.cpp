@@ -11,7 +11,6 @@
 #include "kit/interface/Window.h"
 #include "panels/AddPanel.h"
 #include "runner/MessageCodes.h"
-#include "tests/archive/EngineHarness.h"
 #include "tests/archive/RealZip.h"
 #include "tests/panels/PanelTestSupport.h"
 #include "tests/support/TestSupport.h"
