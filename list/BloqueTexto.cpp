@@ -1,6 +1,7 @@
 #include "list/BloqueTexto.h"
 
 #include "kit/app/Message.h"
+#include "runner/MessageCodes.h"
 
 void BloqueTexto::ReadFrom(const BMessage& entry)
 {
@@ -12,4 +13,9 @@ void BloqueTexto::ReadFrom(const BMessage& entry)
 		else
 			texto[slot].clear();
 	}
+	const char* shownName = nullptr;
+	if (entry.FindString(kShownNameField, &shownName) == B_OK && shownName != nullptr)
+		shown.assign(shownName);
+	else
+		shown.clear();
 }

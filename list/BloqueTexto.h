@@ -13,11 +13,15 @@ struct BloqueTexto {
 	};
 
 	std::string texto[kSlotCount];
+	// The name in a visible form when the stored one holds control characters (the
+	// engine's "shown" field); empty otherwise, and the name is shown as it is.
+	std::string shown;
 
-	// From an "inls" message: slot i from the first string of field "i". A field that is
-	// missing, or not a string, leaves its slot empty; other fields are ignored.
+	// From an "inls" message: slot i from the first string of field "i", and "shown". A
+	// field that is missing, or not a string, leaves its slot empty; others are ignored.
 	void ReadFrom(const BMessage& entry);
 	const std::string& Name() const { return texto[kName]; }
+	const std::string& ShownName() const { return shown.empty() ? Name() : shown; }
 	// A name that ends with "/" names a folder, whatever its method.
 	bool IsFolder() const { return !Name().empty() && Name().back() == '/'; }
 };

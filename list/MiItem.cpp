@@ -41,15 +41,36 @@ MiItem::MiItem(uint32 outlineLevel, bool superItem, bool expanded, const BBitmap
 {
 	if (texts == nullptr)
 		return;
-	CLVCellBlock::Cell cells[kColumnCount];
+	CLVCellBlock::Cell cells[kColumnCount + 1];
 	if (icon != nullptr)
 		cells[kIconColumn] = {CLVCellBlock::kBitmap, {}, icon, kIconOffset};
 	for (const Placement& placement : kPlacements)
 		cells[placement.column] = {CLVCellBlock::kTruncatedText, texts->texto[placement.slot]};
-	SetColumnContents(cells, kColumnCount);
+	int32 count = kColumnCount;
+	if (!texts->shown.empty()) {
+		cells[kNameColumn].text = texts->shown;
+		cells[kStoredNameCell] = {CLVCellBlock::kText, texts->Name()};
+		count++;
+	}
+	SetColumnContents(cells, count);
 }
 
 MiItem::~MiItem() = default;
+
+const char* MiItem::EntryName() const
+{
+	const char* stored = GetColumnContentText(kStoredNameCell);
+	if (stored != nullptr)
+		return stored;
+	const char* name = GetColumnContentText(kNameColumn);
+	return name ? name : "";
+}
+
+const char* MiItem::EntryName(const CLVListItem* row)
+{
+	auto item = dynamic_cast<const MiItem*>(row);
+	return item ? item->EntryName() : "";
+}
 
 void MiItem::SortKey(const CLVListItem* item, int32 column, CLVSortKey* key)
 {

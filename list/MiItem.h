@@ -16,6 +16,9 @@ public:
 		kExpanderColumn, kIconColumn, kNameColumn, kSizeColumn, kLengthColumn, kRatioColumn,
 		kDateColumn, kTimeColumn, kMethodColumn, kCrcColumn, kColumnCount
 	};
+	// A row whose name is shown in another form keeps the stored name in this cell, past
+	// the columns, where nothing draws it.
+	static constexpr int32 kStoredNameCell = kColumnCount;
 	static constexpr float kMinHeight = 20;
 	static constexpr float kIconOffset = 2;
 
@@ -24,6 +27,11 @@ public:
 	MiItem(uint32 outlineLevel, bool superItem, bool expanded, const BBitmap* icon,
 		const BloqueTexto* texts);
 	~MiItem() override;
+
+	// The entry's stored name, byte for byte: the one to hand back to the archive handler.
+	// Column 2's text, unless the row shows the name in a visible form.
+	const char* EntryName() const;
+	static const char* EntryName(const CLVListItem* row);
 
 	// What a row sorts by: Size and Length by their numbers, Ratio by its per cent, Date by
 	// the moment it names with Time (same row) breaking ties, Time by the time of day; Name,

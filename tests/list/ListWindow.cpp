@@ -81,9 +81,7 @@ std::vector<std::string> RowNames(MiCLV* list)
 {
 	std::vector<std::string> names;
 	for (int32 i = 0; i < list->CountItems(); i++) {
-		auto* row = dynamic_cast<MiItem*>(list->ItemAt(i));
-		const char* name = row ? row->GetColumnContentText(MiItem::kNameColumn) : nullptr;
-		names.push_back(name ? name : "");
+		names.push_back(MiItem::EntryName(list->ItemAt(i)));
 	}
 	return names;
 }

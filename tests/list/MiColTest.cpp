@@ -162,13 +162,21 @@ TEST_F(MiColTest, TheNameStaysWholeAndByteForByteWhereverTheColumnIsDragged)
 	PostEntry(longName);
 	PostEntry(latin1);
 	Post({"1", longMethod, "1", "0%", "2026-12-22", "03:16", "00000000", "  ", "m"});
+	// A name with a control character shows in the engine's visible form and still hands
+	// back the stored bytes.
+	const std::string stored = "new\nline.txt", shown = "new\u240aline.txt";
+	BMessage controlled = EntryMessage({"1", "Stored", "1", "0%", "2026-12-22", "03:16",
+		"00000000", "  ", stored});
+	controlled.AddString(kShownNameField, shown.c_str());
+	window->PostMessage(&controlled);
 	ASSERT_TRUE(desktop.WaitIdle());
 	window->Lock();
 	// The user drags Name to the far right; the window still reads it from column 2.
 	EXPECT_TRUE(window->list->MoveColumn(MiItem::kNameColumn, 9));
 	EXPECT_NE(window->list->Layout().PositionOf(MiItem::kNameColumn), 2);
-	EXPECT_EQ(RowNames(window->list), (Cells{longName, latin1, "m"}));
+	EXPECT_EQ(RowNames(window->list), (Cells{longName, latin1, "m", stored}));
 	EXPECT_EQ(RowCells(window->list, 2)[MiItem::kMethodColumn], longMethod);
+	EXPECT_EQ(RowCells(window->list, 3)[MiItem::kNameColumn], shown);
 	window->Unlock();
 	// Drawn, the name is cut to its column; the row keeps it whole.
 	desktop.WaitIdle();
