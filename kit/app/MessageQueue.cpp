@@ -102,7 +102,8 @@ status_t BMessageQueue::Push(BMessage* message, bool bounded, bigtime_t deadline
 	fMessages.push_back(message);
 	fSize.store(int32(fMessages.size()), std::memory_order_relaxed);
 	kit::add_pending_work(1);
-	bool wake = fPopWaiters > 0;
+	// The looper sleeps only on an empty queue: the first message wakes it, the rest it finds.
+	bool wake = fPopWaiters > 0 && fMessages.size() == 1;
 	lock.unlock();
 	if (wake)
 		fNotEmpty.notify_one();
@@ -111,10 +112,6 @@ status_t BMessageQueue::Push(BMessage* message, bool bounded, bigtime_t deadline
 
 BMessage* BMessageQueue::Pop(bigtime_t deadline)
 {
-	// A looper that keeps up with its senders would sleep and be woken for every message;
-	// looking again a few times first saves most of those round trips.
-	for (int spin = 0; spin < 64 && fSize.load(std::memory_order_relaxed) == 0; spin++)
-		std::this_thread::yield();
 	std::unique_lock lock(fMutex);
 	fPopWaiters++;
 	bool got;
@@ -130,8 +127,9 @@ BMessage* BMessageQueue::Pop(bigtime_t deadline)
 	BMessage* message = fMessages.front();
 	fMessages.pop_front();
 	fSize.store(int32(fMessages.size()), std::memory_order_relaxed);
-	// Blocked senders are woken once half the queue is free, not for every message taken.
-	if (fPushWaiters > 0 && int32(fMessages.size()) <= fCapacity / 2)
+	// Blocked senders are woken once, when half the queue is free: they wait only on a full
+	// queue, so every wait is followed by the queue passing the half on its way down.
+	if (fPushWaiters > 0 && int32(fMessages.size()) == fCapacity / 2)
 		fNotFull.notify_all();
 	return message;
 }
