@@ -1,5 +1,6 @@
 #include "kit/app/Message.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstdio>
 #include <cstring>
@@ -142,6 +143,10 @@ bool valid_data(type_code type, const void* data, ssize_t numBytes)
 // the fields it has, so that a hostile message of many fields costs n, not n squared.
 constexpr uint32 kFieldsWalked = 64;
 
+// A recycled message keeps a block at most this large: enough for every common message,
+// while one that carried much gives it back.
+constexpr size_t kRecycledBlock = 4096;
+
 }
 
 BMessage::BMessage(const BMessage& other)
@@ -160,7 +165,14 @@ BMessage& BMessage::operator=(const BMessage& other)
 
 BMessage::~BMessage()
 {
-	if (fDelivery) {
+	EndDelivery();
+}
+
+void BMessage::EndDelivery()
+{
+	if (!fDelivery)
+		return;
+	{
 		std::lock_guard lock(fDelivery->mutex);
 		if (fDelivery->waiting && !fDelivery->replied) {
 			fDelivery->reply = BMessage(B_NO_REPLY_WHAT);
@@ -168,6 +180,25 @@ BMessage::~BMessage()
 			fDelivery->changed.notify_all();
 		}
 	}
+	fDelivery.reset();
+}
+
+void BMessage::Recycle()
+{
+	EndDelivery();
+	what = 0;
+	fTargetToken = -1;
+	fIsReply = false;
+	if (fFields.BlockSize() > kRecycledBlock)
+		fFields.Clear();
+	else
+		fFields.Empty();
+}
+
+void BMessage::TrimFields()
+{
+	if (fFields.BlockSize() - fFields.UsedSize() > std::max<size_t>(64, fFields.BlockSize() / 4))
+		fFields.Trim();
 }
 
 int32 BMessage::FindField(const char* name, type_code type, status_t* error) const

@@ -159,9 +159,12 @@ public:
 	int32 TargetToken() const { return fTargetToken; }
 	void SetTargetToken(int32 token) { fTargetToken = token; }
 	void SetIsReply(bool isReply) { fIsReply = isReply; }
-	// Gives back the room the fields' block has beyond what they hold, as a message that may
-	// be kept does when it is posted.
-	void TrimFields() { fFields.Trim(); }
+	// Ends the message as destroying it would (a sender waiting for a reply gets B_NO_REPLY)
+	// and empties it, keeping a small block for the next message to fill.
+	void Recycle();
+	// Gives back what the block holds beyond the fields when that is much, as a message
+	// that a receiver may keep does when it is posted.
+	void TrimFields();
 
 private:
 	const char* FindItem(const char* name, type_code type, int32 index, size_t* size,
@@ -179,6 +182,7 @@ private:
 	}
 	template <class T>
 	status_t FindValue(const char* name, type_code type, int32 index, T* value) const;
+	void EndDelivery();
 
 	kit::MessageFields fFields;
 	std::shared_ptr<kit::MessageDelivery> fDelivery;

@@ -42,6 +42,8 @@ public:
 	void RemoveItem(int32 field, int32 index);
 	void RemoveField(int32 field);
 	void Clear();
+	// Removes every field but keeps the block, for the next message to fill.
+	void Empty() { fUsed = fFieldCount = fWasted = 0; }
 
 	// Gives back the room the block has beyond what the fields hold.
 	void Trim();
@@ -52,6 +54,7 @@ public:
 	}
 	// The bytes allocated, for measuring.
 	size_t BlockSize() const { return fCapacity; }
+	size_t UsedSize() const { return fUsed + TableSize(); }
 
 private:
 	struct Field {
