@@ -17,7 +17,7 @@
 namespace {
 
 constexpr int kMessages = 1'000'000;
-constexpr int kRounds = 5;
+constexpr int kRounds = 7;
 constexpr int kKept = 100'000;
 
 BMessage row(int i)
@@ -87,6 +87,17 @@ double median(std::vector<double> values)
 {
 	std::sort(values.begin(), values.end());
 	return values[values.size() / 2];
+}
+
+// The median, and the spread of the rounds: on a shared machine a round may land its two
+// threads on processors far apart, or beside another program.
+std::string spread(const std::vector<double>& values)
+{
+	char text[64];
+	snprintf(text, sizeof(text), "%.2f x (%.2f to %.2f)", median(values),
+		*std::min_element(values.begin(), values.end()),
+		*std::max_element(values.begin(), values.end()));
+	return text;
 }
 
 size_t heap_in_use()
@@ -186,12 +197,12 @@ int main()
 
 	printf("messages: %d of nine strings, %d rounds (checksum %zu)\n", kMessages, kRounds,
 		checksum);
-	printf("build only:                      %.3f s wall, %.3f s CPU (median)\n",
+	printf("build only:                        %.3f s wall, %.3f s CPU (median)\n",
 		median(buildWall), median(buildCpu));
-	printf("build, post (moved) and dispatch: %.2f x wall, %.2f x CPU of building (median)\n",
-		median(movedWall), median(movedCpu));
-	printf("build, post (copied) and dispatch: %.2f x wall, %.2f x CPU of building (median)\n",
-		median(copiedWall), median(copiedCpu));
+	printf("build, post (moved) and dispatch:  %s wall, %s CPU of building\n",
+		spread(movedWall).c_str(), spread(movedCpu).c_str());
+	printf("build, post (copied) and dispatch: %s wall, %s CPU of building\n",
+		spread(copiedWall).c_str(), spread(copiedCpu).c_str());
 	printf("a kept row message: %.0f bytes of heap posted moved, %.0f copied (sizeof %zu),"
 		" for %zu bytes of row text\n", perMoved, perCopied, sizeof(BMessage),
 		row_text_bytes(kKept / 2));

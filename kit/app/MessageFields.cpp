@@ -165,10 +165,12 @@ bool MessageFields::MoveTo(size_t capacity)
 	auto* block = static_cast<char*>(malloc(capacity));
 	if (block == nullptr)
 		return false;
-	size_t table = TableSize();
-	memcpy(block, fBlock, fUsed);
-	memcpy(block + capacity - table, fBlock + fCapacity - table, table);
-	free(fBlock);
+	if (fBlock != nullptr) {
+		size_t table = TableSize();
+		memcpy(block, fBlock, fUsed);
+		memcpy(block + capacity - table, fBlock + fCapacity - table, table);
+		free(fBlock);
+	}
 	fBlock = block;
 	fCapacity = uint32(capacity);
 	return true;
