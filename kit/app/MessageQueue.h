@@ -49,19 +49,21 @@ private:
 	void UpdateBusy();
 
 	mutable BLocker fInspect;
-	mutable std::mutex fMutex;
-	std::condition_variable fNotEmpty;
-	std::condition_variable fNotFull;
-	std::deque<BMessage*> fMessages;
 	int32 fCapacity;
-	int32 fPushWaiters = 0;
-	int32 fPopWaiters = 0;
-	std::vector<BMessage*> fSpent;
 	// How long the looper waits for the next message before it sleeps; its own.
 	bigtime_t fLinger = 0;
+	std::condition_variable fNotEmpty;
+	std::condition_variable fNotFull;
+	// What every push and pop reads and writes, in one cache line: senders and the looper
+	// run on different processors, and each line they share costs a trip between them.
+	alignas(64) mutable std::mutex fMutex;
+	int32 fPushWaiters = 0;
+	int32 fPopWaiters = 0;
 	// The queue's length, for the looper to watch while it lingers without the lock.
-	alignas(64) std::atomic<int32> fSize{0};
+	std::atomic<int32> fSize{0};
 	bool fClosed = false;
 	bool fHandling = false;  // the looper has taken a message and not come back for another
 	bool fBusy = false;
+	alignas(64) std::deque<BMessage*> fMessages;
+	std::vector<BMessage*> fSpent;
 };
