@@ -50,6 +50,8 @@ namespace {
 
 // A message a looper was done with, handed back by a queue, for this thread's next post.
 thread_local std::unique_ptr<BMessage> tSpare;
+// The queue this thread empties, while it runs a looper's loop.
+thread_local const LooperPort* tOwnPort = nullptr;
 
 }
 
@@ -74,6 +76,10 @@ status_t deliver(const std::shared_ptr<LooperPort>& port, BMessage* message, boo
 	std::unique_ptr<BMessage> owned(message);
 	if (!port)
 		return B_BAD_PORT_ID;
+	// Only this thread empties its own queue: waiting for room in it would wait for good
+	// (a window that posts to itself while the engine floods it with rows).
+	if (port.get() == tOwnPort)
+		bounded = false;
 	BMessage* spare = nullptr;
 	status_t status = port->queue.Push(message, bounded, deadline, tSpare ? nullptr : &spare);
 	if (status == B_OK)
@@ -280,8 +286,14 @@ void BLooper::Loop()
 	// looper is gone instead of blocking on its full queue for ever.
 	struct CloseOnUnwind {
 		std::shared_ptr<LooperPort> port;
-		~CloseOnUnwind() { if (port) port->queue.Close(); }
+		~CloseOnUnwind()
+		{
+			kit::tOwnPort = nullptr;
+			if (port)
+				port->queue.Close();
+		}
 	} guard{fPort};
+	kit::tOwnPort = fPort.get();
 
 	// The message handled last goes back to the queue with the next Pop, to carry another.
 	std::unique_ptr<BMessage> spent;

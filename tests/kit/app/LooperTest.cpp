@@ -297,3 +297,37 @@ TEST(BLooper, IdleWaitCountsAMessageBeingHandled)
 	looper->Lock();
 	looper->Quit();
 }
+
+TEST(BLooper, ALooperPostingToItselfNeverWaitsOnItsOwnFullQueue)
+{
+	// The looper fills its queue of two from its own thread, then posts more, by posting and
+	// through a messenger: only it empties that queue, so a bounded post would wait for good.
+	struct SelfPoster : Recorder {
+		SelfPoster() : Recorder(2) {}
+		void MessageReceived(BMessage* message) override
+		{
+			if (message->what == FourCC("fill")) {
+				BMessenger self(this);
+				for (int32 i = 0; i < 10; i++) {
+					BMessage numberedMessage = numbered(i);
+					if (i % 2 == 0)
+						PostMessage(&numberedMessage);
+					else
+						self.SendMessage(&numberedMessage);
+				}
+				return;
+			}
+			Recorder::MessageReceived(message);
+		}
+	};
+	auto* looper = new SelfPoster;
+	looper->Run();
+	looper->PostMessage(FourCC("fill"));
+	ASSERT_EQ(kit::wait_for_loopers_idle(10'000'000), B_OK);
+	std::vector<int32> expected;
+	for (int32 i = 0; i < 10; i++)
+		expected.push_back(i);
+	EXPECT_EQ(looper->seen, expected);
+	looper->Lock();
+	looper->Quit();
+}
