@@ -1,0 +1,294 @@
+// What the main window does with each message: its commands, the contents list's, the
+// engine's, the panels' replies and notices, and files dropped on it.
+
+#include "app/ZipWindow.h"
+
+#include "archive/ZipMiArch.h"
+#include "kit/app/AppDefs.h"
+#include "kit/app/Application.h"
+#include "kit/interface/Alert.h"
+#include "kit/interface/Control.h"
+#include "kit/storage/Entry.h"
+#include "kit/tracker/FilePanel.h"
+#include "list/MiCLV.h"
+#include "list/MiCol.h"
+#include "panels/AddPanel.h"
+#include "panels/CreatePanel.h"
+#include "panels/MiFilePanel.h"
+#include "panels/ZipFilter.h"
+#include "prefs/PrefsDial.h"
+#include "runner/MessageCodes.h"
+
+namespace {
+
+// Whether the check box that sent the notice is now set, read under its panel's lock. The
+// time-out keeps the window from waiting for ever on a panel that itself waits for room in
+// the window's queue.
+bool source_is_on(BFilePanel* panel, const BMessage* message, bool* on)
+{
+	auto* control = static_cast<BControl*>(message->GetPointer("source"));
+	BWindow* window = panel != nullptr ? panel->Window() : nullptr;
+	if (control == nullptr || window == nullptr
+			|| !kit::lock_live_window(window, 2000000))
+		return false;
+	*on = control->Value() == B_CONTROL_ON;
+	window->Unlock();
+	return true;
+}
+
+}
+
+void ZipWindow::MessageReceived(BMessage* message)
+{
+	switch (message->what) {
+		// The menus and the toolbar.
+		case kMsgCreateArchive:
+			panelPurpose = kCreatePanel;
+			if (createPanel == nullptr)
+				createPanel = new CreatePanel(this, new ZipFilter);
+			createPanel->Show();
+			break;
+		case kMsgOpenArchive:
+			panelPurpose = kOpenPanel;
+			if (openPanel == nullptr) {
+				BMessenger target(this);
+				openPanel = new BFilePanel(B_OPEN_PANEL, &target, nullptr, B_FILE_NODE, true,
+					nullptr, new ZipFilter, true, true);
+			}
+			openPanel->Show();
+			break;
+		case kMsgAddFiles:
+			panelPurpose = kAddPanel;
+			if (addPanel == nullptr)
+				addPanel = new AddPanel(this, true, nullptr, nullptr);
+			addPanel->Show();
+			break;
+		case kMsgCloseArchive:
+			if (archiveHandler != nullptr)
+				CloseArchive();
+			break;
+		case kMsgExtract:
+			if (archiveHandler == nullptr)
+				break;
+			panelPurpose = kExtractPanel;
+			ShowExtractPanel(contentsList->HayAlgoSeleccionado());
+			break;
+		case kMsgSelectAll:
+			contentsList->SelecTodo();
+			break;
+		case kMsgDeselectAll:
+			contentsList->DeselecTodo();
+			break;
+		case kMsgInvertSelection:
+			contentsList->InvertSeleccion();
+			break;
+		case kMsgShowPreferences:
+			(new PrefsDial(settings, this))->Adelante();
+			break;
+		case B_ABOUT_REQUESTED:
+			// "View" has no action of its own yet: it shows what the program is.
+			be_app->PostMessage(B_ABOUT_REQUESTED);
+			break;
+
+		// The contents list.
+		case kMsgExtractSelection:
+			if (archiveHandler == nullptr)
+				break;
+			panelPurpose = kExtractSelectionPanel;
+			if (contentsList->HayAlgoSeleccionado())
+				ShowExtractPanel(true);
+			break;
+		case kMsgDeleteSelection:
+			if (archiveHandler != nullptr)
+				BorraSeleccion();
+			break;
+
+		// The archive engine.
+		case kMsgListingLine:
+			Lock();
+			contentsList->AddCLVItems(contentsList->listView, message);
+			Unlock();
+			break;
+		case kMsgArchiveChanged:
+			Lock();
+			contentsList->listView->MakeEmpty();
+			Unlock();
+			break;
+		case kMsgAbortOperation:
+			Abandon(message);
+			break;
+		case kMsgOperationError: {
+			BAlert* alert = new BAlert("", "An error has ocurred during the operation.", "Cancel",
+				nullptr, nullptr, B_WIDTH_FROM_WIDEST, B_WARNING_ALERT);
+			alert->SetShortcut(0, B_ESCAPE);
+			alert->Go();
+			break;
+		}
+
+		// The panels and the preferences window.
+		case B_REFS_RECEIVED:
+			ReadReply(message);
+			break;
+		case kMsgCurrentDirectory:
+			if (extractPanel != nullptr)
+				extractPanel->Hide();
+			ReadReply(message);
+			break;
+		case B_SAVE_REQUESTED:
+			CreateFromReply(message);
+			break;
+		case B_CANCEL:
+			break;
+		case kMsgCompressionLevel:
+			if (message->GetPointer("source") != nullptr && archiveHandler != nullptr
+					&& addPanel != nullptr)
+				archiveHandler->SetCompressionLevel(addPanel->CompressionLevel());
+			break;
+		case kMsgOverwriteOnAdd:
+			if (message->GetPointer("source") != nullptr && archiveHandler != nullptr
+					&& addPanel != nullptr)
+				archiveHandler->OverwriteAllAdding(addPanel->OverwriteAll());
+			break;
+		case kMsgOverwriteOnExtract: {
+			bool on = false;
+			if (source_is_on(extractPanel, message, &on))
+				overwriteOnExtract = on;
+			break;
+		}
+		case kMsgOnlySelected: {
+			bool on = false;
+			if (source_is_on(extractPanel, message, &on))
+				onlySelected = on;
+			break;
+		}
+		case kMsgPreferencesSaved:
+			CargaPreferencias();
+			break;
+
+		// Files handed over.
+		case B_SIMPLE_DATA:
+			OpenDropped(message);
+			break;
+
+		case kMsgNewWindow:
+			(new ZipWindow)->Show();
+			break;
+		default:
+			BWindow::MessageReceived(message);
+			break;
+	}
+}
+
+void ZipWindow::ShowExtractPanel(bool selectionOnly)
+{
+	if (extractPanel == nullptr)
+		extractPanel = new MiFilePanel(this, true, &dirFilter, nullptr);
+	if (!useSameFolder)
+		extractPanel->SetPanelDirectory(&extrDir);
+	else if (archiveFolder.IsValid())
+		extractPanel->SetPanelDirectory(&archiveFolder);
+	extractPanel->OnlySelStatus(selectionOnly);
+	extractPanel->SetOnlySelChkbx(selectionOnly);
+	onlySelected = selectionOnly;
+	extractPanel->Show();
+}
+
+void ZipWindow::ReadReply(BMessage* reply)
+{
+	entry_ref ref;
+	if (reply->FindRef("refs", 0, &ref) != B_OK)
+		return;
+	switch (panelPurpose) {
+		case kExtractPanel:
+			if (onlySelected)
+				UnarchFiles(ref);
+			else if (overwriteOnExtract)
+				ExtractFile(ref);
+			else
+				UnarchFile(ref);
+			break;
+		case kOpenPanel:
+			AbreArchivo(ref);
+			break;
+		case kExtractSelectionPanel:
+			UnarchFiles(ref);
+			break;
+		case kAddPanel:
+			HandPanelOptionsToHandler();
+			AddFiles(reply);
+			break;
+		default:
+			break;
+	}
+}
+
+void ZipWindow::HandPanelOptionsToHandler()
+{
+	// The add runs with what the panel shows, whichever notices came before.
+	if (archiveHandler == nullptr || addPanel == nullptr)
+		return;
+	archiveHandler->SetCompressionLevel(addPanel->CompressionLevel());
+	archiveHandler->OverwriteAllAdding(addPanel->OverwriteAll());
+}
+
+void ZipWindow::CreateFromReply(BMessage* reply)
+{
+	entry_ref folder;
+	if (reply->FindRef("directory", 0, &folder) != B_OK)
+		return;
+	BString name;
+	reply->FindString("name", 0, &name);
+	if (panelPurpose != kCreatePanel || createPanel == nullptr)
+		return;
+	if (!createPanel->CheckName(&name))
+		return;
+	createPanel->Hide();
+	BDirectory directory(&folder);
+	BEntry existing(&directory, name.String(), false);
+	if (existing.Exists() && existing.Remove() != B_OK) {
+		BAlert* alert = new BAlert("alert", "An error has ocurred during the deletion of file.",
+			"Cancel", nullptr, nullptr, B_WIDTH_AS_USUAL, B_STOP_ALERT);
+		alert->Go();
+		return;
+	}
+	CreateFile(folder, &name);
+	if (createPanel->ShowAddDialog())
+		PostMessage(kMsgAddFiles);
+}
+
+void ZipWindow::Abandon(BMessage* message)
+{
+	Lock();
+	thread_id operation = -1, child = -1;
+	message->FindInt32(kThreadIdField, 0, &operation);
+	message->FindInt32(kThreadIdField, 1, &child);
+	kill_thread(child);
+	kill_thread(operation);
+	wait_for_thread(child, nullptr);
+	wait_for_thread(operation, nullptr);
+	be_app->PostMessage(kMsgCloseProgress);
+	Unlock();
+	// An abort of a handler dropped since changes nothing of the archive now open.
+	bool current = archiveHandler != nullptr && operation >= 0
+		&& archiveHandler->OperationThread() == operation;
+	if (current) {
+		if (message->HasData(kOpenField, B_BOOL_TYPE)) {
+			// Closing retires the handler, which frees the runner its killed thread left.
+			PostMessage(kMsgCloseArchive);
+		} else {
+			archiveHandler->QuitaAlarma();
+		}
+	}
+	PostMessage(kMsgDeselectAll);
+}
+
+void ZipWindow::OpenDropped(BMessage* message)
+{
+	entry_ref ref;
+	if (message->FindRef("refs", 0, &ref) != B_OK)
+		return;
+	BEntry entry(&ref, false);
+	if (entry.InitCheck() != B_OK || !entry.Exists() || entry.IsSymLink() || entry.IsDirectory())
+		return;
+	AbreArchivo(ref);
+}
