@@ -12,6 +12,7 @@
 #include "kit/interface/Box.h"
 #include "kit/interface/MenuBar.h"
 #include "kit/interface/MenuItem.h"
+#include "kit/interface/ScrollBar.h"
 #include "kit/interface/StringView.h"
 #include "kit/tracker/FilePanel.h"
 #include "list/MiCol.h"
@@ -28,6 +29,8 @@ namespace {
 
 const rgb_color kBackgroundColor = {216, 216, 216, 255};
 const rgb_color kStatusBoxColor = {21, 21, 21, 255};
+// Light on the dark status line, where the plain black could not be read.
+const rgb_color kStatusTextColor = {230, 230, 230, 255};
 
 struct MenuEntry {
 	const char* label;  // null: a separator
@@ -129,10 +132,15 @@ ZipWindow::ZipWindow()
 
 	BuildToolbar();
 
+	// The status line, 20 high, ends with the window.
 	BRect bounds = backgroundBox->Frame();
 	contentsList = new MiCol(BRect(1, toolbarBox->Frame().bottom, bounds.right + 2,
-		bounds.bottom + 22));
+		bounds.bottom + 17));
 	contentsList->MoveTo(1, 1);
+	// The list holds its scroll bars inside the frame it is given, where they would stand
+	// outside it: it reaches them over to the window's edge and the status line.
+	if (BView* container = contentsList->ChildAt(0))
+		container->ResizeBy(B_V_SCROLL_BAR_WIDTH + 1, B_H_SCROLL_BAR_HEIGHT + 1);
 
 	BRect list = contentsList->Frame();
 	statusBox = new BBox(BRect(0, list.bottom, 400, list.bottom + 20), "recuadrin",
@@ -147,6 +155,7 @@ ZipWindow::ZipWindow()
 	statusText = new BStringView(text, "Text Bar", "Empty", B_FOLLOW_LEFT_RIGHT,
 		B_WILL_DRAW | B_FRAME_EVENTS);
 	statusText->MoveTo(8, list.top + 1);
+	statusText->SetHighColor(kStatusTextColor);
 
 	// The list reaches up under the toolbar, whose buttons must stay on top of it.
 	backgroundBox->AddChild(contentsList, toolbarBox);
