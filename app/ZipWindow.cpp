@@ -135,7 +135,7 @@ ZipWindow::ZipWindow()
 	// The status line, 20 high, ends with the window.
 	BRect bounds = backgroundBox->Frame();
 	contentsList = new MiCol(BRect(1, toolbarBox->Frame().bottom, bounds.right + 2,
-		bounds.bottom + 17));
+		bounds.bottom + 18));
 	contentsList->MoveTo(1, 1);
 	// The list holds its scroll bars inside the frame it is given, where they would stand
 	// outside it: it reaches them over to the window's edge and the status line.
