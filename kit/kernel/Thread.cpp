@@ -55,18 +55,92 @@ bool kills_deferred()
 	return tKillsDeferred > 0 || std::uncaught_exceptions() > 0;
 }
 
-void set_os_thread_name(const std::string& name)
+void set_os_thread_name(pthread_t thread, const std::string& name)
 {
 	// Linux keeps 15 bytes of a thread's name; the kit keeps the whole name.
-	pthread_setname_np(pthread_self(), name.substr(0, 15).c_str());
+	pthread_setname_np(thread, name.substr(0, 15).c_str());
+}
+
+// Joins threads whose functions have returned, so that a wait for one ends only once nothing
+// of it runs: its thread-local destructors (Qt's per-thread clean-up among them) would
+// otherwise still be running when the waiter goes on, perhaps into exit(). Not a kit thread:
+// it has no record and makes no kit call.
+struct Reaper {
+	std::mutex mutex;
+	std::condition_variable work;
+	std::deque<RecordRef> ending;
+	bool started = false;
+};
+
+Reaper& reaper()
+{
+	static Reaper* instance = new Reaper;  // outlives every thread, even at exit
+	return *instance;
+}
+
+void finish(ThreadRecord& record)
+{
+	{
+		std::lock_guard lock(record.mutex);
+		record.finished = true;
+		// Nothing waits on the thread's behalf any more; the record may be kept for long.
+		if (record.wakeFd >= 0) {
+			close(record.wakeFd);
+			record.wakeFd = -1;
+		}
+	}
+	record.changed.notify_all();
+}
+
+void reap()
+{
+	pthread_setname_np(pthread_self(), "kit reaper");
+	Reaper& r = reaper();
+	std::unique_lock lock(r.mutex);
+	for (;;) {
+		r.work.wait(lock, [&] { return !r.ending.empty(); });
+		RecordRef record = std::move(r.ending.front());
+		r.ending.pop_front();
+		lock.unlock();
+		record->os.join();
+		finish(*record);
+		record.reset();
+		lock.lock();
+	}
+}
+
+// Called by a thread as the last thing its function does.
+void reap_when_done(RecordRef record)
+{
+	Reaper& r = reaper();
+	{
+		std::lock_guard lock(r.mutex);
+		if (!r.started) {
+			try {
+				std::thread(reap).detach();
+				r.started = true;
+			} catch (const std::system_error&) {
+			}
+		}
+		if (r.started) {
+			r.ending.push_back(std::move(record));
+			r.work.notify_one();
+			return;
+		}
+	}
+	// No reaper (no thread could be made): finished as well as it can be.
+	record->os.detach();
+	finish(*record);
 }
 
 void thread_entry(RecordRef record)
 {
 	tCurrent.record = record;
-	set_os_thread_name(record->name);
 	{
+		// Also keeps the thread here until spawn_thread has kept its handle. The name is read
+		// under the lock since another thread may rename this one at any time.
 		std::unique_lock lock(record->mutex);
+		set_os_thread_name(pthread_self(), record->name);
 		record->changed.wait(lock, [&] { return record->state != ThreadRecord::State::Suspended; });
 	}
 	status_t result = B_INTERRUPTED;
@@ -79,6 +153,7 @@ void thread_entry(RecordRef record)
 	}
 	record_ended(record, result);
 	tCurrent.record.reset();
+	reap_when_done(std::move(record));
 }
 
 bigtime_t deadline_for(uint32 flags, bigtime_t timeout)
@@ -97,6 +172,9 @@ bigtime_t deadline_for(uint32 flags, bigtime_t timeout)
 
 ThreadRecord::~ThreadRecord()
 {
+	// Only a record whose thread could not be handed to the reaper gets here unjoined.
+	if (os.joinable())
+		os.detach();
 	if (wakeFd >= 0)
 		close(wakeFd);
 	if (pidfd >= 0)
@@ -130,6 +208,9 @@ void record_ended(const RecordRef& record, status_t exitValue)
 			return;
 		record->state = ThreadRecord::State::Ended;
 		record->exitValue = exitValue;
+		// A thread of ours is finished once joined; the others have nothing more to wait for.
+		if (record->kind != ThreadRecord::Kind::Thread)
+			record->finished = true;
 	}
 	record->changed.notify_all();
 	Registry& r = registry();
@@ -277,9 +358,17 @@ thread_id spawn_thread(thread_func func, const char* name, int32 priority, void*
 	record->func = func;
 	record->data = data;
 	thread_id id = register_record(record);
-	try {
-		std::thread(thread_entry, record).detach();
-	} catch (const std::system_error&) {
+	bool started = false;
+	{
+		std::lock_guard lock(record->mutex);
+		try {
+			record->os = std::thread(thread_entry, record);
+			started = true;
+		} catch (const std::system_error&) {
+			record->finished = true;
+		}
+	}
+	if (!started) {
 		record_ended(record, B_NO_MORE_THREADS);
 		return B_NO_MORE_THREADS;
 	}
@@ -321,8 +410,7 @@ status_t wait_for_thread_etc(thread_id id, uint32 flags, bigtime_t timeout, stat
 		record->state = ThreadRecord::State::Running;
 		record->changed.notify_all();
 	}
-	if (!killable_wait(lock, record->changed, deadline,
-			[&] { return record->state == ThreadRecord::State::Ended; }))
+	if (!killable_wait(lock, record->changed, deadline, [&] { return record->finished; }))
 		return B_TIMED_OUT;
 	if (exitValue)
 		*exitValue = record->exitValue;
@@ -373,8 +461,11 @@ status_t rename_thread(thread_id id, const char* name)
 	if (record->state == ThreadRecord::State::Ended)
 		return B_BAD_THREAD_ID;
 	record->name = name;
-	if (record.get() == tCurrent.record.get())
-		set_os_thread_name(record->name);
+	// Not ended, so a thread of ours is not joined yet and its handle is good.
+	if (record->kind == ThreadRecord::Kind::Thread)
+		set_os_thread_name(record->os.native_handle(), record->name);
+	else if (record.get() == tCurrent.record.get())
+		set_os_thread_name(pthread_self(), record->name);
 	return B_OK;
 }
 

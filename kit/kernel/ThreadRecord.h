@@ -6,6 +6,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 
 #include "kit/kernel/OS.h"
 
@@ -34,9 +35,13 @@ struct ThreadRecord {
 
 	thread_func func = nullptr;
 	void* data = nullptr;
+	// A started thread's own; joined once its function has returned, which is when it is
+	// finished: its thread-local destructors have run and its descriptors are closed.
+	std::thread os;
+	bool finished = false;  // what wait_for_thread waits for; set with state Ended but for threads
 
 	pid_t pid = 0;
-	int pidfd = -1;
+	int pidfd = -1;       // closed once the child is reaped
 	bool reaped = false;  // the child's pid is gone; it ends (state) right after
 
 	~ThreadRecord();
