@@ -65,6 +65,32 @@ TEST(Window, QuitEndsTheThread)
 	EXPECT_FALSE(desktop.HasWindow(window));
 }
 
+TEST(Window, ShowFromAThreadWithoutTheLockWaitsForTheThreadHoldingIt)
+{
+	// Whoever holds the lock sees the window as it was: the desktop looks at windows so, and a
+	// window made on one thread is often shown on another (an alert's Go()).
+	kit::testing::Desktop desktop;
+	auto* window = new BWindow(BRect(0, 0, 99, 99), "Shown elsewhere", B_TITLED_WINDOW, 0);
+	test::WindowPtr closer(window);
+	ASSERT_TRUE(window->IsLocked());  // the constructor's lock, still this thread's
+	thread_id shower = spawn_thread([](void* data) -> status_t {
+		static_cast<BWindow*>(data)->Show();
+		return B_OK;
+	}, "showing", B_NORMAL_PRIORITY, window);
+	resume_thread(shower);
+	thread_info info;
+	bigtime_t until = system_time() + 10'000'000;
+	while (get_thread_info(shower, &info) == B_OK && info.state != B_THREAD_WAITING
+		&& system_time() < until)
+		snooze(1000);
+	EXPECT_EQ(get_thread_info(shower, &info), B_OK) << "showing did not wait for the lock";
+	EXPECT_TRUE(window->IsHidden());
+	EXPECT_FALSE(window->IsRunning());
+	window->Unlock();
+	ASSERT_EQ(wait_for_thread_etc(shower, B_RELATIVE_TIMEOUT, 10'000'000, nullptr), B_OK);
+	EXPECT_EQ(desktop.WaitForWindow("Shown elsewhere"), window);
+}
+
 struct ModeCase {
 	uint32 mode;
 	BRect after;  // frame after the window grows by 100 wide and 50 high
