@@ -1,6 +1,7 @@
 #include "tests/support/TestSupport.h"
 
 #include <cstdlib>
+#include <dirent.h>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -98,4 +99,16 @@ ScopedEnv::~ScopedEnv()
 		setenv(fName.c_str(), fOld.c_str(), 1);
 	else
 		unsetenv(fName.c_str());
+}
+
+int CountOpenDescriptors()
+{
+	DIR* folder = opendir("/proc/self/fd");
+	if (folder == nullptr)
+		throw std::runtime_error("cannot list /proc/self/fd");
+	int count = 0;
+	while (dirent* entry = readdir(folder))
+		count += entry->d_name[0] != '.';
+	closedir(folder);
+	return count - 1;  // the listing's own
 }

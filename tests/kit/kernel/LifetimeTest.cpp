@@ -4,10 +4,10 @@
 #include "kit/kernel/Locker.h"
 #include "kit/kernel/OS.h"
 #include "kit/kernel/TestPauses.h"
+#include "tests/support/TestSupport.h"
 
 #include <atomic>
 #include <chrono>
-#include <dirent.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <pthread.h>
@@ -41,16 +41,6 @@ bool ended(thread_id thread)
 {
 	thread_info info;
 	return get_thread_info(thread, &info) == B_BAD_THREAD_ID;
-}
-
-int open_descriptors()
-{
-	int count = 0;
-	DIR* folder = opendir("/proc/self/fd");
-	while (dirent* entry = readdir(folder))
-		count += entry->d_name[0] != '.';
-	closedir(folder);
-	return count;
 }
 
 std::string os_name_of_this_thread()
@@ -113,7 +103,7 @@ TEST(ThreadEnd, AWaitReturnsOnlyOnceTheThreadsOwnDestructorsHaveRun)
 
 TEST(ThreadEnd, EndedThreadsAndReapedChildrenKeepNoDescriptor)
 {
-	int before = open_descriptors();
+	int before = CountOpenDescriptors();
 	for (int i = 0; i < 40; i++) {
 		int null = open("/dev/null", O_RDWR | O_CLOEXEC);
 		ASSERT_GE(null, 3);
@@ -132,7 +122,7 @@ TEST(ThreadEnd, EndedThreadsAndReapedChildrenKeepNoDescriptor)
 		ASSERT_EQ(wait_for_thread_etc(waiter, B_RELATIVE_TIMEOUT, 10'000'000, &result), B_OK);
 		EXPECT_EQ(result, B_OK);
 	}
-	EXPECT_EQ(open_descriptors(), before);
+	EXPECT_EQ(CountOpenDescriptors(), before);
 }
 
 TEST(ThreadEnd, ARenameNamesTheSystemsThreadBeforeAndWhileItRuns)
