@@ -6,7 +6,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
-#include <thread>
+#include <pthread.h>
 
 #include "kit/kernel/OS.h"
 
@@ -35,10 +35,13 @@ struct ThreadRecord {
 
 	thread_func func = nullptr;
 	void* data = nullptr;
-	// A started thread's own; joined once its function has returned, which is when it is
-	// finished: its thread-local destructors have run and its descriptors are closed.
-	std::thread os;
-	bool finished = false;  // what wait_for_thread waits for; set with state Ended but for threads
+	// A started thread is finished once joined, after its function has returned (state Ended):
+	// its thread-local destructors have run and its descriptors are closed. The others are
+	// finished as they end.
+	pthread_t handle{};
+	bool started = false;
+	bool joining = false;   // claimed by the one thread that joins it
+	bool finished = false;  // what wait_for_thread waits for
 
 	pid_t pid = 0;
 	int pidfd = -1;       // closed once the child is reaped

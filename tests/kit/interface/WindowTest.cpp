@@ -1,6 +1,9 @@
+#include <chrono>
 #include <gtest/gtest.h>
+#include <thread>
 
 #include "InterfaceTestSupport.h"
+#include "kit/app/Application.h"
 #include "kit/interface/View.h"
 
 namespace {
@@ -89,6 +92,70 @@ TEST(Window, ShowFromAThreadWithoutTheLockWaitsForTheThreadHoldingIt)
 	window->Unlock();
 	ASSERT_EQ(wait_for_thread_etc(shower, B_RELATIVE_TIMEOUT, 10'000'000, nullptr), B_OK);
 	EXPECT_EQ(desktop.WaitForWindow("Shown elsewhere"), window);
+}
+
+namespace {
+
+constexpr uint32 kLeave = FourCC("leav");
+
+struct Leaving {
+	std::atomic<thread_id> app{-1};
+	std::atomic<bool> windowFinished{false};
+};
+Leaving gLeaving;
+
+// Lingers at its thread's end, as a window thread still in Qt's clean-up would, while it has
+// the application quit, and a while after the application's thread is gone.
+struct LingeringWhileTheApplicationQuits {
+	~LingeringWhileTheApplicationQuits()
+	{
+		be_app_messenger.SendMessage(B_QUIT_REQUESTED);
+		while (wait_for_thread_etc(gLeaving.app, B_RELATIVE_TIMEOUT, 0, nullptr) == B_TIMED_OUT)
+			std::this_thread::sleep_for(std::chrono::milliseconds(1));
+		std::this_thread::sleep_for(std::chrono::milliseconds(1));
+		gLeaving.windowFinished = true;
+	}
+};
+
+class LeavingWindow final : public BWindow {
+public:
+	LeavingWindow() : BWindow(BRect(0, 0, 99, 99), "Leaving", B_TITLED_WINDOW, 0) {}
+	void MessageReceived(BMessage* message) override
+	{
+		if (message->what != kLeave) {
+			BWindow::MessageReceived(message);
+			return;
+		}
+		thread_local LingeringWhileTheApplicationQuits lingering;
+		(void)lingering;
+		Quit();
+	}
+};
+
+class LeftApp final : public BApplication {
+public:
+	LeftApp() : BApplication("application/x-vnd.veskzip-left") {}
+	void ReadyToRun() override
+	{
+		gLeaving.app = find_thread(nullptr);
+		auto* window = new LeavingWindow;
+		window->Show();
+		window->PostMessage(kLeave);
+	}
+};
+
+}
+
+TEST(Window, RunReturnsOnlyOnceTheThreadOfAWindowThatLeftTheApplicationHasFinished)
+{
+	// The program goes on to exit(), which must not tear down what a window thread still uses.
+	kit::testing::Desktop desktop;
+	{
+		LeftApp app;
+		app.Run();
+		EXPECT_TRUE(gLeaving.windowFinished);
+	}
+	EXPECT_TRUE(desktop.WaitForWindowGone("Leaving"));
 }
 
 struct ModeCase {
