@@ -2,6 +2,7 @@
 // A thread with a message queue. Messages are handled in the order they arrive, one at a time,
 // with the looper locked. Other threads never call into a looper: they post to its queue.
 
+#include <atomic>
 #include <memory>
 #include <vector>
 
@@ -82,7 +83,9 @@ private:
 	BMessage* fCurrentMessage = nullptr;
 	bool fDetached = false;
 	bool fTerminating = false;
-	thread_id fThread = -1;
+	// Set once, before the thread starts; read by any thread without the lock (a messenger
+	// asking whether it sends to itself).
+	std::atomic<thread_id> fThread{-1};
 	int32 fPriority;
 	std::string fThreadName;
 	BLocker fLock;

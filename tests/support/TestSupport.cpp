@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <dirent.h>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -143,6 +144,7 @@ void SmallDisk::Fill(const std::string& name) const
 	close(fd);
 }
 
+<<<<<<< HEAD
 std::vector<int> ChildProcesses()
 {
 	std::vector<int> children;
@@ -196,4 +198,16 @@ bool WaitForEntry(const std::string& folder, const std::function<bool(const std:
 	}
 	close(watch);
 	return found;
+=======
+int CountOpenDescriptors()
+{
+	DIR* folder = opendir("/proc/self/fd");
+	if (folder == nullptr)
+		throw std::runtime_error("cannot list /proc/self/fd");
+	int count = 0;
+	while (dirent* entry = readdir(folder))
+		count += entry->d_name[0] != '.';
+	closedir(folder);
+	return count - 1;  // the listing's own
+>>>>>>> main
 }

@@ -44,6 +44,9 @@ std::vector<int> ChildProcesses();
 bool WaitForEntry(const std::string& folder, const std::function<bool(const std::string&)>& matches,
 	int seconds);
 
+// How many descriptors the process has open now.
+int CountOpenDescriptors();
+
 // Sets (or, with nullptr, unsets) an environment variable until the end of the scope, also
 // when an assertion leaves the test early.
 class ScopedEnv {

@@ -15,6 +15,7 @@ public:
 	void MessageReceived(BMessage* message) override
 	{
 		if (message->what == FourCC("hold")) {
+			release_sem(holding);
 			acquire_sem(gate);
 			return;
 		}
@@ -28,6 +29,7 @@ public:
 		handledOn = find_thread(nullptr);
 	}
 	sem_id gate = create_sem(0, "gate");
+	sem_id holding = create_sem(0, "holding");  // released once the looper is held
 	std::mutex mutex;
 	std::vector<int32> seen;
 	thread_id handledOn = -1;
@@ -106,11 +108,15 @@ TEST(BLooper, KilledSenderInAFullQueueRunsNothingMore)
 	auto* looper = new Recorder(1);
 	looper->Run();
 	looper->PostMessage(FourCC("hold"));
+	// Held, with its queue empty: the first message fits and the sender blocks on the second,
+	// so its count cannot change behind the test's back.
+	acquire_sem(looper->holding);
 	Sender sender{looper, 10};
 	thread_id senderThread = spawn_thread(send_many, "sender", B_NORMAL_PRIORITY, &sender);
 	resume_thread(senderThread);
 	ASSERT_TRUE(comes_to_wait(senderThread));
 	int32 sentBefore = sender.sent.load();
+	EXPECT_EQ(sentBefore, 1);
 	EXPECT_EQ(kill_thread(senderThread), B_OK);
 	EXPECT_EQ(wait_for_thread_etc(senderThread, B_RELATIVE_TIMEOUT, 5'000'000, nullptr), B_OK);
 	EXPECT_EQ(sender.sent.load(), sentBefore);
