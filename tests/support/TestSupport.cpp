@@ -144,7 +144,6 @@ void SmallDisk::Fill(const std::string& name) const
 	close(fd);
 }
 
-<<<<<<< HEAD
 std::vector<int> ChildProcesses()
 {
 	std::vector<int> children;
@@ -198,7 +197,8 @@ bool WaitForEntry(const std::string& folder, const std::function<bool(const std:
 	}
 	close(watch);
 	return found;
-=======
+}
+
 int CountOpenDescriptors()
 {
 	DIR* folder = opendir("/proc/self/fd");
@@ -209,5 +209,4 @@ int CountOpenDescriptors()
 		count += entry->d_name[0] != '.';
 	closedir(folder);
 	return count - 1;  // the listing's own
->>>>>>> main
 }
