@@ -31,7 +31,10 @@ ZipApp::ZipApp()
 	mainWindow = new ZipWindow;
 }
 
-ZipApp::~ZipApp() = default;
+ZipApp::~ZipApp()
+{
+	ZipWindow::FreeLeftovers();
+}
 
 std::string ZipApp::AboutText()
 {

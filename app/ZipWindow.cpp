@@ -1,6 +1,8 @@
 #include "app/ZipWindow.h"
 
+#include <memory>
 #include <mutex>
+#include <vector>
 
 #include "app/ZipApp.h"
 #include "archive/ZipMiArch.h"
@@ -169,14 +171,36 @@ ZipWindow::ZipWindow()
 	ChangeMenus(false);
 }
 
+namespace {
+
+// What a window leaves when it goes, freed once the application has quit every window: while
+// it quits them one by one, the panels' windows and the preferences window still use these.
+std::mutex gLeftoversMutex;
+std::vector<std::unique_ptr<BFilePanel>> gPanels;
+std::vector<std::unique_ptr<Preference>> gSettings;
+
+}
+
 ZipWindow::~ZipWindow()
 {
 	DropHandler();
-	delete openPanel;
-	delete extractPanel;
-	delete addPanel;
-	delete createPanel;
-	delete settings;
+	std::lock_guard lock(gLeftoversMutex);
+	for (BFilePanel* panel : std::initializer_list<BFilePanel*>{openPanel, extractPanel, addPanel,
+			createPanel})
+		if (panel != nullptr)
+			gPanels.emplace_back(panel);
+	gSettings.emplace_back(settings);
+}
+
+void ZipWindow::FreeLeftovers()
+{
+	std::vector<std::unique_ptr<BFilePanel>> panels;
+	std::vector<std::unique_ptr<Preference>> settings;
+	{
+		std::lock_guard lock(gLeftoversMutex);
+		panels.swap(gPanels);
+		settings.swap(gSettings);
+	}
 }
 
 void ZipWindow::BuildMenus()

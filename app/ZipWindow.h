@@ -47,6 +47,9 @@ public:
 	void BorraSeleccion();
 	void ChangeMenus(bool enable);
 	void CargaPreferencias();
+	// Frees the panels and settings of every window gone; for the application, once it has
+	// quit all its windows.
+	static void FreeLeftovers();
 
 	static const BRect windowFrame;
 	static constexpr const char* kTitle = "VeskZip 0.9";

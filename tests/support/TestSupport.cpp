@@ -10,7 +10,6 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
-#include <dirent.h>
 #include <poll.h>
 #include <sys/inotify.h>
 #include <sys/mount.h>
