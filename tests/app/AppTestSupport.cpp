@@ -161,7 +161,6 @@ void AppTest::ContextMenu(const char* item) const
 	ASSERT_TRUE(kit::HeadlessExtensions::Get().WaitForPopUp(Desktop::kTimeout));
 	ASSERT_TRUE(kit::HeadlessExtensions::Get().PickPopUpItem(item));
 	desktop.MouseUpAt(Window(), where);
-	desktop.WaitIdle();
 }
 
 void AppTest::ChooseInPanel(const char* title, const std::vector<std::string>& names) const
@@ -238,4 +237,16 @@ std::string AppTest::MakeZip(const std::string& name,
 	std::string archive = fHome / name;
 	MakeArchive(archive, folder, names);
 	return archive;
+}
+
+BView* AppTest::ViewIn(BWindow* window, const char* parent, const char* name) const
+{
+	desktop.WaitIdle();
+	BView* found = nullptr;
+	window->Lock();
+	if (BView* outer = window->FindView(parent))
+		found = outer->FindView(name);
+	window->Unlock();
+	EXPECT_NE(found, nullptr) << parent << " " << name;
+	return found;
 }

@@ -49,11 +49,14 @@ protected:
 	void Drop(const std::vector<std::string>& paths) const;
 	// Selects the rows of those names, the first alone, the others with the command key.
 	void SelectRows(const std::vector<std::string>& names) const;
-	// Right-clicks the list and picks the context menu's item.
+	// Right-clicks the list and picks the context menu's item; returns without waiting.
 	void ContextMenu(const char* item) const;
 	// Chooses entries in the open panel of that title: the rows of those names in the
 	// folder it shows, then its default button.
 	void ChooseInPanel(const char* title, const std::vector<std::string>& names) const;
+
+	// The view of that name inside the view named parent.
+	BView* ViewIn(BWindow* window, const char* parent, const char* name) const;
 
 	// Waits for the operation of the open archive's handler to end and every looper to be
 	// idle; false at the time-out.
