@@ -83,6 +83,8 @@ private:
 	void ShowExtractPanel(bool selectionOnly);
 	void OpenDropped(BMessage* message);
 	void HandPanelOptionsToHandler();
+	// Whether the engine's message comes from a handler the window no longer holds.
+	bool FromDroppedHandler(const BMessage* message) const;
 
 	ZipMiArch* archiveHandler = nullptr;
 	Preference* settings = nullptr;

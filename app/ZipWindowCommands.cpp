@@ -38,8 +38,21 @@ bool source_is_on(BFilePanel* panel, const BMessage* message, bool* on)
 
 }
 
+bool ZipWindow::FromDroppedHandler(const BMessage* message) const
+{
+	int32 sender = -1;
+	if (message->FindInt32(ZipMiArch::kSenderField, &sender) != B_OK)
+		return false;
+	return archiveHandler == nullptr || archiveHandler->Token() != sender;
+}
+
 void ZipWindow::MessageReceived(BMessage* message)
 {
+	// The rows and notices of a handler dropped since it sent them belong to no archive shown;
+	// the threads of an abort are ended all the same.
+	if ((message->what == kMsgListingLine || message->what == kMsgArchiveChanged)
+			&& FromDroppedHandler(message))
+		return;
 	switch (message->what) {
 		// The menus and the toolbar.
 		case kMsgCreateArchive:
@@ -269,9 +282,7 @@ void ZipWindow::Abandon(BMessage* message)
 	be_app->PostMessage(kMsgCloseProgress);
 	Unlock();
 	// An abort of a handler dropped since changes nothing of the archive now open.
-	bool current = archiveHandler != nullptr && operation >= 0
-		&& archiveHandler->OperationThread() == operation;
-	if (current) {
+	if (!FromDroppedHandler(message) && archiveHandler != nullptr) {
 		if (message->HasData(kOpenField, B_BOOL_TYPE)) {
 			// Closing retires the handler, which frees the runner its killed thread left.
 			PostMessage(kMsgCloseArchive);

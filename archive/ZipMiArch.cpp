@@ -289,6 +289,8 @@ void ZipMiArch::PostToApp(uint32 command)
 
 void ZipMiArch::SendToTarget(BMessage* message)
 {
+	// A window that has dropped this handler knows what still comes from it.
+	message->AddInt32(kSenderField, Token());
 	fTarget.SendMessage(message, target);
 }
 

@@ -53,6 +53,10 @@ public:
 
 	void MessageReceived(BMessage* message) override;
 
+	// In every message to the target: the handler's token (int32), by which a window tells
+	// the rows and notices of a handler it has dropped, which may still be on their way.
+	static constexpr const char* kSenderField = "sender";
+
 	void SetFilePath(const char* path);
 	void SetDirectorio(const char* path);
 	BDirectory* GetDirectory() { return &destDir; }

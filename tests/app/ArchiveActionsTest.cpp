@@ -42,8 +42,9 @@ protected:
 			ClickRow(desktop, panel, "out");
 			Press(desktop, panel, "default button");
 		}
-		if (wait)
+		if (wait) {
 			EXPECT_TRUE(WaitForOperation());
+		}
 	}
 
 	void SetBox(BWindow* panel, const char* label, bool on)

@@ -75,7 +75,8 @@ TEST(MainWindowOnQt, PaintsTheToolbarPicturesTheRowsAndTheStatusLine)
 	ASSERT_NE(server, nullptr);
 	ZipApp app;
 	ZipWindow* window = app.mainWindow;
-	// The user, while the application runs Qt's loop on this thread.
+	// The user, while the application runs Qt's loop on this thread: the desktop, which would
+	// run Qt's events itself, is not called from there.
 	std::thread user([&] {
 		BMessage drop(B_SIMPLE_DATA);
 		entry_ref ref;
@@ -84,7 +85,7 @@ TEST(MainWindowOnQt, PaintsTheToolbarPicturesTheRowsAndTheStatusLine)
 		window->PostMessage(&drop);
 		int32 rows = 0;
 		for (int tries = 0; tries < 100 && rows < 2; tries++) {
-			desktop.WaitIdle();
+			kit::wait_for_loopers_idle(kit::testing::Desktop::kTimeout);
 			window->Lock();
 			rows = window->ContentsList()->listView->CountItems();
 			window->Unlock();
@@ -98,7 +99,7 @@ TEST(MainWindowOnQt, PaintsTheToolbarPicturesTheRowsAndTheStatusLine)
 		BView* status = window->FindView("recuadrin");
 		BRect statusFrame = status->ConvertToWindow(status->Bounds());
 		window->Unlock();
-		desktop.WaitIdle();
+		EXPECT_EQ(kit::wait_for_loopers_idle(kit::testing::Desktop::kTimeout), B_OK);
 		QImage image;
 		std::string title;
 		QMetaObject::invokeMethod(qApp, [&] {
