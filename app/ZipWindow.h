@@ -11,7 +11,6 @@
 #include "kit/interface/Window.h"
 #include "kit/storage/EntryRef.h"
 #include "kit/support/String.h"
-#include "panels/TDirFilter.h"
 
 class AddPanel;
 class BBox;
@@ -106,7 +105,6 @@ private:
 	MiCol* contentsList = nullptr;
 	BBox* toolbarBox = nullptr;
 	BBox* statusBox = nullptr;
-	TDirFilter dirFilter;
 	BStringView* statusText = nullptr;
 	BFilePanel* openPanel = nullptr;
 	MiFilePanel* extractPanel = nullptr;

@@ -15,11 +15,26 @@
 #include "panels/AddPanel.h"
 #include "panels/CreatePanel.h"
 #include "panels/MiFilePanel.h"
+#include "panels/TDirFilter.h"
 #include "panels/ZipFilter.h"
 #include "prefs/PrefsDial.h"
 #include "runner/MessageCodes.h"
 
 namespace {
+
+// The panels' filters hold no state and serve every panel for the life of the process: a
+// panel outlives the window that made it until the application has quit them all.
+ZipFilter& zip_filter()
+{
+	static ZipFilter filter;
+	return filter;
+}
+
+TDirFilter& dir_filter()
+{
+	static TDirFilter filter;
+	return filter;
+}
 
 // Whether the check box that sent the notice is now set, read under its panel's lock. The
 // time-out keeps the window from waiting for ever on a panel that itself waits for room in
@@ -58,7 +73,7 @@ void ZipWindow::MessageReceived(BMessage* message)
 		case kMsgCreateArchive:
 			panelPurpose = kCreatePanel;
 			if (createPanel == nullptr)
-				createPanel = new CreatePanel(this, new ZipFilter);
+				createPanel = new CreatePanel(this, &zip_filter());
 			createPanel->Show();
 			break;
 		case kMsgOpenArchive:
@@ -66,7 +81,7 @@ void ZipWindow::MessageReceived(BMessage* message)
 			if (openPanel == nullptr) {
 				BMessenger target(this);
 				openPanel = new BFilePanel(B_OPEN_PANEL, &target, nullptr, B_FILE_NODE, true,
-					nullptr, new ZipFilter, true, true);
+					nullptr, &zip_filter(), true, true);
 			}
 			openPanel->Show();
 			break;
@@ -184,7 +199,8 @@ void ZipWindow::MessageReceived(BMessage* message)
 			break;
 
 		case kMsgNewWindow:
-			(new ZipWindow)->Show();
+			// Its constructor shows it.
+			new ZipWindow;
 			break;
 		default:
 			BWindow::MessageReceived(message);
@@ -195,7 +211,7 @@ void ZipWindow::MessageReceived(BMessage* message)
 void ZipWindow::ShowExtractPanel(bool selectionOnly)
 {
 	if (extractPanel == nullptr)
-		extractPanel = new MiFilePanel(this, true, &dirFilter, nullptr);
+		extractPanel = new MiFilePanel(this, true, &dir_filter(), nullptr);
 	if (!useSameFolder)
 		extractPanel->SetPanelDirectory(&extrDir);
 	else if (archiveFolder.IsValid())
