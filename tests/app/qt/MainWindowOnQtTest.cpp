@@ -5,6 +5,8 @@
 
 #include <QApplication>
 #include <QImage>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 #include <QWidget>
 
@@ -100,14 +102,29 @@ TEST(MainWindowOnQt, PaintsTheToolbarPicturesTheRowsAndTheStatusLine)
 		BRect statusFrame = status->ConvertToWindow(status->Bounds());
 		window->Unlock();
 		EXPECT_EQ(kit::wait_for_loopers_idle(kit::testing::Desktop::kTimeout), B_OK);
+		// Grabbed on Qt's thread; the answer comes back through a lock of our own.
 		QImage image;
 		std::string title;
-		QMetaObject::invokeMethod(qApp, [&] {
-			if (QWidget* widget = server->WindowFor(window->Token())) {
-				image = widget->grab().toImage();
-				title = widget->windowTitle().toStdString();
+		std::mutex mutex;
+		std::condition_variable grabbed;
+		bool done = false;
+		QMetaObject::invokeMethod(qApp, [&, token = window->Token()] {
+			QImage picture;
+			std::string text;
+			if (QWidget* widget = server->WindowFor(token)) {
+				picture = widget->grab().toImage();
+				text = widget->windowTitle().toStdString();
 			}
-		}, Qt::BlockingQueuedConnection);
+			std::lock_guard lock(mutex);
+			image = picture;
+			title = text;
+			done = true;
+			grabbed.notify_all();
+		}, Qt::QueuedConnection);
+		{
+			std::unique_lock lock(mutex);
+			EXPECT_TRUE(grabbed.wait_for(lock, std::chrono::seconds(10), [&] { return done; }));
+		}
 		EXPECT_EQ(title, "shown.zip");
 		EXPECT_TRUE(Shows(image, ToQt(create), Create_LData, kToolbarPictureSize));
 		EXPECT_TRUE(Shows(image, ToQt(firstRow), Genfile_MData, kGenfile_MDataWidth));
