@@ -36,21 +36,19 @@ TDirFilter& dir_filter()
 	return filter;
 }
 
-// Whether the check box that sent the notice is now set, read under its panel's lock. The
-// time-out keeps the window from waiting for ever on a panel that itself waits for room in
-// the window's queue.
-bool source_is_on(BFilePanel* panel, const BMessage* message, bool* on)
+// The value of the control that sent the notice, read under its panel's lock. The time-out
+// keeps the window from waiting for ever on a panel that itself waits for room in the
+// window's queue, as it may while a large listing streams in.
+bool source_value(BFilePanel* panel, const BMessage* message, int32* value)
 {
 	auto* control = static_cast<BControl*>(message->GetPointer("source"));
 	BWindow* window = panel != nullptr ? panel->Window() : nullptr;
-	if (control == nullptr || window == nullptr
-			|| !kit::lock_live_window(window, 2000000))
+	if (control == nullptr || window == nullptr || !kit::lock_live_window(window, 2000000))
 		return false;
-	*on = control->Value() == B_CONTROL_ON;
+	*value = control->Value();
 	window->Unlock();
 	return true;
 }
-
 }
 
 bool ZipWindow::FromDroppedHandler(const BMessage* message) const
@@ -167,26 +165,28 @@ void ZipWindow::MessageReceived(BMessage* message)
 			break;
 		case B_CANCEL:
 			break;
-		case kMsgCompressionLevel:
-			if (message->GetPointer("source") != nullptr && archiveHandler != nullptr
-					&& addPanel != nullptr)
-				archiveHandler->SetCompressionLevel(addPanel->CompressionLevel());
+		case kMsgCompressionLevel: {
+			int32 level = 0;
+			if (archiveHandler != nullptr && source_value(addPanel, message, &level))
+				archiveHandler->SetCompressionLevel(level);
 			break;
-		case kMsgOverwriteOnAdd:
-			if (message->GetPointer("source") != nullptr && archiveHandler != nullptr
-					&& addPanel != nullptr)
-				archiveHandler->OverwriteAllAdding(addPanel->OverwriteAll());
+		}
+		case kMsgOverwriteOnAdd: {
+			int32 value = 0;
+			if (archiveHandler != nullptr && source_value(addPanel, message, &value))
+				archiveHandler->OverwriteAllAdding(value == B_CONTROL_ON);
 			break;
+		}
 		case kMsgOverwriteOnExtract: {
-			bool on = false;
-			if (source_is_on(extractPanel, message, &on))
-				overwriteOnExtract = on;
+			int32 value = 0;
+			if (source_value(extractPanel, message, &value))
+				overwriteOnExtract = value == B_CONTROL_ON;
 			break;
 		}
 		case kMsgOnlySelected: {
-			bool on = false;
-			if (source_is_on(extractPanel, message, &on))
-				onlySelected = on;
+			int32 value = 0;
+			if (source_value(extractPanel, message, &value))
+				onlySelected = value == B_CONTROL_ON;
 			break;
 		}
 		case kMsgPreferencesSaved:
