@@ -1,9 +1,21 @@
-// VeskZip's entry point. The main window is not built yet; until it is, say so plainly.
+// VeskZip: veskzip [FILE]. A file given while the program runs goes to the running one.
 
-#include <cstdio>
+#include "app/ZipApp.h"
+#include "dialogs/KitArchiveDialogs.h"
+#include "kit/app/InstanceLink.h"
+#include "kit/server/DisplayServer.h"
 
-int main()
+int main(int argc, char** argv)
 {
-	fprintf(stderr, "veskzip: the main window is not built yet; see README.md for the tests.\n");
-	return 2;
+	if (std::optional<int> handedOver = kit::hand_over_launch(ZipApp::kSignature, argc, argv))
+		return *handedOver;
+	if (kit::start_display_server(&argc, argv) == nullptr)
+		return 1;
+	// Without them the engine would ask on standard error and take every answer as Cancel.
+	static KitArchiveDialogs dialogs;
+	SetDefaultArchiveDialogs(&dialogs);
+	ZipApp app;
+	app.SetArgs(argc, argv);
+	app.Run();
+	return 0;
 }

@@ -1,6 +1,8 @@
 #include "archive/MiArch.h"
 
 #include <cstdio>
+#include <mutex>
+#include <vector>
 
 #include "kit/app/Message.h"
 #include "kit/kernel/OS.h"
@@ -20,6 +22,9 @@ void MiArch::SetJunkPath(bool flag)
 }
 
 namespace {
+
+std::mutex gReapersMutex;
+std::vector<thread_id> gReapers;
 
 status_t RetireEntry(void* data)
 {
@@ -45,5 +50,24 @@ void MiArch::Retire(MiArch* handler)
 		RetireEntry(handler);
 		return;
 	}
+	{
+		std::lock_guard lock(gReapersMutex);
+		gReapers.push_back(reaper);
+	}
 	resume_thread(reaper);
+}
+
+void MiArch::WaitForRetired()
+{
+	for (;;) {
+		std::vector<thread_id> reapers;
+		{
+			std::lock_guard lock(gReapersMutex);
+			reapers.swap(gReapers);
+		}
+		if (reapers.empty())
+			return;
+		for (thread_id reaper : reapers)
+			wait_for_thread(reaper, nullptr);
+	}
 }

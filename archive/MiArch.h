@@ -35,6 +35,9 @@ public:
 	// Deletes the handler once its threads have ended: at once when none runs, else from a
 	// thread of its own. The caller must not touch it afterwards.
 	static void Retire(MiArch* handler);
+	// Blocks until every handler retired so far is deleted: for the end of the program,
+	// once nothing its threads post to can still be waited for.
+	static void WaitForRetired();
 
 	void cancel() { canceledFlag = true; }
 	void setOpenFolder(bool flag) { openFolderFlag = flag; }

@@ -162,6 +162,7 @@ void ZipMiArch::WaitForThreads()
 		if (thread != self)
 			wait_for_thread(thread, nullptr);
 	ReapOrphanRunner();
+	RemoveZipTemporaries();
 }
 
 void ZipMiArch::ReapOrphanRunner()
@@ -169,12 +170,19 @@ void ZipMiArch::ReapOrphanRunner()
 	HiloHandler* orphan = runner;
 	if (orphan == nullptr)
 		return;
+	// An ended operation may have started a child after the kill reached it.
+	thread_id child = orphan->getZipHilo();
+	if (fEnding)
+		EndChild(child);
 	// Its child was ended with the operation thread; its readers end at the end of their
 	// streams, and Delete waits for them. Cut short, the disposal would leave readers
 	// reaching the handler with nobody to wait for them.
 	kit::DeferKills defer;
 	orphan->Delete();
 	runner = nullptr;
+	// The ended operation thread no longer waits for its child: reap it here.
+	if (fEnding)
+		wait_for_thread(child, nullptr);
 }
 
 ZipMiArch::RunOutcome ZipMiArch::Run(const std::string& program, const Arguments& args,
@@ -281,6 +289,8 @@ void ZipMiArch::PostToApp(uint32 command)
 
 void ZipMiArch::SendToTarget(BMessage* message)
 {
+	// A window that has dropped this handler knows what still comes from it.
+	message->AddInt32(kSenderField, Token());
 	fTarget.SendMessage(message, target);
 }
 

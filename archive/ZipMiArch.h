@@ -53,6 +53,10 @@ public:
 
 	void MessageReceived(BMessage* message) override;
 
+	// In every message to the target: the handler's token (int32), by which a window tells
+	// the rows and notices of a handler it has dropped, which may still be on their way.
+	static constexpr const char* kSenderField = "sender";
+
 	void SetFilePath(const char* path);
 	void SetDirectorio(const char* path);
 	BDirectory* GetDirectory() { return &destDir; }
@@ -109,6 +113,14 @@ public:
 	void OpenFolder();
 
 	void WaitForThreads() override;
+	// Ends the operation under way, for a window that quits, closes or replaces its archive:
+	// its child program is killed with its process group and its threads are told to end
+	// (a child one of them starts meanwhile is killed when they are waited for). Returns at
+	// once; WaitForThreads (so Retire) waits for the
+	// threads and then removes the temporary file of a zip killed mid-run, which zip leaves
+	// in the archive's folder. The archive itself stays as it was before the run, since zip
+	// puts its new copy in place only at its end.
+	void EndOperation();
 
 	// Read-only views for the window and for tests.
 	const StrList& PendingNames() const { return pendingList; }
@@ -254,4 +266,17 @@ private:
 	// second operation's start replaced in opThread.
 	mutable std::mutex fThreadsMutex;
 	std::vector<thread_id> fOperationThreads;
+
+	// Ending (ZipMiArchEnding.cpp).
+	struct ZipTemporary {
+		std::string path;
+		dev_t device;
+		ino_t inode;
+	};
+	// Kills the child, noting first the temporary files of a zip.
+	void EndChild(thread_id child);
+	void RemoveZipTemporaries();
+	std::atomic<bool> fEnding{false};
+	std::mutex fTemporariesMutex;
+	std::vector<ZipTemporary> fZipTemporaries;
 };

@@ -169,6 +169,15 @@ void ZipMiArch::DeleteDeLista()
 	if (patterns.empty())
 		return;
 	std::string folder = MakeEmptyFolder();
+	// Removed also when the operation is ended during the run.
+	struct RemoveFolder {
+		const std::string& path;
+		~RemoveFolder()
+		{
+			if (!path.empty())
+				rmdir(path.c_str());
+		}
+	} removeFolder{folder};
 	std::vector<Arguments> commands;
 	for (const std::vector<std::string>& run : SplitIntoRuns(patterns, Budget()))
 		commands.push_back(DeleteCommand(archiveString, run));
@@ -177,6 +186,4 @@ void ZipMiArch::DeleteDeLista()
 	fDeleting = true;
 	RunAll(programs.zip, "zip", commands, kMsgExtractError, kMsgExtractError, folder);
 	fDeleting = false;
-	if (!folder.empty())
-		rmdir(folder.c_str());
 }

@@ -4,6 +4,7 @@
 #include <QFrame>
 #include <QTabBar>
 #include <QPainterPath>
+#include <QPixmap>
 #include <QPolygonF>
 #include <QStyle>
 #include <QStyleOption>
@@ -382,7 +383,23 @@ void paint_native_control(QPainter& painter, const NativeControl& control, const
 			if (control.state & kControlSorted)
 				option.sortIndicator = (control.state & kControlDescending) ? QStyleOptionHeader::SortDown
 					: QStyleOptionHeader::SortUp;
-			style->drawControl(QStyle::CE_Header, &option, &painter, widget);
+			// The style clips a header to its section, replacing the view's clip: a section
+			// that reaches past the view is drawn apart and then put in place.
+			QRectF clip = painter.clipBoundingRect();
+			if (!painter.hasClipping() || clip.contains(QRectF(rect))) {
+				style->drawControl(QStyle::CE_Header, &option, &painter, widget);
+				break;
+			}
+			qreal ratio = painter.device() != nullptr ? painter.device()->devicePixelRatioF() : 1;
+			QPixmap section(rect.size() * ratio);
+			section.setDevicePixelRatio(ratio);
+			section.fill(Qt::transparent);
+			{
+				QPainter apart(&section);
+				option.rect = QRect(QPoint(0, 0), rect.size());
+				style->drawControl(QStyle::CE_Header, &option, &apart, widget);
+			}
+			painter.drawPixmap(rect.topLeft(), section);
 			break;
 		}
 		case ControlKind::TextField: {

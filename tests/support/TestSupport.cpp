@@ -1,5 +1,6 @@
 #include "tests/support/TestSupport.h"
 
+#include <chrono>
 #include <cstdlib>
 #include <dirent.h>
 #include <filesystem>
@@ -9,6 +10,8 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <poll.h>
+#include <sys/inotify.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -138,6 +141,61 @@ void SmallDisk::Fill(const std::string& name) const
 	while (write(fd, block, 1) > 0) {
 	}
 	close(fd);
+}
+
+std::vector<int> ChildProcesses()
+{
+	std::vector<int> children;
+	int self = int(getpid());
+	for (const fs::directory_entry& entry : fs::directory_iterator("/proc")) {
+		std::string name = entry.path().filename().string();
+		if (name.find_first_not_of("0123456789") != std::string::npos)
+			continue;
+		std::string stat = ReadFile("/proc/" + name + "/stat");
+		// "pid (comm) state ppid ...": the name may hold anything, so read from its end.
+		size_t close = stat.rfind(')');
+		if (close == std::string::npos)
+			continue;
+		std::istringstream rest(stat.substr(close + 1));
+		std::string state;
+		int parent = 0;
+		rest >> state >> parent;
+		if (parent == self)
+			children.push_back(std::stoi(name));
+	}
+	return children;
+}
+
+bool WaitForEntry(const std::string& folder, const std::function<bool(const std::string&)>& matches,
+	int seconds)
+{
+	int watch = inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
+	if (watch < 0)
+		return false;
+	bool found = false;
+	if (inotify_add_watch(watch, folder.c_str(), IN_CREATE | IN_MOVED_TO) >= 0) {
+		// Watched first, then looked at, so that nothing made in between is missed.
+		for (const fs::directory_entry& entry : fs::directory_iterator(folder))
+			found = found || matches(entry.path().filename().string());
+		auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+		while (!found) {
+			auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+				until - std::chrono::steady_clock::now()).count();
+			pollfd ready = {watch, POLLIN, 0};
+			if (left <= 0 || poll(&ready, 1, int(left)) <= 0)
+				break;
+			alignas(inotify_event) char buffer[8192];
+			ssize_t length = read(watch, buffer, sizeof buffer);
+			for (ssize_t at = 0; at < length;) {
+				auto* event = reinterpret_cast<inotify_event*>(buffer + at);
+				if (event->len > 0 && matches(event->name))
+					found = true;
+				at += ssize_t(sizeof(inotify_event) + event->len);
+			}
+		}
+	}
+	close(watch);
+	return found;
 }
 
 int CountOpenDescriptors()

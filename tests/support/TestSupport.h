@@ -3,7 +3,9 @@
 // scope. Nothing here knows the kit; failures to prepare a fixture throw, which fails the
 // test that asked.
 
+#include <functional>
 #include <string>
+#include <vector>
 
 // A fresh folder (mkdtemp under $TMPDIR, else /tmp: unpredictable and 0700), removed with
 // its contents, permissions given back first.
@@ -33,6 +35,14 @@ void WriteFile(const std::string& path, const std::string& content);
 std::string ReadFile(const std::string& path);
 // One folder with exactly this mode (the umask does not apply).
 void MakeDir(const std::string& path, unsigned mode = 0755);
+
+// The process ids of this process's children that have not been reaped, zombies included.
+std::vector<int> ChildProcesses();
+
+// Waits until an entry whose name matches is made in (or moved into) the folder, or is there
+// already; false after the time-out in seconds. It watches the folder, so nothing sleeps.
+bool WaitForEntry(const std::string& folder, const std::function<bool(const std::string&)>& matches,
+	int seconds);
 
 // How many descriptors the process has open now.
 int CountOpenDescriptors();

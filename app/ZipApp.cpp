@@ -1,0 +1,124 @@
+#include "app/ZipApp.h"
+
+#include <string>
+
+#include "app/AboutConfig.h"
+#include "app/ZipWindow.h"
+#include "archive/MiArch.h"
+#include "dialogs/MiDialog.h"
+#include "kit/app/AppDefs.h"
+#include "kit/bubble/BubbleHelper.h"
+#include "kit/interface/Alert.h"
+#include "runner/MessageCodes.h"
+
+BubbleHelper miBubbleHelper;
+
+namespace {
+
+void show_alert(const char* text)
+{
+	BAlert* alert = new BAlert("About...", text, "Vesk", nullptr, nullptr, B_WIDTH_AS_USUAL,
+		B_INFO_ALERT);
+	alert->Go();
+}
+
+}
+
+ZipApp::ZipApp()
+	:
+	BApplication(kSignature)
+{
+	mainWindow = new ZipWindow;
+}
+
+ZipApp::~ZipApp()
+{
+	ZipWindow::FreeLeftovers();
+}
+
+std::string ZipApp::AboutText()
+{
+	return std::string("VeskZip 0.9, by ") + kAboutAuthor + ".\n\n"
+		"It lists, extracts, adds and deletes the entries of zip archives with the Info-ZIP "
+		"programs zip and unzip.\n\n"
+		"Please report problems to " + kAboutContact + ".\n\n"
+		"Icons by " + kAboutIcons + ".";
+}
+
+void ZipApp::AboutRequested()
+{
+	show_alert(AboutText().c_str());
+}
+
+void ZipApp::RefsReceived(BMessage* message)
+{
+	if (progressWindow != nullptr) {
+		show_alert("Sorry, In this version of VeskZip, you can't open\ntwo files at the same "
+			"time. At this moment, veskZip\n is working.");
+		return;
+	}
+	entry_ref ref;
+	if (message->FindRef("refs", 0, &ref) != B_OK)
+		return;
+	BMessage data(B_SIMPLE_DATA);
+	data.AddRef("refs", &ref);
+	// The window may be gone already when the refs come as the program quits.
+	if (!kit::lock_live_window(mainWindow, B_INFINITE_TIMEOUT))
+		return;
+	mainWindow->MessageReceived(&data);
+	mainWindow->Unlock();
+}
+
+void ZipApp::MessageReceived(BMessage* message)
+{
+	switch (message->what) {
+		case kMsgNewProgress:
+			if (progressWindow == nullptr) {
+				int32 type = message->GetInt32(kTypeField, int32(kProgressTypeExtracting));
+				int32 files = message->GetInt32(kNumFilesField, 0);
+				progressWindow = new MiDialog("ExtDlg", files, type);
+				progressWindow->Lock();
+				progressWindow->Play();
+				progressWindow->Unlock();
+			}
+			break;
+		case kMsgPlayAnimation:
+			if (progressWindow != nullptr) {
+				progressWindow->Lock();
+				progressWindow->Play();
+				progressWindow->Unlock();
+			}
+			break;
+		case kMsgStopAnimation:
+			if (progressWindow != nullptr) {
+				progressWindow->Lock();
+				progressWindow->Stop();
+				progressWindow->Unlock();
+			}
+			break;
+		case kMsgProgressStep:
+		case kMsgResetProgress:
+			if (progressWindow != nullptr)
+				progressWindow->MessageReceived(message);
+			break;
+		case kMsgCloseProgress:
+			if (progressWindow != nullptr) {
+				progressWindow->Hide();
+				progressWindow->Lock();
+				progressWindow->Quit();
+				progressWindow = nullptr;
+			}
+			break;
+		default:
+			BApplication::MessageReceived(message);
+			break;
+	}
+}
+
+thread_id ZipApp::Run()
+{
+	thread_id thread = BApplication::Run();
+	// The windows and the loop are gone, so nothing an ending thread posts can make it wait.
+	MiArch::WaitForRetired();
+	return thread;
+}

@@ -1,0 +1,35 @@
+#pragma once
+// The application: it builds the main window, opens the files handed to it (refusing them
+// while an operation runs), shows the About alert, and relays the engine's progress
+// messages to the progress window, which it makes and closes on its own thread. One per
+// process; main() makes it, runs it and deletes it.
+
+#include "kit/app/Application.h"
+
+class BubbleHelper;
+class MiDialog;
+class ZipWindow;
+
+// The tooltips of every window of the program.
+extern BubbleHelper miBubbleHelper;
+
+class ZipApp final : public BApplication {
+public:
+	ZipApp();
+	~ZipApp() override;
+
+	void MessageReceived(BMessage* message) override;
+	void RefsReceived(BMessage* message) override;
+	void AboutRequested() override;
+	// Returns once the application has quit and every operation the main window ended on
+	// its way out is over: no child program and no thread of one is left.
+	thread_id Run() override;
+
+	static constexpr const char* kSignature = "application/x-vnd.veskware-veskZip";
+	// The About alert's text, with the author, contact and icon credit of the build.
+	static std::string AboutText();
+
+	ZipWindow* mainWindow = nullptr;
+	// Set while an operation runs.
+	MiDialog* progressWindow = nullptr;
+};

@@ -1,0 +1,117 @@
+#pragma once
+// The main window: the menus, the toolbar, the contents list of the open archive and the
+// status line; every command, drop, panel reply and engine message is handled here, and the
+// archive actions start the archive handler's operations. Made by the application on its
+// thread, then run on its own; the handler, the panels and the settings are the window's.
+// A handler the window drops or replaces has its operation ended and is retired, never
+// deleted, so that no thread of it reaches freed memory.
+
+#include <string>
+
+#include "kit/interface/Window.h"
+#include "kit/storage/EntryRef.h"
+#include "kit/support/String.h"
+
+class AddPanel;
+class BBox;
+class BFilePanel;
+class BMenuBar;
+class BStringView;
+class BTN;
+class CreatePanel;
+class MiCol;
+class MiFilePanel;
+class Preference;
+class ZipMiArch;
+
+class ZipWindow final : public BWindow {
+public:
+	// Builds the window, loads the settings and shows it with the archive commands disabled.
+	ZipWindow();
+	~ZipWindow() override;
+
+	void MessageReceived(BMessage* message) override;
+	// Ends the running operation, asks the application to quit and says yes.
+	bool QuitRequested() override;
+	void FrameResized(float width, float height) override;
+
+	// The archive actions; on the window's thread (or with it locked).
+	void AbreArchivo(entry_ref ref);
+	// Turns *name into the new archive's full path.
+	void CreateFile(entry_ref folder, BString* name);
+	void AddFiles(BMessage* reply);
+	void ExtractFile(entry_ref folder);
+	void UnarchFile(entry_ref folder);
+	void UnarchFiles(entry_ref folder);
+	void BorraSeleccion();
+	void ChangeMenus(bool enable);
+	void CargaPreferencias();
+	// Frees the panels and settings of every window gone; for the application, once it has
+	// quit all its windows.
+	static void FreeLeftovers();
+
+	static const BRect windowFrame;
+	static constexpr const char* kTitle = "VeskZip 0.9";
+	static constexpr const char* kSettingsId = "application/x-vnd.Be-veskZip";
+
+	// Which panel was shown last, and so how its reply is read.
+	enum PanelPurpose : int32 {
+		kNoPanel = 0,
+		kExtractPanel = 1,
+		kOpenPanel = 2,
+		kExtractSelectionPanel = 4,
+		kCreatePanel = 6,
+		kAddPanel = 7,
+	};
+
+	// For tests: what the window holds.
+	ZipMiArch* ArchiveHandler() const { return archiveHandler; }
+	int32 PanelPurposeShown() const { return panelPurpose; }
+	MiCol* ContentsList() const { return contentsList; }
+
+private:
+	void BuildMenus();
+	void BuildToolbar();
+	// Empties the list and puts the archive commands and the title back.
+	void CloseArchive();
+	// Ends the handler's running operation and retires it.
+	void DropHandler();
+	void ReadReply(BMessage* reply);
+	void CreateFromReply(BMessage* reply);
+	void Abandon(BMessage* message);
+	void ShowExtractPanel(bool selectionOnly);
+	void OpenDropped(BMessage* message);
+	void HandPanelOptionsToHandler();
+	// Whether the engine's message comes from a handler the window no longer holds.
+	bool FromDroppedHandler(const BMessage* message) const;
+
+	ZipMiArch* archiveHandler = nullptr;
+	Preference* settings = nullptr;
+	bool overwriteOnExtract = false;
+	bool onlySelected = false;
+	bool junkPath = false;
+	bool junkFile = false;
+	bool openFolderAfter = false;
+	bool useSameFolder = true;
+	entry_ref extrDir;
+	bool junkPathComp = false;
+	bool makeOld = true;
+	bool delFiles = false;
+	bool addDirs = false;
+	bool freshen = false;
+	BBox* backgroundBox = nullptr;
+	BTN* toolbarButtons[6] = {};
+	BMenuBar* menuBar = nullptr;
+	MiCol* contentsList = nullptr;
+	BBox* toolbarBox = nullptr;
+	BBox* statusBox = nullptr;
+	BStringView* statusText = nullptr;
+	BFilePanel* openPanel = nullptr;
+	MiFilePanel* extractPanel = nullptr;
+	AddPanel* addPanel = nullptr;
+	CreatePanel* createPanel = nullptr;
+	int32 panelPurpose = kNoPanel;
+	// The folder that holds the open archive, where "Same directory as source file" points
+	// the extraction panel.
+	entry_ref archiveFolder;
+};

@@ -1,0 +1,142 @@
+// While an operation runs: the preferences it runs with, the progress window, files handed
+// over, and quitting.
+
+#include <filesystem>
+
+#include "app/ZipApp.h"
+#include "app/ZipWindow.h"
+#include "archive/ZipMiArch.h"
+#include "dialogs/MiDialog.h"
+#include "kit/app/AppDefs.h"
+#include "kit/interface/StatusBar.h"
+#include "runner/MessageCodes.h"
+#include "tests/app/AppTestSupport.h"
+
+namespace {
+
+using Strings = std::vector<std::string>;
+
+class RunningOperation : public AppTest {
+protected:
+	// Extracts the selection into out/ through the context menu, without waiting.
+	void ExtractSelection(const std::string& folder)
+	{
+		ContextMenu("Unarch Selection");
+		ChooseInPanel("Choose a destination folder", {folder});
+	}
+
+	void Preference(const char* name, bool accept)
+	{
+		Pick({"Edit", "Preferences"});
+		BWindow* prefs = desktop.WaitForWindow("Preferences");
+		ASSERT_NE(prefs, nullptr);
+		desktop.Click(ViewIn(prefs, "_optsA_", name));
+		desktop.Click(ViewIn(prefs, "_optsA_", accept ? "_uni_" : "_bi_"));
+		EXPECT_TRUE(desktop.WaitForWindowGone("Preferences"));
+		desktop.WaitIdle();
+	}
+
+	std::string LastCommand()
+	{
+		Strings commands = Commands();
+		return commands.empty() ? "" : commands.back();
+	}
+
+	bool OperationThreadsRemain()
+	{
+		for (const char* name : {"UnArching file Thread", "Extracting file Thread",
+				"HiloHandler", "Outlector", "Errlector"})
+			if (find_thread(name) >= 0)
+				return true;
+		return false;
+	}
+};
+
+}
+
+TEST_F(RunningOperation, AcceptedPreferencesReachTheNextCommandAndCancelledOnesDoNot)
+{
+	std::string archive = MakeZip("p.zip", {{"dir/a.txt", "a"}});
+	Home().Folder("out");
+	Start({archive});
+	ASSERT_EQ(Rows(), Strings{"dir/a.txt"});
+	SelectRows({"dir/a.txt"});
+	Preference("_tetra_", true);  // "Junk paths"
+	ExtractSelection("out");
+	EXPECT_TRUE(WaitForOperation());
+	EXPECT_NE(LastCommand().find("unzip -oj "), std::string::npos) << LastCommand();
+	EXPECT_EQ(ReadFile(Home() / "out/a.txt"), "a");
+
+	Preference("_tetra_", false);  // cleared, then cancelled
+	std::filesystem::remove(Home() / "out/a.txt");
+	ExtractSelection("out");
+	EXPECT_TRUE(WaitForOperation());
+	EXPECT_NE(LastCommand().find("unzip -oj "), std::string::npos) << LastCommand();
+}
+
+TEST_F(RunningOperation, AFileHandedOverMeanwhileIsRefusedAndTheProgressFollowsTheRelay)
+{
+	std::string archive = MakeZip("busy.zip", {{"a.txt", "new"}, {"b.txt", "b"}});
+	std::string other = MakeZip("other.zip", {{"o.txt", "o"}});
+	Home().File("out/a.txt", "old");
+	Start({archive});
+	ASSERT_EQ(Rows(), (Strings{"a.txt", "b.txt"}));
+	Pick({"Edit", "Extract..."});
+	ChooseInPanel("Choose a destination folder", {"out"});
+	BWindow* question = desktop.WaitForWindow("VeskAlert");
+	ASSERT_NE(question, nullptr);
+	auto* progress = dynamic_cast<MiDialog*>(desktop.WaitForWindow("ExtDlg"));
+	ASSERT_NE(progress, nullptr);
+
+	// As the desktop hands over a file: refused with the busy alert, nothing changes.
+	BMessage refs(B_REFS_RECEIVED);
+	entry_ref ref;
+	get_ref_for_path(other.c_str(), &ref);
+	refs.AddRef("refs", &ref);
+	app->PostMessage(&refs);
+	AlertSeen busy = AnswerAlert(desktop, "About...");
+	EXPECT_EQ(busy.text, "Sorry, In this version of VeskZip, you can't open\ntwo files at the "
+		"same time. At this moment, veskZip\n is working.");
+	EXPECT_EQ(busy.buttons, Strings{"Vesk"});
+	EXPECT_EQ(Title(), "busy.zip");
+
+	// The relay hands the engine's steps to the progress window on the application's thread.
+	BMessage step(kMsgProgressStep);
+	step.AddString(kProgressNameField, "a.txt");
+	app->PostMessage(&step);
+	desktop.WaitIdle();
+	progress->Lock();
+	EXPECT_STREQ(progress->statusBar->Text(), "a.txt");
+	EXPECT_STREQ(progress->statusBar->TrailingText(), "1 of 2");
+	progress->Unlock();
+
+	desktop.Click(desktop.FindView(question, "_pri_"));  // Yes: replace a.txt
+	EXPECT_TRUE(desktop.WaitForWindowGone("ExtDlg"));
+	EXPECT_TRUE(WaitForOperation());
+	EXPECT_EQ(ReadFile(Home() / "out/a.txt"), "new");
+	EXPECT_EQ(Rows(), (Strings{"a.txt", "b.txt"}));
+}
+
+TEST_F(RunningOperation, QuittingDuringALongExtractionEndsItsChildAndThreads)
+{
+	std::vector<std::pair<std::string, std::string>> files;
+	for (int i = 0; i < 8000; i++)
+		files.push_back({"f" + std::to_string(i), "x"});
+	std::string archive = MakeZip("long.zip", files);
+	std::string out = Home().Folder("out");
+	Start({archive});
+	ASSERT_EQ(Rows().size(), files.size());
+	Pick({"Edit", "Extract..."});
+	ChooseInPanel("Choose a destination folder", {"out"});
+	ASSERT_TRUE(WaitForEntry(out, [](const std::string&) { return true; }, 60));
+	BWindow* progress = desktop.WaitForWindow("ExtDlg");
+	ASSERT_NE(progress, nullptr);
+
+	// The progress window is modal: the desktop's quit key is what the user has.
+	desktop.TypeKey(progress, 'q', B_COMMAND_KEY);
+	ASSERT_TRUE(WaitForEnd()) << "the program did not end";
+	fRunner.join();
+	EXPECT_TRUE(ChildProcesses().empty());
+	EXPECT_FALSE(OperationThreadsRemain());
+	EXPECT_LT(TreeOf(out).size(), files.size()) << "the extraction ended before the quit";
+}
