@@ -284,6 +284,11 @@ void ZipMiArch::SendToTarget(BMessage* message)
 	fTarget.SendMessage(message, target);
 }
 
+void ZipMiArch::SendToTarget(BMessage&& message)
+{
+	fTarget.SendMessage(std::move(message), target);
+}
+
 void ZipMiArch::BeginProgress(int32 count, uint32 type)
 {
 	BMessage message(kMsgNewProgress);
@@ -388,14 +393,16 @@ void ZipMiArch::MessageReceived(BMessage* message)
 	const char* text = nullptr;
 	if (message->FindString(kLineField, &text) != B_OK || text == nullptr)
 		return;
+	// A listing has a line for every entry: it is read where it lies.
+	if (message->what == kMsgListOutput) {
+		HandleListLine(text);
+		return;
+	}
 	std::string line(text);
 	if (message->what == kMsgListError || message->what == kMsgAddError
 		|| message->what == kMsgExtractError || message->what == kMsgNotesError)
 		NotePrompt(line);
 	switch (message->what) {
-		case kMsgListOutput:
-			HandleListLine(line);
-			break;
 		case kMsgNotesOutput:
 			fNotes += line;
 			break;
