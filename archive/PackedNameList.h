@@ -4,7 +4,7 @@
 // entries shows a million rows, which hold the names already; the handler's own copy is packed
 // in blocks of up to kBlockNames names, each written as the length it shares with the name
 // before it in its block and the rest, so that "d0042/entry-0000123.txt" after
-// "d0042/entry-0000122.txt" costs seven bytes with its size. Not locked: one thread at a time.
+// "d0042/entry-0000122.txt" costs eight bytes with its size. Not locked: one thread at a time.
 
 #include <string>
 #include <string_view>

@@ -393,7 +393,7 @@ void ZipMiArch::MessageReceived(BMessage* message)
 	const char* text = nullptr;
 	if (message->FindString(kLineField, &text) != B_OK || text == nullptr)
 		return;
-	// A listing has a line for every entry: it is read where it lies.
+	// A listing has a line for every entry: its lines skip the copy the other texts get.
 	if (message->what == kMsgListOutput) {
 		HandleListLine(text);
 		return;

@@ -151,8 +151,10 @@ void ZipMiArch::FinishListing()
 	for (const Listed& listed : fListed)
 		entryNames.Append(name_of(listed), listed.size);
 	entryNames.ShrinkToFit();
-	fListed = std::vector<Listed>();
-	fListedNames = std::string();
+	fListed.clear();
+	fListed.shrink_to_fit();
+	fListedNames.clear();
+	fListedNames.shrink_to_fit();
 }
 
 std::vector<std::string> ZipMiArch::StoredNames()
