@@ -45,8 +45,10 @@ MiDial::~MiDial() = default;
 int32 MiDial::Adelante()
 {
 	botonPulsed = 0;
+	// Once shown, the window may answer, quit and delete itself at any moment: its thread is
+	// known before.
+	thread_id thread = Run();
 	Show();
-	thread_id thread = Thread();
 	wait_for_thread(thread, nullptr);
 	return botonPulsed;
 }

@@ -72,8 +72,5 @@ void MiCLV::MouseDown(BPoint where)
 	BMenuItem* picked = contextMenu->Go(screenWhere, false);
 	if (picked == nullptr || picked->Message() == nullptr || Window() == nullptr)
 		return;
-	// Unbounded, as the window's own updates are: its thread is the only one that empties
-	// its queue, so waiting here for room, while the engine fills the queue with rows,
-	// would wait for good.
-	kit::deliver(Window()->Port(), new BMessage(*picked->Message()), false, B_INFINITE_TIMEOUT);
+	Window()->PostMessage(picked->Message());
 }

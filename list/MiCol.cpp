@@ -28,7 +28,7 @@ void make_icons()
 	});
 }
 
-struct ColumnSpec {
+struct ColumnLook {
 	const char* label;
 	float width;
 	float minWidth;
@@ -37,7 +37,7 @@ struct ColumnSpec {
 
 const uint32 kFixedAtStart = CLV_NOT_MOVABLE | CLV_NOT_RESIZABLE | CLV_LOCK_AT_BEGINNING
 	| CLV_MERGE_WITH_RIGHT;
-const ColumnSpec kColumns[MiItem::kColumnCount] = {
+const ColumnLook kColumns[MiItem::kColumnCount] = {
 	{nullptr, 20, 20, CLV_EXPANDER | kFixedAtStart},
 	{nullptr, 20, 20, kFixedAtStart},
 	{"Name", 108, 50, CLV_SORT_KEYABLE},
@@ -63,8 +63,8 @@ MiCol::MiCol(BRect frame)
 	listFrame.bottom -= 74;
 	CLVContainerView* container = nullptr;
 	listView = new MiCLV(listFrame, &container);
-	for (const ColumnSpec& spec : kColumns)
-		listView->AddColumn(new CLVColumn(spec.label, spec.width, spec.flags, spec.minWidth));
+	for (const ColumnLook& column : kColumns)
+		listView->AddColumn(new CLVColumn(column.label, column.width, column.flags, column.minWidth));
 	// Numbers, dates and times sort by what they say, not by their texts.
 	listView->SetSortFunction(&CLVEasyItem::CompareItems);
 	listView->SetSortKeyFunction(&MiItem::SortKey);

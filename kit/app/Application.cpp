@@ -4,6 +4,8 @@
 
 #include "kit/app/InstanceLink.h"
 
+#include "kit/kernel/KillableWait.h"
+
 BApplication* be_app = nullptr;
 BMessenger be_app_messenger;
 
@@ -97,6 +99,15 @@ thread_id BApplication::Run()
 	if (kit::DisplayServerHooks* server = kit::display_server())
 		server->RunEventLoop();
 	wait_for_thread(thread, nullptr);
+	// A window that quit by itself may still be ending (Qt's per-thread clean-up among it);
+	// the program goes on to exit(), which must not tear down what such a thread still uses.
+	std::vector<thread_id> left;
+	{
+		std::lock_guard lock(fWindowsMutex);
+		left.swap(fLeftThreads);
+	}
+	for (thread_id window : left)
+		wait_for_thread(window, nullptr);
 	return thread;
 }
 
@@ -197,8 +208,23 @@ void BApplication::AddWindow(BWindow* window, BLooper* looper)
 void BApplication::RemoveWindow(BWindow* window)
 {
 	std::lock_guard lock(fWindowsMutex);
-	fWindows.erase(std::remove_if(fWindows.begin(), fWindows.end(),
-		[window](const WindowEntry& e) { return e.window == window; }), fWindows.end());
+	auto it = std::find_if(fWindows.begin(), fWindows.end(),
+		[window](const WindowEntry& e) { return e.window == window; });
+	if (it == fWindows.end())
+		return;
+	thread_id thread = it->looper->Thread();
+	fWindows.erase(it);
+	if (thread < 0)
+		return;
+	// Forget the windows that have long finished; the check waits for none of them.
+	if (fLeftThreads.size() >= 64) {
+		kit::DeferKills defer;
+		std::erase_if(fLeftThreads, [](thread_id left) {
+			status_t status = wait_for_thread_etc(left, B_RELATIVE_TIMEOUT, 0, nullptr);
+			return status == B_OK || status == B_BAD_THREAD_ID;
+		});
+	}
+	fLeftThreads.push_back(thread);
 }
 
 void BApplication::BringFirstWindowToFront()

@@ -69,6 +69,8 @@ private:
 		BLooper* looper;
 	};
 	std::vector<WindowEntry> fWindows;
+	// Threads of windows that have left, which Run() lets finish before it returns.
+	std::vector<thread_id> fLeftThreads;
 	mutable std::mutex fWindowsMutex;
 	bool fReadyToRunCalled = false;
 };

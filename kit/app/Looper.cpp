@@ -46,6 +46,29 @@ std::shared_ptr<LooperPort> port_for_token(int32 looperToken)
 	return it == t.ports.end() ? nullptr : it->second.lock();
 }
 
+namespace {
+
+// A message a looper was done with, handed back by a queue, for this thread's next post.
+thread_local std::unique_ptr<BMessage> tSpare;
+// The queue this thread empties, while it runs a looper's loop.
+thread_local const LooperPort* tOwnPort = nullptr;
+
+}
+
+BMessage* posted_message(BMessage&& message)
+{
+	BMessage* posted = tSpare ? tSpare.release() : new BMessage;
+	*posted = std::move(message);
+	return posted;
+}
+
+BMessage* posted_message(const BMessage& message)
+{
+	BMessage* posted = tSpare ? tSpare.release() : new BMessage;
+	*posted = message;
+	return posted;
+}
+
 status_t deliver(const std::shared_ptr<LooperPort>& port, BMessage* message, bool bounded,
 	bigtime_t deadline)
 {
@@ -53,9 +76,16 @@ status_t deliver(const std::shared_ptr<LooperPort>& port, BMessage* message, boo
 	std::unique_ptr<BMessage> owned(message);
 	if (!port)
 		return B_BAD_PORT_ID;
-	status_t status = port->queue.Push(message, bounded, deadline);
+	// Only this thread empties its own queue: waiting for room in it would wait for good
+	// (a window that posts to itself while the engine floods it with rows).
+	if (port.get() == tOwnPort)
+		bounded = false;
+	BMessage* spare = nullptr;
+	status_t status = port->queue.Push(message, bounded, deadline, tSpare ? nullptr : &spare);
 	if (status == B_OK)
 		owned.release();
+	if (spare != nullptr)
+		tSpare.reset(spare);
 	return status;
 }
 
@@ -146,7 +176,7 @@ status_t BLooper::PostMessage(BMessage* message, BHandler* target, BHandler* rep
 		return B_BAD_VALUE;
 	if (target != nullptr && target->Looper() != this)
 		return B_MISMATCHED_VALUES;
-	auto* copy = new BMessage(*message);
+	BMessage* copy = kit::posted_message(*message);
 	copy->SetTargetToken(target ? target->Token() : -1);
 	kit::set_reply_handler(copy, replyTo);
 	return kit::deliver(fPort, copy, true, B_INFINITE_TIMEOUT);
@@ -156,7 +186,7 @@ status_t BLooper::PostMessage(BMessage&& message, BHandler* target)
 {
 	if (target != nullptr && target->Looper() != this)
 		return B_MISMATCHED_VALUES;
-	auto* moved = new BMessage(std::move(message));
+	BMessage* moved = kit::posted_message(std::move(message));
 	moved->SetTargetToken(target ? target->Token() : -1);
 	return kit::deliver(fPort, moved, true, B_INFINITE_TIMEOUT);
 }
@@ -183,6 +213,9 @@ BMessage* BLooper::DetachCurrentMessage()
 	BMessage* message = fCurrentMessage;
 	fDetached = message != nullptr;
 	fCurrentMessage = nullptr;
+	// A message built by adding to it may have room to spare; one that is kept gives it back.
+	if (message != nullptr)
+		message->TrimFields();
 	return message;
 }
 
@@ -253,16 +286,21 @@ void BLooper::Loop()
 	// looper is gone instead of blocking on its full queue for ever.
 	struct CloseOnUnwind {
 		std::shared_ptr<LooperPort> port;
-		~CloseOnUnwind() { if (port) port->queue.Close(); }
+		~CloseOnUnwind()
+		{
+			kit::tOwnPort = nullptr;
+			if (port)
+				port->queue.Close();
+		}
 	} guard{fPort};
+	kit::tOwnPort = fPort.get();
 
+	// The message handled last goes back to the queue with the next Pop, to carry another.
+	std::unique_ptr<BMessage> spent;
 	while (!fTerminating) {
-		BMessage* message = fPort->queue.Pop(B_INFINITE_TIMEOUT);
+		BMessage* message = fPort->queue.Pop(B_INFINITE_TIMEOUT, spent.release());
 		if (message == nullptr)
 			continue;
-		struct Done {
-			~Done() { kit::add_pending_work(-1); }
-		} done;
 		if (message->what == kStopLooper && message->TargetToken() == kStopToken) {
 			delete message;
 			break;
@@ -286,8 +324,10 @@ void BLooper::Loop()
 		fDetached = false;
 		if (target != nullptr)
 			DispatchMessage(message, target);
-		if (!fDetached)
-			delete message;
+		if (!fDetached) {
+			message->Recycle();
+			spent.reset(message);
+		}
 		fCurrentMessage = nullptr;
 		fDetached = false;
 		Unlock();

@@ -2,6 +2,7 @@
 // A thread with a message queue. Messages are handled in the order they arrive, one at a time,
 // with the looper locked. Other threads never call into a looper: they post to its queue.
 
+#include <atomic>
 #include <memory>
 #include <vector>
 
@@ -19,8 +20,8 @@ public:
 		int32 capacity = B_LOOPER_PORT_DEFAULT_CAPACITY);
 	~BLooper() override;
 
-	// Copies the message into the queue (blocking while it is full). The target defaults to
-	// the preferred handler, else the looper itself.
+	// Copies the message into the queue, or moves it (blocking while it is full). The target
+	// defaults to the preferred handler, else the looper itself.
 	status_t PostMessage(uint32 command);
 	status_t PostMessage(BMessage* message, BHandler* target = nullptr, BHandler* replyTo = nullptr);
 	status_t PostMessage(BMessage&& message, BHandler* target = nullptr);
@@ -82,7 +83,9 @@ private:
 	BMessage* fCurrentMessage = nullptr;
 	bool fDetached = false;
 	bool fTerminating = false;
-	thread_id fThread = -1;
+	// Set once, before the thread starts; read by any thread without the lock (a messenger
+	// asking whether it sends to itself).
+	std::atomic<thread_id> fThread{-1};
 	int32 fPriority;
 	std::string fThreadName;
 	BLocker fLock;
@@ -106,6 +109,11 @@ std::shared_ptr<LooperPort> port_for_token(int32 looperToken);
 // server, whose input must reach a window even when the window's queue is full.
 status_t deliver(const std::shared_ptr<LooperPort>& port, BMessage* message, bool bounded,
 	bigtime_t deadline);
+
+// A message to post with the fields of this one, taken or copied: one a queue handed back
+// when this thread has it at hand, else a new one.
+BMessage* posted_message(BMessage&& message);
+BMessage* posted_message(const BMessage& message);
 
 // Waits until every looper's queue is empty and no looper is handling a message.
 // B_OK, or B_TIMED_OUT. For tests, which must never sleep to synchronise.

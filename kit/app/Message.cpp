@@ -1,8 +1,11 @@
 #include "kit/app/Message.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstdio>
 #include <cstring>
+#include <string_view>
+#include <unordered_set>
 
 #include "kit/app/Messenger.h"
 
@@ -15,34 +18,20 @@ constexpr uint32 kMagic = FourCC("VKM1");
 constexpr uint16 kVersion = 1;
 constexpr size_t kHeaderSize = 4 + 2 + 2 + 4 + 4;
 
-template <class T>
-std::string bytes_of(const T& value)
-{
-	return std::string(reinterpret_cast<const char*>(&value), sizeof(T));
-}
-
-template <class T>
-bool value_of(const std::string* item, T* out)
-{
-	if (item == nullptr || item->size() != sizeof(T))
-		return false;
-	memcpy(out, item->data(), sizeof(T));
-	return true;
-}
-
-void put_u32(std::string& out, uint32 value) { out.append(bytes_of(value)); }
-
-std::string flatten_ref(const entry_ref& ref)
-{
-	std::string out;
-	out += bytes_of(uint64(ref.device));
-	out += bytes_of(uint64(ref.directory));
-	put_u32(out, uint32(ref.name.size()));
-	out += ref.name;
-	put_u32(out, uint32(ref.directoryPath.size()));
-	out += ref.directoryPath;
-	return out;
-}
+// Writes the flattened form front to back; the size is worked out beforehand.
+class Writer {
+public:
+	explicit Writer(char* data) : fData(data) {}
+	template <class T>
+	void Write(T value) { Write(&value, sizeof(T)); }
+	void Write(const void* bytes, size_t size)
+	{
+		memcpy(fData, bytes, size);
+		fData += size;
+	}
+private:
+	char* fData;
+};
 
 // Reads bounded pieces of untrusted bytes.
 class Reader {
@@ -58,13 +47,21 @@ public:
 		fLeft -= sizeof(T);
 		return true;
 	}
-	bool ReadBytes(size_t size, std::string* out)
+	bool ReadBytes(size_t size, const char** out)
 	{
 		if (fLeft < size)
 			return false;
-		out->assign(fData, size);
+		*out = fData;
 		fData += size;
 		fLeft -= size;
+		return true;
+	}
+	bool ReadBytes(size_t size, std::string* out)
+	{
+		const char* bytes;
+		if (!ReadBytes(size, &bytes))
+			return false;
+		out->assign(bytes, size);
 		return true;
 	}
 	size_t Left() const { return fLeft; }
@@ -73,9 +70,25 @@ private:
 	size_t fLeft;
 };
 
-bool unflatten_ref(const std::string& item, entry_ref* ref)
+size_t flattened_ref_size(const entry_ref& ref)
 {
-	Reader reader(item.data(), item.size());
+	return 8 + 8 + 4 + ref.name.size() + 4 + ref.directoryPath.size();
+}
+
+void flatten_ref(const entry_ref& ref, char* out)
+{
+	Writer writer(out);
+	writer.Write(uint64(ref.device));
+	writer.Write(uint64(ref.directory));
+	writer.Write(uint32(ref.name.size()));
+	writer.Write(ref.name.data(), ref.name.size());
+	writer.Write(uint32(ref.directoryPath.size()));
+	writer.Write(ref.directoryPath.data(), ref.directoryPath.size());
+}
+
+bool unflatten_ref(const char* item, size_t size, entry_ref* ref)
+{
+	Reader reader(item, size);
 	uint64 device, directory;
 	uint32 length;
 	entry_ref result;
@@ -92,39 +105,47 @@ bool unflatten_ref(const std::string& item, entry_ref* ref)
 	return true;
 }
 
-// Whether an item of this type may have this size and content.
-bool valid_item(type_code type, const std::string& item)
+// Whether an item of this type may have this size and content. Strings carry their NUL, and
+// only that one.
+bool valid_item(type_code type, const char* item, size_t size)
 {
 	switch (type) {
-		case B_INT8_TYPE: return item.size() == 1;
-		case B_BOOL_TYPE: return item.size() == 1;
-		case B_INT16_TYPE: return item.size() == 2;
-		case B_INT32_TYPE: case B_FLOAT_TYPE: return item.size() == 4;
+		case B_STRING_TYPE:
+			return size > 0 && memchr(item, '\0', size) == item + size - 1;
+		case B_INT8_TYPE: return size == 1;
+		case B_BOOL_TYPE: return size == 1;
+		case B_INT16_TYPE: return size == 2;
+		case B_INT32_TYPE: case B_FLOAT_TYPE: return size == 4;
 		case B_INT64_TYPE: case B_DOUBLE_TYPE: case B_POINTER_TYPE: case B_POINT_TYPE:
-			return item.size() == 8;
-		case B_RECT_TYPE: return item.size() == 16;
-		case B_REF_TYPE: { entry_ref ref; return unflatten_ref(item, &ref); }
+			return size == 8;
+		case B_RECT_TYPE: return size == 16;
+		case B_REF_TYPE: { entry_ref ref; return unflatten_ref(item, size, &ref); }
 		case B_MESSAGE_TYPE: {
 			uint32 magic = 0;
-			return item.size() >= kHeaderSize && (memcpy(&magic, item.data(), 4), magic == kMagic);
+			return size >= kHeaderSize && (memcpy(&magic, item, 4), magic == kMagic);
 		}
 		default: return true;
 	}
 }
 
-// An item from raw data: string data carries its NUL, which the message keeps strings without.
-bool item_from_data(type_code type, const void* data, ssize_t numBytes, std::string* item)
+// Raw data given for an item: a string's must end in its NUL.
+bool valid_data(type_code type, const void* data, ssize_t numBytes)
 {
 	if (data == nullptr || numBytes < 0)
 		return false;
-	item->assign(static_cast<const char*>(data), size_t(numBytes));
-	if (type != B_STRING_TYPE)
-		return valid_item(type, *item);
-	if (item->empty() || item->back() != '\0')
-		return false;
-	item->pop_back();
-	return true;
+	auto* bytes = static_cast<const char*>(data);
+	if (type == B_STRING_TYPE)
+		return numBytes > 0 && bytes[numBytes - 1] == '\0';
+	return valid_item(type, bytes, size_t(numBytes));
 }
+
+// Above this many fields, Unflatten looks for repeated names in a set rather than by walking
+// the fields it has, so that a hostile message of many fields costs n, not n squared.
+constexpr uint32 kFieldsWalked = 64;
+
+// A recycled message keeps a block at most this large: enough for every common message,
+// while one that carried much gives it back.
+constexpr size_t kRecycledBlock = 4096;
 
 }
 
@@ -144,7 +165,14 @@ BMessage& BMessage::operator=(const BMessage& other)
 
 BMessage::~BMessage()
 {
-	if (fDelivery) {
+	EndDelivery();
+}
+
+void BMessage::EndDelivery()
+{
+	if (!fDelivery)
+		return;
+	{
 		std::lock_guard lock(fDelivery->mutex);
 		if (fDelivery->waiting && !fDelivery->replied) {
 			fDelivery->reply = BMessage(B_NO_REPLY_WHAT);
@@ -152,75 +180,121 @@ BMessage::~BMessage()
 			fDelivery->changed.notify_all();
 		}
 	}
+	fDelivery.reset();
 }
 
-BMessage::Field* BMessage::FindField(const char* name, type_code type, status_t* error)
+void BMessage::Recycle()
 {
-	return const_cast<Field*>(static_cast<const BMessage*>(this)->FindField(name, type, error));
+	EndDelivery();
+	what = 0;
+	fTargetToken = -1;
+	fIsReply = false;
+	if (fFields.BlockSize() > kRecycledBlock)
+		fFields.Clear();
+	else
+		fFields.Empty();
 }
 
-const BMessage::Field* BMessage::FindField(const char* name, type_code type, status_t* error) const
+void BMessage::TrimFields()
+{
+	if (fFields.BlockSize() - fFields.UsedSize() > std::max<size_t>(64, fFields.BlockSize() / 4))
+		fFields.Trim();
+}
+
+int32 BMessage::FindField(const char* name, type_code type, status_t* error) const
 {
 	if (name == nullptr) {
 		*error = B_BAD_VALUE;
-		return nullptr;
+		return -1;
 	}
-	for (const Field& field : fFields) {
-		if (field.name == name) {
-			if (type != B_ANY_TYPE && field.type != type) {
-				*error = B_BAD_TYPE;
-				return nullptr;
-			}
-			*error = B_OK;
-			return &field;
-		}
+	int32 field = fFields.IndexOf(name);
+	if (field < 0) {
+		*error = B_NAME_NOT_FOUND;
+		return -1;
 	}
-	*error = B_NAME_NOT_FOUND;
-	return nullptr;
+	if (type != B_ANY_TYPE && fFields.Type(field) != type) {
+		*error = B_BAD_TYPE;
+		return -1;
+	}
+	*error = B_OK;
+	return field;
 }
 
-const std::string* BMessage::FindItem(const char* name, type_code type, int32 index,
+const char* BMessage::FindItem(const char* name, type_code type, int32 index, size_t* size,
 	status_t* error) const
 {
-	const Field* field = FindField(name, type, error);
-	if (field == nullptr)
+	int32 field = FindField(name, type, error);
+	if (field < 0)
 		return nullptr;
-	if (index < 0 || index >= int32(field->items.size())) {
+	if (index < 0 || index >= fFields.CountItems(field)) {
 		*error = B_BAD_INDEX;
 		return nullptr;
 	}
-	return &field->items[size_t(index)];
+	return fFields.Item(field, index, size);
 }
 
-status_t BMessage::AddItem(const char* name, type_code type, std::string item)
+status_t BMessage::AddItem(const char* name, type_code type, const void* data, size_t size)
 {
-	status_t error;
-	Field* field = FindField(name, B_ANY_TYPE, &error);
-	if (error == B_BAD_VALUE)
-		return error;
-	if (field == nullptr) {
-		// Room for a listing row's nine fields in one allocation small enough for the
-		// allocator's per-thread cache: rows are built on one thread and freed on another.
-		if (fFields.capacity() == 0)
-			fFields.reserve(12);
-		fFields.push_back({name, type, {}});
-		field = &fFields.back();
-	} else if (field->type != type) {
-		return B_BAD_TYPE;
+	if (name == nullptr)
+		return B_BAD_VALUE;
+	// What is added may come from this message itself, which growing may move.
+	std::string nameCopy, dataCopy;
+	if (fFields.Contains(data)) {
+		dataCopy.assign(static_cast<const char*>(data), size);
+		data = dataCopy.data();
 	}
-	field->items.push_back(std::move(item));
+	int32 field = fFields.IndexOf(name);
+	char* item;
+	if (field < 0) {
+		if (fFields.Contains(name)) {
+			nameCopy = name;
+			name = nameCopy.c_str();
+		}
+		item = fFields.AddField(name, strlen(name), type, size);
+	} else if (fFields.Type(field) != type) {
+		return B_BAD_TYPE;
+	} else {
+		item = fFields.AddItem(field, size);
+	}
+	if (item == nullptr)
+		return B_NO_MEMORY;
+	memcpy(item, data, size);
 	return B_OK;
 }
 
-status_t BMessage::ReplaceItem(const char* name, type_code type, int32 index, std::string item)
+status_t BMessage::ReplaceItem(const char* name, type_code type, int32 index, const void* data,
+	size_t size)
 {
 	status_t error;
-	Field* field = FindField(name, type, &error);
-	if (field == nullptr)
+	int32 field = FindField(name, type, &error);
+	if (field < 0)
 		return error;
-	if (index < 0 || index >= int32(field->items.size()))
+	if (index < 0 || index >= fFields.CountItems(field))
 		return B_BAD_INDEX;
-	field->items[size_t(index)] = std::move(item);
+	std::string dataCopy;
+	if (fFields.Contains(data)) {
+		dataCopy.assign(static_cast<const char*>(data), size);
+		data = dataCopy.data();
+	}
+	char* item = fFields.ReplaceItem(field, index, size);
+	if (item == nullptr)
+		return B_NO_MEMORY;
+	memcpy(item, data, size);
+	return B_OK;
+}
+
+template <class T>
+status_t BMessage::FindValue(const char* name, type_code type, int32 index, T* value) const
+{
+	status_t error;
+	size_t size;
+	const char* item = FindItem(name, type, index, &size, &error);
+	if (item == nullptr)
+		return error;
+	if (size != sizeof(T))
+		return B_BAD_DATA;
+	if (value)
+		memcpy(value, item, sizeof(T));
 	return B_OK;
 }
 
@@ -228,25 +302,27 @@ status_t BMessage::AddString(const char* name, const char* string)
 {
 	if (string == nullptr)
 		return B_BAD_VALUE;
-	return AddItem(name, B_STRING_TYPE, string);
+	return AddItem(name, B_STRING_TYPE, string, strlen(string) + 1);
 }
 
-status_t BMessage::AddInt8(const char* name, int8 value) { return AddItem(name, B_INT8_TYPE, bytes_of(value)); }
-status_t BMessage::AddInt16(const char* name, int16 value) { return AddItem(name, B_INT16_TYPE, bytes_of(value)); }
-status_t BMessage::AddInt32(const char* name, int32 value) { return AddItem(name, B_INT32_TYPE, bytes_of(value)); }
-status_t BMessage::AddInt64(const char* name, int64 value) { return AddItem(name, B_INT64_TYPE, bytes_of(value)); }
-status_t BMessage::AddBool(const char* name, bool value) { return AddItem(name, B_BOOL_TYPE, bytes_of(uint8(value ? 1 : 0))); }
-status_t BMessage::AddFloat(const char* name, float value) { return AddItem(name, B_FLOAT_TYPE, bytes_of(value)); }
-status_t BMessage::AddDouble(const char* name, double value) { return AddItem(name, B_DOUBLE_TYPE, bytes_of(value)); }
-status_t BMessage::AddPoint(const char* name, BPoint point) { return AddItem(name, B_POINT_TYPE, bytes_of(point)); }
-status_t BMessage::AddRect(const char* name, BRect rect) { return AddItem(name, B_RECT_TYPE, bytes_of(rect)); }
-status_t BMessage::AddPointer(const char* name, const void* pointer) { return AddItem(name, B_POINTER_TYPE, bytes_of(uint64(uintptr_t(pointer)))); }
+status_t BMessage::AddInt8(const char* name, int8 value) { return AddValue(name, B_INT8_TYPE, value); }
+status_t BMessage::AddInt16(const char* name, int16 value) { return AddValue(name, B_INT16_TYPE, value); }
+status_t BMessage::AddInt32(const char* name, int32 value) { return AddValue(name, B_INT32_TYPE, value); }
+status_t BMessage::AddInt64(const char* name, int64 value) { return AddValue(name, B_INT64_TYPE, value); }
+status_t BMessage::AddBool(const char* name, bool value) { return AddValue(name, B_BOOL_TYPE, uint8(value ? 1 : 0)); }
+status_t BMessage::AddFloat(const char* name, float value) { return AddValue(name, B_FLOAT_TYPE, value); }
+status_t BMessage::AddDouble(const char* name, double value) { return AddValue(name, B_DOUBLE_TYPE, value); }
+status_t BMessage::AddPoint(const char* name, BPoint point) { return AddValue(name, B_POINT_TYPE, point); }
+status_t BMessage::AddRect(const char* name, BRect rect) { return AddValue(name, B_RECT_TYPE, rect); }
+status_t BMessage::AddPointer(const char* name, const void* pointer) { return AddValue(name, B_POINTER_TYPE, uint64(uintptr_t(pointer))); }
 
 status_t BMessage::AddRef(const char* name, const entry_ref* ref)
 {
 	if (ref == nullptr)
 		return B_BAD_VALUE;
-	return AddItem(name, B_REF_TYPE, flatten_ref(*ref));
+	std::string flat(flattened_ref_size(*ref), '\0');
+	flatten_ref(*ref, flat.data());
+	return AddItem(name, B_REF_TYPE, flat.data(), flat.size());
 }
 
 status_t BMessage::AddMessage(const char* name, const BMessage* message)
@@ -257,7 +333,7 @@ status_t BMessage::AddMessage(const char* name, const BMessage* message)
 	status_t status = message->Flatten(&flat);
 	if (status != B_OK)
 		return status;
-	return AddItem(name, B_MESSAGE_TYPE, std::move(flat));
+	return AddItem(name, B_MESSAGE_TYPE, flat.data(), flat.size());
 }
 
 status_t BMessage::AddMessenger(const char* name, const BMessenger& messenger)
@@ -269,91 +345,68 @@ status_t BMessage::AddMessenger(const char* name, const BMessenger& messenger)
 status_t BMessage::AddData(const char* name, type_code type, const void* data, ssize_t numBytes,
 	bool, int32)
 {
-	std::string item;
-	if (!item_from_data(type, data, numBytes, &item))
+	if (!valid_data(type, data, numBytes))
 		return B_BAD_VALUE;
-	return AddItem(name, type, std::move(item));
+	return AddItem(name, type, data, size_t(numBytes));
 }
 
 status_t BMessage::FindString(const char* name, int32 index, const char** string) const
 {
 	status_t error;
-	const std::string* item = FindItem(name, B_STRING_TYPE, index, &error);
+	size_t size;
+	const char* item = FindItem(name, B_STRING_TYPE, index, &size, &error);
 	if (item == nullptr)
 		return error;
 	if (string)
-		*string = item->c_str();
+		*string = item;
 	return B_OK;
 }
 
 status_t BMessage::FindString(const char* name, int32 index, BString* string) const
 {
-	status_t error;
-	const std::string* item = FindItem(name, B_STRING_TYPE, index, &error);
-	if (item == nullptr)
-		return error;
-	if (string)
-		*string = BString(*item);
-	return B_OK;
+	const char* item = nullptr;
+	status_t status = FindString(name, index, &item);
+	if (status == B_OK && string)
+		*string = BString(item);
+	return status;
 }
 
-#define FIND_VALUE(Method, Type, code) \
-	status_t BMessage::Method(const char* name, int32 index, Type* value) const \
-	{ \
-		status_t error; \
-		const std::string* item = FindItem(name, code, index, &error); \
-		if (item == nullptr) \
-			return error; \
-		Type result; \
-		if (!value_of(item, &result)) \
-			return B_BAD_DATA; \
-		if (value) \
-			*value = result; \
-		return B_OK; \
-	}
-
-FIND_VALUE(FindInt8, int8, B_INT8_TYPE)
-FIND_VALUE(FindInt16, int16, B_INT16_TYPE)
-FIND_VALUE(FindInt32, int32, B_INT32_TYPE)
-FIND_VALUE(FindInt64, int64, B_INT64_TYPE)
-FIND_VALUE(FindFloat, float, B_FLOAT_TYPE)
-FIND_VALUE(FindDouble, double, B_DOUBLE_TYPE)
-FIND_VALUE(FindPoint, BPoint, B_POINT_TYPE)
-FIND_VALUE(FindRect, BRect, B_RECT_TYPE)
+status_t BMessage::FindInt8(const char* name, int32 index, int8* value) const { return FindValue(name, B_INT8_TYPE, index, value); }
+status_t BMessage::FindInt16(const char* name, int32 index, int16* value) const { return FindValue(name, B_INT16_TYPE, index, value); }
+status_t BMessage::FindInt32(const char* name, int32 index, int32* value) const { return FindValue(name, B_INT32_TYPE, index, value); }
+status_t BMessage::FindInt64(const char* name, int32 index, int64* value) const { return FindValue(name, B_INT64_TYPE, index, value); }
+status_t BMessage::FindFloat(const char* name, int32 index, float* value) const { return FindValue(name, B_FLOAT_TYPE, index, value); }
+status_t BMessage::FindDouble(const char* name, int32 index, double* value) const { return FindValue(name, B_DOUBLE_TYPE, index, value); }
+status_t BMessage::FindPoint(const char* name, int32 index, BPoint* point) const { return FindValue(name, B_POINT_TYPE, index, point); }
+status_t BMessage::FindRect(const char* name, int32 index, BRect* rect) const { return FindValue(name, B_RECT_TYPE, index, rect); }
 
 status_t BMessage::FindBool(const char* name, int32 index, bool* value) const
 {
-	status_t error;
-	const std::string* item = FindItem(name, B_BOOL_TYPE, index, &error);
-	if (item == nullptr)
-		return error;
-	if (value)
-		*value = item->size() == 1 && (*item)[0] != 0;
-	return B_OK;
+	uint8 stored = 0;
+	status_t status = FindValue(name, B_BOOL_TYPE, index, &stored);
+	if (status == B_OK && value)
+		*value = stored != 0;
+	return status;
 }
 
 status_t BMessage::FindPointer(const char* name, int32 index, void** pointer) const
 {
-	status_t error;
-	const std::string* item = FindItem(name, B_POINTER_TYPE, index, &error);
-	if (item == nullptr)
-		return error;
-	uint64 value;
-	if (!value_of(item, &value))
-		return B_BAD_DATA;
-	if (pointer)
-		*pointer = reinterpret_cast<void*>(uintptr_t(value));
-	return B_OK;
+	uint64 stored = 0;
+	status_t status = FindValue(name, B_POINTER_TYPE, index, &stored);
+	if (status == B_OK && pointer)
+		*pointer = reinterpret_cast<void*>(uintptr_t(stored));
+	return status;
 }
 
 status_t BMessage::FindRef(const char* name, int32 index, entry_ref* ref) const
 {
 	status_t error;
-	const std::string* item = FindItem(name, B_REF_TYPE, index, &error);
+	size_t size;
+	const char* item = FindItem(name, B_REF_TYPE, index, &size, &error);
 	if (item == nullptr)
 		return error;
 	entry_ref result;
-	if (!unflatten_ref(*item, &result))
+	if (!unflatten_ref(item, size, &result))
 		return B_BAD_DATA;
 	if (ref)
 		*ref = std::move(result);
@@ -363,15 +416,16 @@ status_t BMessage::FindRef(const char* name, int32 index, entry_ref* ref) const
 status_t BMessage::FindMessage(const char* name, int32 index, BMessage* message) const
 {
 	status_t error;
-	const std::string* item = FindItem(name, B_MESSAGE_TYPE, index, &error);
+	size_t size;
+	const char* item = FindItem(name, B_MESSAGE_TYPE, index, &size, &error);
 	if (item == nullptr)
 		return error;
 	BMessage result;
-	status_t status = result.Unflatten(item->data(), ssize_t(item->size()));
+	status_t status = result.Unflatten(item, ssize_t(size));
 	if (status != B_OK)
 		return status;
 	if (message)
-		*message = result;
+		*message = std::move(result);
 	return B_OK;
 }
 
@@ -395,13 +449,14 @@ status_t BMessage::FindData(const char* name, type_code type, int32 index, const
 	ssize_t* numBytes) const
 {
 	status_t error;
-	const std::string* item = FindItem(name, type, index, &error);
+	size_t size;
+	const char* item = FindItem(name, type, index, &size, &error);
 	if (item == nullptr)
 		return error;
 	if (data)
-		*data = item->data();
+		*data = item;
 	if (numBytes)
-		*numBytes = ssize_t(item->size()) + (FindField(name, type, &error)->type == B_STRING_TYPE ? 1 : 0);
+		*numBytes = ssize_t(size);
 	return B_OK;
 }
 
@@ -433,20 +488,22 @@ status_t BMessage::ReplaceString(const char* name, int32 index, const char* stri
 {
 	if (string == nullptr)
 		return B_BAD_VALUE;
-	return ReplaceItem(name, B_STRING_TYPE, index, string);
+	return ReplaceItem(name, B_STRING_TYPE, index, string, strlen(string) + 1);
 }
 
-status_t BMessage::ReplaceInt32(const char* name, int32 index, int32 value) { return ReplaceItem(name, B_INT32_TYPE, index, bytes_of(value)); }
-status_t BMessage::ReplaceInt64(const char* name, int64 value) { return ReplaceItem(name, B_INT64_TYPE, 0, bytes_of(value)); }
-status_t BMessage::ReplaceBool(const char* name, int32 index, bool value) { return ReplaceItem(name, B_BOOL_TYPE, index, bytes_of(uint8(value ? 1 : 0))); }
-status_t BMessage::ReplaceFloat(const char* name, float value) { return ReplaceItem(name, B_FLOAT_TYPE, 0, bytes_of(value)); }
-status_t BMessage::ReplacePointer(const char* name, const void* pointer) { return ReplaceItem(name, B_POINTER_TYPE, 0, bytes_of(uint64(uintptr_t(pointer)))); }
+status_t BMessage::ReplaceInt32(const char* name, int32 index, int32 value) { return ReplaceValue(name, B_INT32_TYPE, index, value); }
+status_t BMessage::ReplaceInt64(const char* name, int64 value) { return ReplaceValue(name, B_INT64_TYPE, 0, value); }
+status_t BMessage::ReplaceBool(const char* name, int32 index, bool value) { return ReplaceValue(name, B_BOOL_TYPE, index, uint8(value ? 1 : 0)); }
+status_t BMessage::ReplaceFloat(const char* name, float value) { return ReplaceValue(name, B_FLOAT_TYPE, 0, value); }
+status_t BMessage::ReplacePointer(const char* name, const void* pointer) { return ReplaceValue(name, B_POINTER_TYPE, 0, uint64(uintptr_t(pointer))); }
 
 status_t BMessage::ReplaceRef(const char* name, int32 index, const entry_ref* ref)
 {
 	if (ref == nullptr)
 		return B_BAD_VALUE;
-	return ReplaceItem(name, B_REF_TYPE, index, flatten_ref(*ref));
+	std::string flat(flattened_ref_size(*ref), '\0');
+	flatten_ref(*ref, flat.data());
+	return ReplaceItem(name, B_REF_TYPE, index, flat.data(), flat.size());
 }
 
 status_t BMessage::ReplaceMessage(const char* name, const BMessage* message)
@@ -454,49 +511,45 @@ status_t BMessage::ReplaceMessage(const char* name, const BMessage* message)
 	if (message == nullptr)
 		return B_BAD_VALUE;
 	std::string flat;
-	message->Flatten(&flat);
-	return ReplaceItem(name, B_MESSAGE_TYPE, 0, std::move(flat));
+	status_t status = message->Flatten(&flat);
+	if (status != B_OK)
+		return status;
+	return ReplaceItem(name, B_MESSAGE_TYPE, 0, flat.data(), flat.size());
 }
 
 status_t BMessage::ReplaceData(const char* name, type_code type, int32 index, const void* data,
 	ssize_t numBytes)
 {
-	std::string item;
-	if (!item_from_data(type, data, numBytes, &item))
+	if (!valid_data(type, data, numBytes))
 		return B_BAD_VALUE;
-	return ReplaceItem(name, type, index, std::move(item));
+	return ReplaceItem(name, type, index, data, size_t(numBytes));
 }
 
 status_t BMessage::RemoveName(const char* name)
 {
-	if (name == nullptr)
-		return B_BAD_VALUE;
-	for (auto it = fFields.begin(); it != fFields.end(); ++it) {
-		if (it->name == name) {
-			fFields.erase(it);
-			return B_OK;
-		}
-	}
-	return B_NAME_NOT_FOUND;
+	status_t error;
+	int32 field = FindField(name, B_ANY_TYPE, &error);
+	if (field < 0)
+		return error;
+	fFields.RemoveField(field);
+	return B_OK;
 }
 
 status_t BMessage::RemoveData(const char* name, int32 index)
 {
 	status_t error;
-	Field* field = FindField(name, B_ANY_TYPE, &error);
-	if (field == nullptr)
+	int32 field = FindField(name, B_ANY_TYPE, &error);
+	if (field < 0)
 		return error;
-	if (index < 0 || index >= int32(field->items.size()))
+	if (index < 0 || index >= fFields.CountItems(field))
 		return B_BAD_INDEX;
-	field->items.erase(size_t(index));
-	if (field->items.empty())
-		return RemoveName(name);
+	fFields.RemoveItem(field, index);
 	return B_OK;
 }
 
 status_t BMessage::MakeEmpty()
 {
-	fFields.clear();
+	fFields.Clear();
 	return B_OK;
 }
 
@@ -505,17 +558,17 @@ status_t BMessage::GetInfo(type_code typeRequested, int32 index, const char** na
 {
 	if (index < 0)
 		return B_BAD_INDEX;
-	for (const Field& field : fFields) {
-		if (typeRequested != B_ANY_TYPE && field.type != typeRequested)
+	for (int32 field = 0; field < fFields.Count(); field++) {
+		if (typeRequested != B_ANY_TYPE && fFields.Type(field) != typeRequested)
 			continue;
 		if (index-- > 0)
 			continue;
 		if (nameFound)
-			*nameFound = field.name.c_str();
+			*nameFound = fFields.Name(field);
 		if (typeFound)
-			*typeFound = field.type;
+			*typeFound = fFields.Type(field);
 		if (countFound)
-			*countFound = int32(field.items.size());
+			*countFound = fFields.CountItems(field);
 		return B_OK;
 	}
 	return typeRequested == B_ANY_TYPE || CountNames(typeRequested) > 0 ? B_BAD_INDEX : B_BAD_TYPE;
@@ -524,80 +577,85 @@ status_t BMessage::GetInfo(type_code typeRequested, int32 index, const char** na
 status_t BMessage::GetInfo(const char* name, type_code* typeFound, int32* countFound) const
 {
 	status_t error;
-	const Field* field = FindField(name, B_ANY_TYPE, &error);
-	if (field == nullptr)
+	int32 field = FindField(name, B_ANY_TYPE, &error);
+	if (field < 0)
 		return error;
 	if (typeFound)
-		*typeFound = field->type;
+		*typeFound = fFields.Type(field);
 	if (countFound)
-		*countFound = int32(field->items.size());
+		*countFound = fFields.CountItems(field);
 	return B_OK;
 }
 
 int32 BMessage::CountNames(type_code type) const
 {
 	int32 count = 0;
-	for (const Field& field : fFields)
-		count += type == B_ANY_TYPE || field.type == type;
+	for (int32 field = 0; field < fFields.Count(); field++)
+		count += type == B_ANY_TYPE || fFields.Type(field) == type;
 	return count;
 }
 
 bool BMessage::HasData(const char* name, type_code type, int32 index) const
 {
 	status_t error;
-	return FindItem(name, type, index, &error) != nullptr;
+	size_t size;
+	return FindItem(name, type, index, &size, &error) != nullptr;
 }
 
 ssize_t BMessage::FlattenedSize() const
 {
 	size_t size = kHeaderSize;
-	for (const Field& field : fFields) {
-		size += 2 + field.name.size() + 4 + 4;
-		for (const std::string& item : field.items)
-			size += 4 + item.size() + (field.type == B_STRING_TYPE ? 1 : 0);
+	for (int32 field = 0; field < fFields.Count(); field++) {
+		size += 2 + strlen(fFields.Name(field)) + 4 + 4;
+		for (int32 i = 0; i < fFields.CountItems(field); i++) {
+			size_t itemSize;
+			fFields.Item(field, i, &itemSize);
+			size += 4 + itemSize;
+		}
 	}
 	return ssize_t(size);
+}
+
+status_t BMessage::Flatten(char* buffer, ssize_t size) const
+{
+	for (int32 field = 0; field < fFields.Count(); field++) {
+		if (strlen(fFields.Name(field)) > 0xffff)
+			return B_NAME_TOO_LONG;
+	}
+	if (buffer == nullptr || size < FlattenedSize())
+		return B_BAD_VALUE;
+	Writer writer(buffer);
+	writer.Write(kMagic);
+	writer.Write(kVersion);
+	writer.Write(uint16(0));
+	writer.Write(what);
+	writer.Write(uint32(fFields.Count()));
+	for (int32 field = 0; field < fFields.Count(); field++) {
+		const char* name = fFields.Name(field);
+		size_t nameLength = strlen(name);
+		writer.Write(uint16(nameLength));
+		writer.Write(name, nameLength);
+		writer.Write(fFields.Type(field));
+		writer.Write(uint32(fFields.CountItems(field)));
+		for (int32 i = 0; i < fFields.CountItems(field); i++) {
+			size_t itemSize;
+			const char* item = fFields.Item(field, i, &itemSize);
+			writer.Write(uint32(itemSize));
+			writer.Write(item, itemSize);
+		}
+	}
+	return B_OK;
 }
 
 status_t BMessage::Flatten(std::string* out) const
 {
 	if (out == nullptr)
 		return B_BAD_VALUE;
-	out->clear();
-	out->reserve(size_t(FlattenedSize()));
-	put_u32(*out, kMagic);
-	out->append(bytes_of(kVersion));
-	out->append(bytes_of(uint16(0)));
-	put_u32(*out, what);
-	put_u32(*out, uint32(fFields.size()));
-	for (const Field& field : fFields) {
-		if (field.name.size() > 0xffff)
-			return B_NAME_TOO_LONG;
-		out->append(bytes_of(uint16(field.name.size())));
-		out->append(field.name);
-		put_u32(*out, field.type);
-		put_u32(*out, uint32(field.items.size()));
-		bool isString = field.type == B_STRING_TYPE;
-		for (const std::string& item : field.items) {
-			put_u32(*out, uint32(item.size() + (isString ? 1 : 0)));
-			out->append(item);
-			if (isString)
-				out->push_back('\0');
-		}
-	}
-	return B_OK;
-}
-
-status_t BMessage::Flatten(char* buffer, ssize_t size) const
-{
-	std::string flat;
-	status_t status = Flatten(&flat);
+	out->resize(size_t(FlattenedSize()));
+	status_t status = Flatten(out->data(), ssize_t(out->size()));
 	if (status != B_OK)
-		return status;
-	if (buffer == nullptr || size < ssize_t(flat.size()))
-		return B_BAD_VALUE;
-	memcpy(buffer, flat.data(), flat.size());
-	return B_OK;
+		out->clear();
+	return status;
 }
 
 status_t BMessage::Unflatten(const char* data, ssize_t size)
@@ -612,42 +670,42 @@ status_t BMessage::Unflatten(const char* data, ssize_t size)
 		return B_NOT_A_MESSAGE;
 	if (version != kVersion || flags != 0)
 		return B_BAD_DATA;
-	std::vector<Field> fields;
+	kit::MessageFields fields;
+	std::unordered_set<std::string_view> names;
 	// Counts come from the data; every field and item consumes bytes, so the loops are bounded
 	// by the data's size, and nothing is reserved on a count's word.
 	for (uint32 i = 0; i < fieldCount; i++) {
 		uint16 nameLength;
-		Field field;
+		const char* name;
+		type_code type;
 		uint32 itemCount;
-		if (!reader.Read(&nameLength) || !reader.ReadBytes(nameLength, &field.name)
-			|| !reader.Read(&field.type) || !reader.Read(&itemCount))
+		if (!reader.Read(&nameLength) || !reader.ReadBytes(nameLength, &name)
+			|| !reader.Read(&type) || !reader.Read(&itemCount))
 			return B_BAD_DATA;
-		if (field.name.empty() || field.name.find('\0') != std::string::npos || itemCount == 0)
+		if (nameLength == 0 || memchr(name, '\0', nameLength) != nullptr || itemCount == 0)
 			return B_BAD_DATA;
-		for (const Field& other : fields) {
-			if (other.name == field.name)
-				return B_BAD_DATA;
-		}
+		bool repeated = fieldCount <= kFieldsWalked
+			? fields.IndexOf(name, nameLength) >= 0
+			: !names.emplace(name, nameLength).second;
+		if (repeated)
+			return B_BAD_DATA;
+		int32 field = fields.Count();
 		for (uint32 j = 0; j < itemCount; j++) {
 			uint32 itemSize;
-			std::string item;
-			if (!reader.Read(&itemSize) || !reader.ReadBytes(itemSize, &item))
+			const char* item;
+			if (!reader.Read(&itemSize) || !reader.ReadBytes(itemSize, &item)
+				|| !valid_item(type, item, itemSize))
 				return B_BAD_DATA;
-			if (field.type == B_STRING_TYPE) {
-				if (item.empty() || item.back() != '\0')
-					return B_BAD_DATA;
-				item.pop_back();
-				if (item.find('\0') != std::string::npos)
-					return B_BAD_DATA;
-			} else if (!valid_item(field.type, item)) {
-				return B_BAD_DATA;
-			}
-			field.items.push_back(std::move(item));
+			char* stored = j == 0 ? fields.AddField(name, nameLength, type, itemSize)
+				: fields.AddItem(field, itemSize);
+			if (stored == nullptr)
+				return B_NO_MEMORY;
+			memcpy(stored, item, itemSize);
 		}
-		fields.push_back(std::move(field));
 	}
 	if (reader.Left() != 0)
 		return B_BAD_DATA;
+	fields.Trim();
 	what = newWhat;
 	fFields = std::move(fields);
 	return B_OK;
@@ -711,24 +769,25 @@ BMessenger BMessage::ReturnAddress() const
 void BMessage::PrintToStream() const
 {
 	printf("BMessage('%s') {\n", FourCCString(what).c_str());
-	for (const Field& field : fFields) {
-		for (size_t i = 0; i < field.items.size(); i++) {
-			printf("        %s[%zu], type = '%s': ", field.name.c_str(), i,
-				FourCCString(field.type).c_str());
-			const std::string& item = field.items[i];
+	for (int32 field = 0; field < fFields.Count(); field++) {
+		type_code type = fFields.Type(field);
+		for (int32 i = 0; i < fFields.CountItems(field); i++) {
+			printf("        %s[%d], type = '%s': ", fFields.Name(field), i,
+				FourCCString(type).c_str());
+			size_t size;
+			const char* item = fFields.Item(field, i, &size);
 			int32 i32;
-			if (field.type == B_STRING_TYPE)
-				printf("\"%s\"\n", item.c_str());
-			else if (field.type == B_INT32_TYPE && value_of(&item, &i32))
-				printf("%d\n", i32);
-			else if (field.type == B_BOOL_TYPE)
+			entry_ref ref;
+			if (type == B_STRING_TYPE)
+				printf("\"%s\"\n", item);
+			else if (type == B_INT32_TYPE && size == sizeof(i32))
+				printf("%d\n", (memcpy(&i32, item, sizeof(i32)), i32));
+			else if (type == B_BOOL_TYPE)
 				printf("%s\n", item[0] ? "true" : "false");
-			else if (field.type == B_REF_TYPE) {
-				entry_ref ref;
-				unflatten_ref(item, &ref);
+			else if (type == B_REF_TYPE && unflatten_ref(item, size, &ref))
 				printf("%s\n", ref.Path().c_str());
-			} else
-				printf("%zu bytes\n", item.size());
+			else
+				printf("%zu bytes\n", size);
 		}
 	}
 	printf("}\n");

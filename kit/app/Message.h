@@ -15,6 +15,7 @@
 #include <sys/types.h>
 
 #include "kit/app/AppDefs.h"
+#include "kit/app/MessageFields.h"
 #include "kit/storage/EntryRef.h"
 #include "kit/support/Point.h"
 #include "kit/support/Rect.h"
@@ -31,6 +32,7 @@ public:
 
 	BMessage() = default;
 	explicit BMessage(uint32 what) : what(what) {}
+	// A copy holds exactly what the fields hold; moving costs nothing.
 	BMessage(const BMessage& other);
 	BMessage& operator=(const BMessage& other);
 	// Moving takes the fields, never the delivery state of a message in flight.
@@ -130,7 +132,7 @@ public:
 		type_code* typeFound, int32* countFound = nullptr) const;
 	status_t GetInfo(const char* name, type_code* typeFound, int32* countFound = nullptr) const;
 	int32 CountNames(type_code type) const;
-	bool IsEmpty() const { return fFields.empty(); }
+	bool IsEmpty() const { return fFields.Count() == 0; }
 	bool HasData(const char* name, type_code type, int32 index = 0) const;
 	bool HasString(const char* name, int32 index = 0) const { return HasData(name, B_STRING_TYPE, index); }
 	bool HasRef(const char* name, int32 index = 0) const { return HasData(name, B_REF_TYPE, index); }
@@ -157,78 +159,32 @@ public:
 	int32 TargetToken() const { return fTargetToken; }
 	void SetTargetToken(int32 token) { fTargetToken = token; }
 	void SetIsReply(bool isReply) { fIsReply = isReply; }
+	// Ends the message as destroying it would (a sender waiting for a reply gets B_NO_REPLY)
+	// and empties it, keeping a small block for the next message to fill.
+	void Recycle();
+	// Gives back what the block holds beyond the fields when that is much, as a message
+	// that a receiver may keep does when it is posted.
+	void TrimFields();
 
 private:
-	// Most fields hold one item: it is kept inline, which halves the allocations of a message.
-	class ItemList {
-	public:
-		ItemList() = default;
-		ItemList(const ItemList& o)
-			: fFirst(o.fFirst),
-			  fRest(o.fRest ? std::make_unique<std::vector<std::string>>(*o.fRest) : nullptr),
-			  fCount(o.fCount) {}
-		ItemList(ItemList&&) noexcept = default;
-		ItemList& operator=(const ItemList& o) { if (this != &o) *this = ItemList(o); return *this; }
-		ItemList& operator=(ItemList&&) noexcept = default;
+	const char* FindItem(const char* name, type_code type, int32 index, size_t* size,
+		status_t* error) const;
+	int32 FindField(const char* name, type_code type, status_t* error) const;
+	status_t AddItem(const char* name, type_code type, const void* data, size_t size);
+	status_t ReplaceItem(const char* name, type_code type, int32 index, const void* data,
+		size_t size);
+	template <class T>
+	status_t AddValue(const char* name, type_code type, T value) { return AddItem(name, type, &value, sizeof(T)); }
+	template <class T>
+	status_t ReplaceValue(const char* name, type_code type, int32 index, T value)
+	{
+		return ReplaceItem(name, type, index, &value, sizeof(T));
+	}
+	template <class T>
+	status_t FindValue(const char* name, type_code type, int32 index, T* value) const;
+	void EndDelivery();
 
-		size_t size() const { return fCount; }
-		bool empty() const { return fCount == 0; }
-		std::string& operator[](size_t i) { return i == 0 ? fFirst : (*fRest)[i - 1]; }
-		const std::string& operator[](size_t i) const { return i == 0 ? fFirst : (*fRest)[i - 1]; }
-		void push_back(std::string item)
-		{
-			if (fCount == 0) {
-				fFirst = std::move(item);
-			} else {
-				if (!fRest)
-					fRest = std::make_unique<std::vector<std::string>>();
-				fRest->push_back(std::move(item));
-			}
-			fCount++;
-		}
-		void erase(size_t i)
-		{
-			if (i == 0) {
-				if (fCount > 1) {
-					fFirst = std::move(fRest->front());
-					fRest->erase(fRest->begin());
-				} else {
-					fFirst.clear();
-				}
-			} else {
-				fRest->erase(fRest->begin() + long(i - 1));
-			}
-			fCount--;
-		}
-		struct Iterator {
-			const ItemList* list;
-			size_t index;
-			const std::string& operator*() const { return (*list)[index]; }
-			Iterator& operator++() { index++; return *this; }
-			bool operator!=(const Iterator& o) const { return index != o.index; }
-		};
-		Iterator begin() const { return {this, 0}; }
-		Iterator end() const { return {this, fCount}; }
-	private:
-		std::string fFirst;
-		std::unique_ptr<std::vector<std::string>> fRest;
-		uint32 fCount = 0;
-	};
-
-	struct Field {
-		std::string name;
-		type_code type;
-		ItemList items;
-	};
-
-	Field* FindField(const char* name, type_code type, status_t* error);
-	const Field* FindField(const char* name, type_code type, status_t* error) const;
-	const std::string* FindItem(const char* name, type_code type, int32 index, status_t* error) const;
-	status_t AddItem(const char* name, type_code type, std::string item);
-	status_t ReplaceItem(const char* name, type_code type, int32 index, std::string item);
-	status_t UnflattenAt(const char* data, size_t size, int depth);
-
-	std::vector<Field> fFields;
+	kit::MessageFields fFields;
 	std::shared_ptr<kit::MessageDelivery> fDelivery;
 	int32 fTargetToken = -1;
 	bool fIsReply = false;

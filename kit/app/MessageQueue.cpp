@@ -1,15 +1,49 @@
 #include "kit/app/MessageQueue.h"
 
 #include <algorithm>
-#include <thread>
 
 #include "kit/app/Looper.h"
 #include "kit/app/Message.h"
 #include "kit/kernel/KillableWait.h"
 
+namespace {
+
+// Enough to carry a burst; more would only hold memory.
+constexpr size_t kMaxSpent = 32;
+
+// A sleep and the wake that ends it cost the looper and its sender several microseconds of
+// system calls, and more where waking another processor is dear: while messages stream in,
+// the looper waits about that long for the next one before it sleeps.
+constexpr bigtime_t kMaxLinger = 10;
+// Senders and the looper hold the queue's lock for a few instructions; waiting that long
+// for it costs less than sleeping in the kernel.
+constexpr int kLockSpins = 64;
+
+inline void cpu_relax()
+{
+#if defined(__x86_64__) || defined(__i386__)
+	__builtin_ia32_pause();
+#elif defined(__aarch64__)
+	asm volatile("yield");
+#endif
+}
+
+}
+
+std::unique_lock<std::mutex> BMessageQueue::LockQueue() const
+{
+	for (int spin = 0; spin < kLockSpins; spin++) {
+		if (fMutex.try_lock())
+			return std::unique_lock(fMutex, std::adopt_lock);
+		cpu_relax();
+	}
+	return std::unique_lock(fMutex);
+}
+
 BMessageQueue::BMessageQueue(int32 capacity)
 	: fCapacity(capacity)
 {
+	fSpent.reserve(kMaxSpent);
 }
 
 BMessageQueue::~BMessageQueue()
@@ -17,7 +51,19 @@ BMessageQueue::~BMessageQueue()
 	Close();
 	for (BMessage* message : fMessages)
 		delete message;
-	kit::add_pending_work(-int32(fMessages.size()));
+	for (BMessage* message : fSpent)
+		delete message;
+	if (fBusy)
+		kit::add_pending_work(-1);
+}
+
+void BMessageQueue::UpdateBusy()
+{
+	bool busy = !fMessages.empty() || fHandling;
+	if (busy != fBusy) {
+		fBusy = busy;
+		kit::add_pending_work(busy ? 1 : -1);
+	}
 }
 
 void BMessageQueue::AddMessage(BMessage* message)
@@ -34,8 +80,9 @@ bool BMessageQueue::RemoveMessage(BMessage* message)
 		return false;
 	fMessages.erase(it);
 	fSize.store(int32(fMessages.size()), std::memory_order_relaxed);
-	kit::add_pending_work(-1);
-	fNotFull.notify_one();
+	UpdateBusy();
+	// All of them: Pop wakes senders only as the queue passes its half, which this may be.
+	fNotFull.notify_all();
 	return true;
 }
 
@@ -48,9 +95,9 @@ BMessage* BMessageQueue::NextMessage()
 	BMessage* message = fMessages.front();
 	fMessages.pop_front();
 	fSize.store(int32(fMessages.size()), std::memory_order_relaxed);
-	kit::add_pending_work(-1);
+	UpdateBusy();
 	if (fPushWaiters > 0)
-		fNotFull.notify_one();
+		fNotFull.notify_all();
 	return message;
 }
 
@@ -78,9 +125,19 @@ int32 BMessageQueue::CountMessages() const
 	return int32(fMessages.size());
 }
 
-status_t BMessageQueue::Push(BMessage* message, bool bounded, bigtime_t deadline)
+status_t BMessageQueue::Push(BMessage* message, bool bounded, bigtime_t deadline,
+	BMessage** spare)
 {
-	std::unique_lock lock(fMutex);
+	// A looper handling a stream takes a message every so often: a sender that finds its
+	// queue full waits that long for room before it sleeps and has to be woken.
+	if (bounded && fCapacity > 0 && fSize.load(std::memory_order_relaxed) >= fCapacity) {
+		bigtime_t until = std::min(system_time() + kMaxLinger, deadline);
+		while (fSize.load(std::memory_order_relaxed) >= fCapacity && system_time() < until) {
+			for (int i = 0; i < 16; i++)
+				cpu_relax();
+		}
+	}
+	std::unique_lock lock = LockQueue();
 	if (bounded && fCapacity > 0 && int32(fMessages.size()) >= fCapacity) {
 		fPushWaiters++;
 		bool room;
@@ -101,21 +158,43 @@ status_t BMessageQueue::Push(BMessage* message, bool bounded, bigtime_t deadline
 	// senders need not wait for them.
 	fMessages.push_back(message);
 	fSize.store(int32(fMessages.size()), std::memory_order_relaxed);
-	kit::add_pending_work(1);
-	bool wake = fPopWaiters > 0;
+	UpdateBusy();
+	// The looper sleeps only on an empty queue: the first message wakes it, the rest it finds.
+	bool wake = fPopWaiters > 0 && fMessages.size() == 1;
+	if (spare != nullptr && *spare == nullptr && !fSpent.empty()) {
+		*spare = fSpent.back();
+		fSpent.pop_back();
+	}
 	lock.unlock();
 	if (wake)
 		fNotEmpty.notify_one();
 	return B_OK;
 }
 
-BMessage* BMessageQueue::Pop(bigtime_t deadline)
+BMessage* BMessageQueue::Pop(bigtime_t deadline, BMessage* spent)
 {
-	// A looper that keeps up with its senders would sleep and be woken for every message;
-	// looking again a few times first saves most of those round trips.
-	for (int spin = 0; spin < 64 && fSize.load(std::memory_order_relaxed) == 0; spin++)
-		std::this_thread::yield();
-	std::unique_lock lock(fMutex);
+	// Not sched_yield: under load it hands the processor to other programs for whole time
+	// slices, and each call is a trip into the scheduler.
+	if (fLinger > 0 && fSize.load(std::memory_order_relaxed) == 0) {
+		bigtime_t until = system_time() + fLinger;
+		while (fSize.load(std::memory_order_relaxed) == 0 && system_time() < until) {
+			for (int i = 0; i < 16; i++)
+				cpu_relax();
+		}
+	}
+	std::unique_lock lock = LockQueue();
+	fHandling = false;
+	UpdateBusy();
+	if (spent != nullptr && fSpent.size() < kMaxSpent) {
+		fSpent.push_back(spent);
+		spent = nullptr;
+	}
+	if (spent != nullptr) {
+		lock.unlock();
+		delete spent;
+		lock = LockQueue();
+	}
+	bool sleeps = fMessages.empty();
 	fPopWaiters++;
 	bool got;
 	try {
@@ -125,13 +204,19 @@ BMessage* BMessageQueue::Pop(bigtime_t deadline)
 		throw;
 	}
 	fPopWaiters--;
+	// Lingering pays while messages stream in: a sleep that ends on several waiting says a
+	// stream has begun; one that ends on a single message, that lingering was in vain.
+	if (sleeps)
+		fLinger = fMessages.size() > 1 ? kMaxLinger : fLinger / 2;
 	if (!got)
 		return nullptr;
 	BMessage* message = fMessages.front();
 	fMessages.pop_front();
 	fSize.store(int32(fMessages.size()), std::memory_order_relaxed);
-	// Blocked senders are woken once half the queue is free, not for every message taken.
-	if (fPushWaiters > 0 && int32(fMessages.size()) <= fCapacity / 2)
+	fHandling = true;
+	// Blocked senders are woken once, when half the queue is free: they wait only on a full
+	// queue, so every wait is followed by the queue passing the half on its way down.
+	if (fPushWaiters > 0 && int32(fMessages.size()) == fCapacity / 2)
 		fNotFull.notify_all();
 	return message;
 }
@@ -141,6 +226,8 @@ void BMessageQueue::Close()
 	{
 		std::lock_guard lock(fMutex);
 		fClosed = true;
+		fHandling = false;
+		UpdateBusy();
 	}
 	fNotFull.notify_all();
 }

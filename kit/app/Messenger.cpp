@@ -92,14 +92,14 @@ status_t BMessenger::SendMessage(BMessage* message, BHandler* replyTo, bigtime_t
 {
 	if (message == nullptr)
 		return B_BAD_VALUE;
-	auto* copy = new BMessage(*message);
+	BMessage* copy = kit::posted_message(*message);
 	kit::set_reply_handler(copy, replyTo);
 	return Deliver(copy, timeout);
 }
 
 status_t BMessenger::SendMessage(BMessage&& message, BHandler* replyTo) const
 {
-	auto* moved = new BMessage(std::move(message));
+	BMessage* moved = kit::posted_message(std::move(message));
 	kit::set_reply_handler(moved, replyTo);
 	return Deliver(moved, B_INFINITE_TIMEOUT);
 }

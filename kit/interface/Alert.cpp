@@ -132,8 +132,8 @@ BAlert::BAlert(const char* title, const char* text, const char* button0, const c
 {
 	const char* labels[3] = {button0, button1, button2};
 	Build(text, labels, width, spacing);
-	// Go() may come from another thread than the one that made the alert; nothing else
-	// touches an alert before it runs, so it does not keep the constructor's lock.
+	// Go() may come from another thread than the one that made the alert, so the alert does
+	// not keep the constructor's lock; Show() takes it, whichever thread shows.
 	while (IsLocked())
 		Unlock();
 }

@@ -55,12 +55,5 @@ status_t BInvoker::Invoke(BMessage* message)
 		message = fMessage;
 	if (message == nullptr)
 		return B_BAD_VALUE;
-	// A control that invokes its own window must not wait on that window's full queue.
-	BLooper* own = BLooper::LooperForThread(find_thread(nullptr));
-	if (own != nullptr && own->Token() == fTarget.LooperToken()) {
-		auto* copy = new BMessage(*message);
-		copy->SetTargetToken(fTarget.HandlerToken());
-		return kit::deliver(own->Port(), copy, false, B_INFINITE_TIMEOUT);
-	}
 	return fTarget.SendMessage(message);
 }

@@ -9,6 +9,7 @@
 #include "kit/interface/PulseTimer.h"
 #include "kit/interface/TextView.h"
 #include "kit/interface/View.h"
+#include "kit/kernel/TestPauses.h"
 
 namespace {
 
@@ -457,30 +458,48 @@ bool BWindow::HasShortcut(uint32 key, uint32 modifiers) const
 
 // --- Showing -----------------------------------------------------------------------------------
 
+thread_id BWindow::Run()
+{
+	// The thread starts with the views' first drawing waiting for it.
+	PostUpdate();
+	return BLooper::Run();
+}
+
+// Others look at whether a window runs and shows under its lock (the test desktop finding a
+// window), so it is shown and hidden under the lock too, whichever thread does it.
 void BWindow::Show()
 {
+	if (!Lock())
+		return;
 	if (--fHidden == 0) {
 		kit::server_link()->Send(kit::ShowWindow{Token(), true});
 		SetPulseRate(fPulseRate);
 	}
 	if (fHidden < 0)
 		fHidden = 0;
-	if (!IsRunning()) {
-		PostUpdate();
-		Run();
-	}
+	// Run() hands every lock this thread holds to the window's thread.
+	if (IsRunning() || Run() < 0)
+		Unlock();
+	// The window may answer, quit and be deleted from here on.
+	kit::pause_point(kit::PausePoint::WindowShown);
 }
 
 void BWindow::Hide()
 {
+	if (!Lock())
+		return;
 	if (++fHidden == 1)
 		kit::server_link()->Send(kit::ShowWindow{Token(), false});
+	Unlock();
 }
 
 void BWindow::Activate(bool active)
 {
+	if (!Lock())
+		return;
 	if (active && fHidden == 0)
 		kit::server_link()->Send(kit::ActivateWindow{Token()});
+	Unlock();
 }
 
 void BWindow::Minimize(bool minimize)

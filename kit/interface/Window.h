@@ -35,7 +35,11 @@ public:
 	virtual void WindowActivated(bool active);
 	virtual void MenusBeginning() {}
 
-	// Showing. Hiding nests: each Hide needs a Show. The first Show starts the thread.
+	// Starts the window's thread, as the first Show does; a caller that must know the thread
+	// of a window that may delete itself once shown runs it first.
+	thread_id Run() override;
+	// Showing. Hiding nests: each Hide needs a Show. The first Show starts the thread. Both
+	// take the window's lock, from any thread.
 	virtual void Show();
 	virtual void Hide();
 	bool IsHidden() const { return fHidden > 0; }

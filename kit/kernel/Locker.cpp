@@ -1,6 +1,7 @@
 #include "kit/kernel/Locker.h"
 
 #include "kit/kernel/KillableWait.h"
+#include "kit/kernel/TestPauses.h"
 
 BLocker::BLocker(const char*)
 {
@@ -39,8 +40,11 @@ void BLocker::Unlock()
 		if (--fCount > 0)
 			return;
 		fOwner = -1;
+		// Told while the mutex is held: once it is let go, a thread that takes the free lock
+		// may delete it (a looper quitting), and nothing of it may be touched any more.
+		fReleased.notify_one();
 	}
-	fReleased.notify_one();
+	kit::pause_point(kit::PausePoint::LockReleased);
 }
 
 bool BLocker::IsLocked() const

@@ -1,6 +1,9 @@
 #pragma once
 // Threads and child processes in one id space. A thread is created suspended and runs once
 // resumed; a child process runs at once. wait_for_thread and kill_thread accept either.
+// wait_for_thread returns once nothing of the thread runs any more, its thread-local
+// destructors included, or once the child has been reaped. An ended thread or child keeps no
+// descriptor, however long its exit value is kept.
 //
 // kill_thread on an in-process thread is cooperative: the thread is marked and woken, and the
 // kit call it is blocked in (or the next one it makes) unwinds it to its entry point with its

@@ -61,6 +61,11 @@ bool try_reap(kit::ThreadRecord& record)
 		return false;
 	}
 	record.reaped = true;
+	// The record may be kept long after; it holds no descriptor.
+	if (record.pidfd >= 0) {
+		close(record.pidfd);
+		record.pidfd = -1;
+	}
 	// Exit code as the program returned it; 128 plus the signal when a signal ended it.
 	record.exitValue = info.si_code == CLD_EXITED ? info.si_status : 128 + info.si_status;
 	return true;
@@ -124,27 +129,38 @@ thread_id spawn_child(const char* const* argv, const char* const* envp, int stdi
 
 status_t wait_for_thread_process(const RecordRef& record, bigtime_t deadline, status_t* exitValue)
 {
+	status_t value = B_OK;
 	for (;;) {
+		// Another waiter may reap the child and close its pidfd meanwhile: this one waits on
+		// a descriptor of its own.
+		int pidfd = -1;
 		{
 			std::lock_guard lock(record->mutex);
 			if (try_reap(*record)) {
-				if (exitValue)
-					*exitValue = record->exitValue;
+				value = record->exitValue;
 				break;
 			}
+			if (record->pidfd >= 0)
+				pidfd = fcntl(record->pidfd, F_DUPFD_CLOEXEC, 3);
 		}
-		if (record->pidfd >= 0) {
-			int ready = killable_poll(record->pidfd, POLLIN, deadline);
+		if (pidfd >= 0) {
+			struct Closer {
+				int fd;
+				~Closer() { close(fd); }
+			} closer{pidfd};
+			int ready = killable_poll(pidfd, POLLIN, deadline);
 			if (ready == 0)
 				return B_TIMED_OUT;
 		} else {
-			// No pidfds (an old kernel): look again now and then.
+			// No pidfd (an old kernel, or no descriptor left to wait on): look again now and then.
 			if (deadline != B_INFINITE_TIMEOUT && system_time() >= deadline)
 				return B_TIMED_OUT;
 			snooze(10000);
 		}
 	}
-	record_ended(record, record->exitValue);
+	record_ended(record, value);
+	if (exitValue)
+		*exitValue = value;
 	return B_OK;
 }
 

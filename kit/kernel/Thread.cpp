@@ -1,7 +1,9 @@
 #include "kit/kernel/OS.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
+#include <ctime>
 #include <deque>
 #include <exception>
 #include <map>
@@ -55,18 +57,133 @@ bool kills_deferred()
 	return tKillsDeferred > 0 || std::uncaught_exceptions() > 0;
 }
 
-void set_os_thread_name(const std::string& name)
+void set_os_thread_name(pthread_t thread, const std::string& name)
 {
 	// Linux keeps 15 bytes of a thread's name; the kit keeps the whole name.
-	pthread_setname_np(pthread_self(), name.substr(0, 15).c_str());
+	pthread_setname_np(thread, name.substr(0, 15).c_str());
+}
+
+// A thread's function returning is not yet its end: its thread-local destructors run after,
+// Qt's per-thread clean-up among them, and a waiter that went on into exit() would tear down
+// what they still use. So a thread of ours is finished once joined. Whoever joins claims the
+// thread first, under its record's mutex: a waiter, or for the threads nobody waits for, the
+// reaper. The reaper is no kit thread: it has no record and makes no kit call.
+struct Reaper {
+	std::mutex mutex;
+	std::condition_variable work;
+	std::deque<RecordRef> ending;
+	bool started = false;
+};
+
+Reaper& reaper()
+{
+	static Reaper* instance = new Reaper;  // outlives every thread, even at exit
+	return *instance;
+}
+
+// Once joined.
+void finish(ThreadRecord& record)
+{
+	{
+		std::lock_guard lock(record.mutex);
+		record.joining = false;
+		record.finished = true;
+		// Nothing waits on the thread's behalf any more; the record may be kept for long.
+		if (record.wakeFd >= 0) {
+			close(record.wakeFd);
+			record.wakeFd = -1;
+		}
+	}
+	record.changed.notify_all();
+}
+
+bool claim_join(ThreadRecord& record)
+{
+	std::lock_guard lock(record.mutex);
+	if (record.joining || record.finished)
+		return false;
+	record.joining = true;
+	return true;
+}
+
+void reap()
+{
+	pthread_setname_np(pthread_self(), "kit reaper");
+	Reaper& r = reaper();
+	std::unique_lock lock(r.mutex);
+	for (;;) {
+		r.work.wait(lock, [&] { return !r.ending.empty(); });
+		RecordRef record = std::move(r.ending.front());
+		r.ending.pop_front();
+		lock.unlock();
+		if (claim_join(*record)) {
+			pthread_join(record->handle, nullptr);
+			finish(*record);
+		}
+		record.reset();
+		lock.lock();
+	}
+}
+
+// Hands a thread whose function has returned to the reaper, unless a waiter joins it first.
+void join_later(RecordRef record)
+{
+	Reaper& r = reaper();
+	{
+		std::lock_guard lock(r.mutex);
+		if (!r.started) {
+			try {
+				std::thread(reap).detach();
+				r.started = true;
+			} catch (const std::system_error&) {
+			}
+		}
+		if (r.started) {
+			r.ending.push_back(std::move(record));
+			r.work.notify_one();
+			return;
+		}
+	}
+	// No reaper could be made: the thread is left to end on its own.
+	if (claim_join(*record)) {
+		pthread_detach(record->handle);
+		finish(*record);
+	}
+}
+
+// Joins a claimed thread in short steps, so that a kill or the deadline is seen even while
+// the thread's destructors take long; they are usually done at once. False on time-out.
+bool join_in_steps(ThreadRecord& record, bigtime_t deadline)
+{
+	constexpr bigtime_t kStep = 10000;
+	for (;;) {
+		throw_if_killed();
+		bigtime_t step = kStep;
+		if (deadline != B_INFINITE_TIMEOUT)
+			step = std::clamp<bigtime_t>(deadline - system_time(), 0, kStep);
+		timespec until;
+		clock_gettime(CLOCK_REALTIME, &until);  // the clock pthread_timedjoin_np counts on
+		until.tv_sec += time_t(step / 1000000);
+		until.tv_nsec += long(step % 1000000) * 1000;
+		if (until.tv_nsec >= 1000000000) {
+			until.tv_sec++;
+			until.tv_nsec -= 1000000000;
+		}
+		if (pthread_timedjoin_np(record.handle, nullptr, &until) != ETIMEDOUT)
+			return true;
+		if (step == 0)
+			return false;
+	}
 }
 
 void thread_entry(RecordRef record)
 {
 	tCurrent.record = record;
-	set_os_thread_name(record->name);
 	{
+		// Also keeps the thread here until spawn_thread has kept its handle. The name is read
+		// under the lock since another thread may rename this one at any time.
 		std::unique_lock lock(record->mutex);
+		set_os_thread_name(pthread_self(), record->name);
 		record->changed.wait(lock, [&] { return record->state != ThreadRecord::State::Suspended; });
 	}
 	status_t result = B_INTERRUPTED;
@@ -79,6 +196,16 @@ void thread_entry(RecordRef record)
 	}
 	record_ended(record, result);
 	tCurrent.record.reset();
+	join_later(std::move(record));
+}
+
+void* thread_start(void* data)
+{
+	auto* start = static_cast<RecordRef*>(data);
+	RecordRef record = std::move(*start);
+	delete start;
+	thread_entry(std::move(record));
+	return nullptr;
 }
 
 bigtime_t deadline_for(uint32 flags, bigtime_t timeout)
@@ -97,6 +224,9 @@ bigtime_t deadline_for(uint32 flags, bigtime_t timeout)
 
 ThreadRecord::~ThreadRecord()
 {
+	// Every started thread keeps its record until it is joined; this is only for safety.
+	if (started && !finished)
+		pthread_detach(handle);
 	if (wakeFd >= 0)
 		close(wakeFd);
 	if (pidfd >= 0)
@@ -130,6 +260,9 @@ void record_ended(const RecordRef& record, status_t exitValue)
 			return;
 		record->state = ThreadRecord::State::Ended;
 		record->exitValue = exitValue;
+		// A thread of ours is finished once joined; the others have nothing more to wait for.
+		if (record->kind != ThreadRecord::Kind::Thread)
+			record->finished = true;
 	}
 	record->changed.notify_all();
 	Registry& r = registry();
@@ -277,9 +410,19 @@ thread_id spawn_thread(thread_func func, const char* name, int32 priority, void*
 	record->func = func;
 	record->data = data;
 	thread_id id = register_record(record);
-	try {
-		std::thread(thread_entry, record).detach();
-	} catch (const std::system_error&) {
+	bool started = false;
+	{
+		// The thread waits for this lock before it looks at its record, handle included.
+		std::lock_guard lock(record->mutex);
+		auto* start = new RecordRef(record);
+		started = pthread_create(&record->handle, nullptr, thread_start, start) == 0;
+		record->started = started;
+		if (!started) {
+			delete start;
+			record->finished = true;
+		}
+	}
+	if (!started) {
 		record_ended(record, B_NO_MORE_THREADS);
 		return B_NO_MORE_THREADS;
 	}
@@ -321,9 +464,39 @@ status_t wait_for_thread_etc(thread_id id, uint32 flags, bigtime_t timeout, stat
 		record->state = ThreadRecord::State::Running;
 		record->changed.notify_all();
 	}
-	if (!killable_wait(lock, record->changed, deadline,
-			[&] { return record->state == ThreadRecord::State::Ended; }))
-		return B_TIMED_OUT;
+	for (;;) {
+		if (!killable_wait(lock, record->changed, deadline, [&] {
+				return record->finished
+					|| (record->state == ThreadRecord::State::Ended && !record->joining);
+			}))
+			return B_TIMED_OUT;
+		if (record->finished)
+			break;
+		// Its function has returned and nobody joins it yet: this waiter does. Given up (a
+		// time-out, a kill), the join goes on in the reaper.
+		record->joining = true;
+		lock.unlock();
+		struct Claim {
+			RecordRef record;
+			bool joined = false;
+			~Claim()
+			{
+				if (joined)
+					return;
+				{
+					std::lock_guard lock(record->mutex);
+					record->joining = false;
+				}
+				record->changed.notify_all();
+				join_later(record);
+			}
+		} claim{record};
+		claim.joined = join_in_steps(*record, deadline);
+		if (!claim.joined)
+			return B_TIMED_OUT;
+		finish(*record);
+		lock.lock();
+	}
 	if (exitValue)
 		*exitValue = record->exitValue;
 	return B_OK;
@@ -373,8 +546,11 @@ status_t rename_thread(thread_id id, const char* name)
 	if (record->state == ThreadRecord::State::Ended)
 		return B_BAD_THREAD_ID;
 	record->name = name;
-	if (record.get() == tCurrent.record.get())
-		set_os_thread_name(record->name);
+	// Not ended, so a thread of ours is not joined yet and its handle is good.
+	if (record->kind == ThreadRecord::Kind::Thread)
+		set_os_thread_name(record->handle, record->name);
+	else if (record.get() == tCurrent.record.get())
+		set_os_thread_name(pthread_self(), record->name);
 	return B_OK;
 }
 

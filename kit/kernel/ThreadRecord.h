@@ -6,6 +6,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <pthread.h>
 
 #include "kit/kernel/OS.h"
 
@@ -34,9 +35,16 @@ struct ThreadRecord {
 
 	thread_func func = nullptr;
 	void* data = nullptr;
+	// A started thread is finished once joined, after its function has returned (state Ended):
+	// its thread-local destructors have run and its descriptors are closed. The others are
+	// finished as they end.
+	pthread_t handle{};
+	bool started = false;
+	bool joining = false;   // claimed by the one thread that joins it
+	bool finished = false;  // what wait_for_thread waits for
 
 	pid_t pid = 0;
-	int pidfd = -1;
+	int pidfd = -1;       // closed once the child is reaped
 	bool reaped = false;  // the child's pid is gone; it ends (state) right after
 
 	~ThreadRecord();

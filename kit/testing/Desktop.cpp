@@ -1,5 +1,6 @@
 #include "kit/testing/Desktop.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "kit/interface/Box.h"
@@ -125,6 +126,9 @@ BWindow* Desktop::WaitForWindow(const char* title, bigtime_t timeout) const
 bool Desktop::WaitForWindowGone(const char* title, bigtime_t timeout) const
 {
 	bigtime_t deadline = system_time() + timeout;
+	// A window is gone once its thread has finished too: a test that ends then must not have
+	// exit() run under a window thread still cleaning up.
+	std::vector<thread_id> threads;
 	do {
 		if (DisplayServer* server = installed_display_server())
 			server->ProcessEvents(0);
@@ -132,10 +136,20 @@ bool Desktop::WaitForWindowGone(const char* title, bigtime_t timeout) const
 		for (BWindow* window : live_windows()) {
 			// A window too busy to look at may be the one.
 			WindowLock lock(window, kGlanceTimeout);
-			found = found || !lock.IsLocked() || strcmp(window->Title(), title) == 0;
+			bool named = lock.IsLocked() && strcmp(window->Title(), title) == 0;
+			if (named && window->IsRunning()
+				&& std::find(threads.begin(), threads.end(), window->Thread()) == threads.end())
+				threads.push_back(window->Thread());
+			found = found || !lock.IsLocked() || named;
 		}
-		if (!found)
+		if (!found) {
+			for (thread_id thread : threads) {
+				status_t status = wait_for_thread_etc(thread, B_ABSOLUTE_TIMEOUT, deadline, nullptr);
+				if (status != B_OK && status != B_BAD_THREAD_ID)
+					return false;
+			}
 			return true;
+		}
 		wait_for_loopers_idle(2000);
 	} while (system_time() < deadline);
 	return false;

@@ -1,6 +1,7 @@
 // The question window, driven headless as a user would: the caller blocks in Adelante on a
 // thread of its own while the test clicks and types.
 
+#include <atomic>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "kit/interface/TextView.h"
 #include "kit/interface/Window.h"
 #include "kit/kernel/OS.h"
+#include "kit/kernel/TestPauses.h"
 #include "kit/testing/Desktop.h"
 
 namespace {
@@ -45,6 +47,27 @@ int32 AnswerOf(Question* question)
 	EXPECT_EQ(wait_for_thread_etc(question->caller, B_RELATIVE_TIMEOUT, Desktop::kTimeout,
 		nullptr), B_OK);
 	return question->answer;
+}
+
+// Answers the question from inside the caller's Show(): the window has quit and is deleted
+// before Show() returns to Adelante.
+struct EarlyAnswer {
+	const Desktop* desktop = nullptr;
+	std::atomic<thread_id> caller{-1};
+	std::atomic<bool> answered{false};
+};
+EarlyAnswer gEarly;
+
+void answer_before_show_returns(kit::PausePoint point)
+{
+	if (point != kit::PausePoint::WindowShown || find_thread(nullptr) != gEarly.caller
+		|| gEarly.answered.exchange(true))
+		return;
+	BWindow* window = gEarly.desktop->WaitForWindow("VeskAlert");
+	if (window == nullptr)
+		return;
+	gEarly.desktop->Click(gEarly.desktop->FindView(window, "_pri_"));
+	EXPECT_TRUE(gEarly.desktop->WaitForWindowGone("VeskAlert"));
 }
 
 class MiDialTest : public ::testing::Test {
@@ -107,6 +130,20 @@ TEST_F(MiDialTest, ClosedOtherwiseItAnswersCancel)
 	ASSERT_NE(window, nullptr);
 	desktop.CloseWindow(window);
 	EXPECT_EQ(AnswerOf(&question), 0);
+}
+
+TEST_F(MiDialTest, AnAnswerGivenBeforeShowReturnsReachesTheCaller)
+{
+	// Shows under the address sanitizer: the caller must not read the window it showed.
+	gEarly.desktop = &desktop;
+	kit::set_pause_hook(answer_before_show_returns);
+	Question question{"Replace it?"};
+	question.caller = spawn_thread(AskEntry, "asking", B_NORMAL_PRIORITY, &question);
+	gEarly.caller = question.caller;
+	resume_thread(question.caller);
+	EXPECT_EQ(AnswerOf(&question), 1);
+	EXPECT_TRUE(gEarly.answered);
+	kit::set_pause_hook(nullptr);
 }
 
 TEST_F(MiDialTest, LaysOutTheWindowAndWrapsALongQuestion)

@@ -1,6 +1,7 @@
 #include "tests/support/TestSupport.h"
 
 #include <cstdlib>
+#include <dirent.h>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -137,4 +138,16 @@ void SmallDisk::Fill(const std::string& name) const
 	while (write(fd, block, 1) > 0) {
 	}
 	close(fd);
+}
+
+int CountOpenDescriptors()
+{
+	DIR* folder = opendir("/proc/self/fd");
+	if (folder == nullptr)
+		throw std::runtime_error("cannot list /proc/self/fd");
+	int count = 0;
+	while (dirent* entry = readdir(folder))
+		count += entry->d_name[0] != '.';
+	closedir(folder);
+	return count - 1;  // the listing's own
 }

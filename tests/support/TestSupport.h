@@ -34,6 +34,9 @@ std::string ReadFile(const std::string& path);
 // One folder with exactly this mode (the umask does not apply).
 void MakeDir(const std::string& path, unsigned mode = 0755);
 
+// How many descriptors the process has open now.
+int CountOpenDescriptors();
+
 // Sets (or, with nullptr, unsets) an environment variable until the end of the scope, also
 // when an assertion leaves the test early.
 class ScopedEnv {

@@ -150,11 +150,11 @@ public:
 private:
 	void AddButtons(BView* back)
 	{
-		struct Spec {
+		struct Button {
 			const char* name;
 			const char* label;
 			const uint8* picture;
-		} specs[] = {
+		} buttons[] = {
 			{"create", "Create", Create_LData}, {"open", "Open", Abrir_LData},
 			{"add", "Add", Add_LData}, {"extract", "Extract", Extract_LData},
 			{"close", "Close", Cerrar_LData}, {"show", "Show", Mostrar_LData},
@@ -165,10 +165,10 @@ private:
 				looks[look], looks[look]));
 			for (int i = 0; i < 6; i++) {
 				// The pictures are kept for the life of the gallery, as the toolbar's are.
-				BBitmap* picture = MakePicture(specs[i].picture, kToolbarPictureSize,
+				BBitmap* picture = MakePicture(buttons[i].picture, kToolbarPictureSize,
 					kToolbarPictureSize);
 				auto* button = new BTN(BRect(80 + i * 56, 8 + look * 60, 0, 0),
-					(std::string(specs[i].name) + "_" + looks[look]).c_str(), specs[i].label,
+					(std::string(buttons[i].name) + "_" + looks[look]).c_str(), buttons[i].label,
 					picture, new BMessage(FourCC("gNOP")));
 				back->AddChild(button);
 				if (look == 1)

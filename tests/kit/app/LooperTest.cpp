@@ -15,6 +15,7 @@ public:
 	void MessageReceived(BMessage* message) override
 	{
 		if (message->what == FourCC("hold")) {
+			release_sem(holding);
 			acquire_sem(gate);
 			return;
 		}
@@ -28,6 +29,7 @@ public:
 		handledOn = find_thread(nullptr);
 	}
 	sem_id gate = create_sem(0, "gate");
+	sem_id holding = create_sem(0, "holding");  // released once the looper is held
 	std::mutex mutex;
 	std::vector<int32> seen;
 	thread_id handledOn = -1;
@@ -106,11 +108,15 @@ TEST(BLooper, KilledSenderInAFullQueueRunsNothingMore)
 	auto* looper = new Recorder(1);
 	looper->Run();
 	looper->PostMessage(FourCC("hold"));
+	// Held, with its queue empty: the first message fits and the sender blocks on the second,
+	// so its count cannot change behind the test's back.
+	acquire_sem(looper->holding);
 	Sender sender{looper, 10};
 	thread_id senderThread = spawn_thread(send_many, "sender", B_NORMAL_PRIORITY, &sender);
 	resume_thread(senderThread);
 	ASSERT_TRUE(comes_to_wait(senderThread));
 	int32 sentBefore = sender.sent.load();
+	EXPECT_EQ(sentBefore, 1);
 	EXPECT_EQ(kill_thread(senderThread), B_OK);
 	EXPECT_EQ(wait_for_thread_etc(senderThread, B_RELATIVE_TIMEOUT, 5'000'000, nullptr), B_OK);
 	EXPECT_EQ(sender.sent.load(), sentBefore);
@@ -161,6 +167,173 @@ TEST(BMessenger, SynchronousSendGetsReplyOrNoReply)
 	looper->PostMessage(FourCC("hold"));
 	EXPECT_EQ(messenger.SendMessage(&ask, &reply, B_INFINITE_TIMEOUT, 1000), B_TIMED_OUT);
 	release_sem(looper->gate);
+	looper->Lock();
+	looper->Quit();
+}
+
+namespace {
+
+// Keeps every third message it handles, as a window keeps rows, and counts the rest.
+class Keeper : public BLooper {
+public:
+	Keeper() : BLooper("keeper", B_NORMAL_PRIORITY, 8) {}
+	~Keeper() override
+	{
+		for (BMessage* message : kept)
+			delete message;
+	}
+	void MessageReceived(BMessage*) override
+	{
+		if (handled++ % 3 == 0)
+			kept.push_back(DetachCurrentMessage());
+	}
+	int32 handled = 0;
+	std::vector<BMessage*> kept;
+};
+
+// A message whose fields say which it is, of a size that varies with it.
+BMessage tagged(int32 sender, int32 n)
+{
+	BMessage message(FourCC("tagd"));
+	message.AddInt32("sender", sender);
+	message.AddInt32("n", n);
+	for (int32 i = 0; i < n % 7; i++)
+		message.AddString("text", std::string(size_t(n % 50), char('a' + i)).c_str());
+	return message;
+}
+
+void expect_tagged(const BMessage& message, int32 sender, int32 n)
+{
+	EXPECT_EQ(message.GetInt32("sender", -1), sender);
+	ASSERT_EQ(message.GetInt32("n", -1), n);
+	type_code type;
+	int32 count = 0;
+	message.GetInfo("text", &type, &count);
+	ASSERT_EQ(count, n % 7) << n;
+	for (int32 i = 0; i < count; i++) {
+		const char* text = nullptr;
+		message.FindString("text", i, &text);
+		EXPECT_EQ(std::string(text), std::string(size_t(n % 50), char('a' + i))) << n;
+	}
+}
+
+// Records which sender sent what, in the order handled.
+class Tally : public BLooper {
+public:
+	explicit Tally(int32 capacity) : BLooper("tally", B_NORMAL_PRIORITY, capacity) {}
+	void MessageReceived(BMessage* message) override
+	{
+		seen[size_t(message->GetInt32("sender", 0))].push_back(message->GetInt32("n", -1));
+	}
+	std::vector<int32> seen[4];
+};
+
+struct TaggedSender {
+	BLooper* target;
+	int32 id;
+	int32 count;
+};
+
+status_t send_tagged(void* data)
+{
+	auto* sender = static_cast<TaggedSender*>(data);
+	for (int32 n = 0; n < sender->count; n++) {
+		BMessage message = tagged(sender->id, n);
+		// Half moved, half copied: both may carry a message the looper handed back.
+		if (n % 2 == 0)
+			sender->target->PostMessage(std::move(message));
+		else
+			sender->target->PostMessage(&message);
+	}
+	return B_OK;
+}
+
+}
+
+TEST(BLooper, KeptMessagesKeepTheirOwnFieldsWhileOthersAreReused)
+{
+	auto* looper = new Keeper;
+	looper->Run();
+	TaggedSender sender{looper, 1, 3000};
+	send_tagged(&sender);
+	ASSERT_EQ(kit::wait_for_loopers_idle(10'000'000), B_OK);
+	looper->Lock();
+	ASSERT_EQ(looper->handled, 3000);
+	ASSERT_EQ(looper->kept.size(), 1000u);
+	for (size_t i = 0; i < looper->kept.size(); i++) {
+		expect_tagged(*looper->kept[i], 1, int32(i * 3));
+		if (HasFailure())
+			break;
+	}
+	looper->Quit();
+}
+
+TEST(BLooper, SendersBlockedOnASmallQueueLoseNothingAndKeepTheirOrder)
+{
+	auto* looper = new Tally(2);
+	looper->Run();
+	constexpr int32 kEach = 3000;
+	TaggedSender senders[4] = {{looper, 0, kEach}, {looper, 1, kEach}, {looper, 2, kEach},
+		{looper, 3, kEach}};
+	thread_id threads[4];
+	for (int i = 0; i < 4; i++) {
+		threads[i] = spawn_thread(send_tagged, "sender", B_NORMAL_PRIORITY, &senders[i]);
+		resume_thread(threads[i]);
+	}
+	for (thread_id thread : threads)
+		ASSERT_EQ(wait_for_thread_etc(thread, B_RELATIVE_TIMEOUT, 60'000'000, nullptr), B_OK);
+	ASSERT_EQ(kit::wait_for_loopers_idle(10'000'000), B_OK);
+	std::vector<int32> expected(kEach);
+	for (int32 n = 0; n < kEach; n++)
+		expected[size_t(n)] = n;
+	looper->Lock();
+	for (const std::vector<int32>& seen : looper->seen)
+		EXPECT_EQ(seen, expected);
+	looper->Quit();
+}
+
+TEST(BLooper, IdleWaitCountsAMessageBeingHandled)
+{
+	auto* looper = new Recorder;
+	looper->Run();
+	looper->PostMessage(FourCC("hold"));
+	EXPECT_EQ(kit::wait_for_loopers_idle(100'000), B_TIMED_OUT);
+	release_sem(looper->gate);
+	EXPECT_EQ(kit::wait_for_loopers_idle(10'000'000), B_OK);
+	looper->Lock();
+	looper->Quit();
+}
+
+TEST(BLooper, ALooperPostingToItselfNeverWaitsOnItsOwnFullQueue)
+{
+	// The looper fills its queue of two from its own thread, then posts more, by posting and
+	// through a messenger: only it empties that queue, so a bounded post would wait for good.
+	struct SelfPoster : Recorder {
+		SelfPoster() : Recorder(2) {}
+		void MessageReceived(BMessage* message) override
+		{
+			if (message->what == FourCC("fill")) {
+				BMessenger self(this);
+				for (int32 i = 0; i < 10; i++) {
+					BMessage numberedMessage = numbered(i);
+					if (i % 2 == 0)
+						PostMessage(&numberedMessage);
+					else
+						self.SendMessage(&numberedMessage);
+				}
+				return;
+			}
+			Recorder::MessageReceived(message);
+		}
+	};
+	auto* looper = new SelfPoster;
+	looper->Run();
+	looper->PostMessage(FourCC("fill"));
+	ASSERT_EQ(kit::wait_for_loopers_idle(10'000'000), B_OK);
+	std::vector<int32> expected;
+	for (int32 i = 0; i < 10; i++)
+		expected.push_back(i);
+	EXPECT_EQ(looper->seen, expected);
 	looper->Lock();
 	looper->Quit();
 }

@@ -1,6 +1,9 @@
+#include <chrono>
 #include <gtest/gtest.h>
+#include <thread>
 
 #include "InterfaceTestSupport.h"
+#include "kit/app/Application.h"
 #include "kit/interface/View.h"
 
 namespace {
@@ -63,6 +66,96 @@ TEST(Window, QuitEndsTheThread)
 	desktop.CloseWindow(window);
 	EXPECT_EQ(wait_for_thread_etc(thread, B_RELATIVE_TIMEOUT, 5000000, nullptr), B_OK);
 	EXPECT_FALSE(desktop.HasWindow(window));
+}
+
+TEST(Window, ShowFromAThreadWithoutTheLockWaitsForTheThreadHoldingIt)
+{
+	// Whoever holds the lock sees the window as it was: the desktop looks at windows so, and a
+	// window made on one thread is often shown on another (an alert's Go()).
+	kit::testing::Desktop desktop;
+	auto* window = new BWindow(BRect(0, 0, 99, 99), "Shown elsewhere", B_TITLED_WINDOW, 0);
+	test::WindowPtr closer(window);
+	ASSERT_TRUE(window->IsLocked());  // the constructor's lock, still this thread's
+	thread_id shower = spawn_thread([](void* data) -> status_t {
+		static_cast<BWindow*>(data)->Show();
+		return B_OK;
+	}, "showing", B_NORMAL_PRIORITY, window);
+	resume_thread(shower);
+	thread_info info;
+	bigtime_t until = system_time() + 10'000'000;
+	while (get_thread_info(shower, &info) == B_OK && info.state != B_THREAD_WAITING
+		&& system_time() < until)
+		snooze(1000);
+	EXPECT_EQ(get_thread_info(shower, &info), B_OK) << "showing did not wait for the lock";
+	EXPECT_TRUE(window->IsHidden());
+	EXPECT_FALSE(window->IsRunning());
+	window->Unlock();
+	ASSERT_EQ(wait_for_thread_etc(shower, B_RELATIVE_TIMEOUT, 10'000'000, nullptr), B_OK);
+	EXPECT_EQ(desktop.WaitForWindow("Shown elsewhere"), window);
+}
+
+namespace {
+
+constexpr uint32 kLeave = FourCC("leav");
+
+struct Leaving {
+	std::atomic<thread_id> app{-1};
+	std::atomic<bool> windowFinished{false};
+};
+Leaving gLeaving;
+
+// Lingers at its thread's end, as a window thread still in Qt's clean-up would, while it has
+// the application quit, and a while after the application's thread is gone.
+struct LingeringWhileTheApplicationQuits {
+	~LingeringWhileTheApplicationQuits()
+	{
+		be_app_messenger.SendMessage(B_QUIT_REQUESTED);
+		while (wait_for_thread_etc(gLeaving.app, B_RELATIVE_TIMEOUT, 0, nullptr) == B_TIMED_OUT)
+			std::this_thread::sleep_for(std::chrono::milliseconds(1));
+		std::this_thread::sleep_for(std::chrono::milliseconds(1));
+		gLeaving.windowFinished = true;
+	}
+};
+
+class LeavingWindow final : public BWindow {
+public:
+	LeavingWindow() : BWindow(BRect(0, 0, 99, 99), "Leaving", B_TITLED_WINDOW, 0) {}
+	void MessageReceived(BMessage* message) override
+	{
+		if (message->what != kLeave) {
+			BWindow::MessageReceived(message);
+			return;
+		}
+		thread_local LingeringWhileTheApplicationQuits lingering;
+		(void)lingering;
+		Quit();
+	}
+};
+
+class LeftApp final : public BApplication {
+public:
+	LeftApp() : BApplication("application/x-vnd.veskzip-left") {}
+	void ReadyToRun() override
+	{
+		gLeaving.app = find_thread(nullptr);
+		auto* window = new LeavingWindow;
+		window->Show();
+		window->PostMessage(kLeave);
+	}
+};
+
+}
+
+TEST(Window, RunReturnsOnlyOnceTheThreadOfAWindowThatLeftTheApplicationHasFinished)
+{
+	// The program goes on to exit(), which must not tear down what a window thread still uses.
+	kit::testing::Desktop desktop;
+	{
+		LeftApp app;
+		app.Run();
+		EXPECT_TRUE(gLeaving.windowFinished);
+	}
+	EXPECT_TRUE(desktop.WaitForWindowGone("Leaving"));
 }
 
 struct ModeCase {
