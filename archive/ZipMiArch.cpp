@@ -284,11 +284,6 @@ void ZipMiArch::SendToTarget(BMessage* message)
 	fTarget.SendMessage(message, target);
 }
 
-void ZipMiArch::SendToTarget(BMessage&& message)
-{
-	fTarget.SendMessage(std::move(message), target);
-}
-
 void ZipMiArch::BeginProgress(int32 count, uint32 type)
 {
 	BMessage message(kMsgNewProgress);

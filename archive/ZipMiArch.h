@@ -151,7 +151,6 @@ private:
 	void PostToApp(BMessage* message);
 	void PostToApp(uint32 command);
 	void SendToTarget(BMessage* message);
-	void SendToTarget(BMessage&& message);
 	void BeginProgress(int32 count, uint32 type);
 	// Whether the progress window opened within its time.
 	bool WaitForProgressWindow();
@@ -165,10 +164,10 @@ private:
 
 	const ZipPrograms& Programs() const { return fOwnPrograms ? fPrograms : ZipPrograms::Get(); }
 	void HandleListLine(std::string_view piece);
-	// The "inls" message of an entry, made straight from the parts of its line.
-	static BMessage RowOf(const ListingEntry& entry);
+	// Fills row with the "inls" fields of an entry, straight from the parts of its line.
+	static void FillRow(BMessage* row, const ListingEntry& entry);
 	// Sends the row of the entry of that name.
-	void SendRow(BMessage&& row, std::string_view name);
+	void SendRow(BMessage* row, std::string_view name);
 	// Sends the rows held back and builds the names list.
 	void FinishListing();
 	// The stored names of the listed entries, in listing order, from zipnote; empty when
@@ -229,6 +228,8 @@ private:
 	};
 	std::vector<Listed> fListed;
 	std::string fListedNames;
+	// Filled for every entry and sent as a copy, which is of exactly the size it needs.
+	BMessage fRow;
 	std::vector<BMessage> fHeld;
 	std::string fNotes;
 	// Every entry unzip announced was read and shown.

@@ -73,37 +73,38 @@ void ZipMiArch::HandleListLine(std::string_view piece)
 	fListed.push_back({fListedNames.size(), uint32(name.size()), held,
 		SizeOf(entry->fields[ListingEntry::kLength])});
 	fListedNames.append(name);
+	FillRow(&fRow, *entry);
 	// A name unzip may have shown in another form waits for its stored form.
 	if (held)
-		fHeld.push_back(RowOf(*entry));
+		fHeld.push_back(fRow);
 	else
-		SendRow(RowOf(*entry), name);
+		SendRow(&fRow, name);
+	fRow.Recycle();
 }
 
-BMessage ZipMiArch::RowOf(const ListingEntry& entry)
+void ZipMiArch::FillRow(BMessage* row, const ListingEntry& entry)
 {
 	static const char* const kFieldNames[] = {"0", "1", "2", "3", "4", "5", "6", "7", "8"};
-	BMessage row(kMsgListingLine);
+	row->what = kMsgListingLine;
 	// The short texts are ended on the stack; the name ends where its line does.
 	char text[ListingEntry::kMaxColumn + 1];
 	for (int i = 0; i < ListingEntry::kName; i++) {
 		size_t length = entry.fields[i].copy(text, ListingEntry::kMaxColumn);
 		text[length] = '\0';
-		row.AddString(kFieldNames[i], text);
+		row->AddString(kFieldNames[i], text);
 	}
 	std::string_view name = entry.Name();
 	if (name.data()[name.size()] == '\0')
-		row.AddString(kFieldNames[ListingEntry::kName], name.data());
+		row->AddString(kFieldNames[ListingEntry::kName], name.data());
 	else
-		row.AddString(kFieldNames[ListingEntry::kName], std::string(name).c_str());
-	return row;
+		row->AddString(kFieldNames[ListingEntry::kName], std::string(name).c_str());
 }
 
-void ZipMiArch::SendRow(BMessage&& row, std::string_view name)
+void ZipMiArch::SendRow(BMessage* row, std::string_view name)
 {
 	if (HasInvisibleCharacters(name))
-		row.AddString(kShownNameField, VisibleName(name).c_str());
-	SendToTarget(std::move(row));
+		row->AddString(kShownNameField, VisibleName(name).c_str());
+	SendToTarget(row);
 }
 
 void ZipMiArch::FinishListing()
@@ -123,7 +124,7 @@ void ZipMiArch::FinishListing()
 				fListedNames += name;
 				row.ReplaceString("8", name.c_str());
 			}
-			SendRow(std::move(row), name);
+			SendRow(&row, name);
 		}
 		fHeld.clear();
 	}

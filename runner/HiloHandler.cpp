@@ -199,6 +199,7 @@ void HiloHandler::startOutReader()
 	if (fd < 0)
 		return;
 	LineCutter cutter;
+	BMessage message;
 	bool ended = false;
 	for (;;) {
 		size_t room;
@@ -212,7 +213,7 @@ void HiloHandler::startOutReader()
 		}
 		cutter.Filled(size_t(got));
 		while (const char* piece = cutter.Next())
-			Deliver(outCode, piece);
+			Deliver(&message, outCode, piece);
 		// unzip writes each listing line in three writes: a reader that reads again at once
 		// wakes for every one of them, and each wake-up costs more than the line.
 		if (size_t(got) < room)
@@ -222,7 +223,7 @@ void HiloHandler::startOutReader()
 	// line reader does.
 	if (ended)
 		if (const char* rest = cutter.Rest())
-			Deliver(outCode, rest);
+			Deliver(&message, outCode, rest);
 	close(fd);
 }
 
@@ -230,6 +231,7 @@ void HiloHandler::startErrReader()
 {
 	char line[kLineBuffer];
 	char block[kLineBuffer];
+	BMessage message;
 	int i = 0;
 	for (;;) {
 		ssize_t got = read(errFd, block, sizeof(block));
@@ -241,7 +243,7 @@ void HiloHandler::startErrReader()
 		for (ssize_t at = 0; at < got; at++) {
 			line[i] = block[at];
 			line[i + 1] = '\0';
-			Deliver(errCode, line);
+			Deliver(&message, errCode, line);
 			if (line[i] == '\n' || i > kErrorLineCut)
 				i = 0;
 			else
@@ -258,11 +260,13 @@ void HiloHandler::startErrReader()
 		close(in);
 }
 
-void HiloHandler::Deliver(uint32 code, const char* text)
+void HiloHandler::Deliver(BMessage* message, uint32 code, const char* text)
 {
-	BMessage message(code);
-	message.AddString("linea", text);
-	DispatchMessage(&message, target);
+	message->what = code;
+	message->AddString("linea", text);
+	DispatchMessage(message, target);
+	// Ended as destroying it would end it, but its block is kept for the next text.
+	message->Recycle();
 }
 
 void HiloHandler::PauseForMore()

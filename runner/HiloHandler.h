@@ -55,8 +55,9 @@ public:
 
 private:
 	~HiloHandler() override;
-	// Hands one message with the text to the target, on the calling reader's thread.
-	void Deliver(uint32 code, const char* text);
+	// Hands the target a message with the text, on the calling reader's thread; each reader
+	// fills the same message again for every text.
+	void Deliver(BMessage* message, uint32 code, const char* text);
 	void PauseForMore();
 	// Closes a descriptor exactly once over the runner's life.
 	void CloseOnce(int& fd);
