@@ -24,10 +24,17 @@ uint64 GetNumber(const std::string& bytes, size_t* at)
 	}
 }
 
-size_t SharedLength(std::string_view a, std::string_view b)
+size_t SharedStart(std::string_view a, std::string_view b)
 {
 	size_t length = std::min(a.size(), b.size());
 	return size_t(std::mismatch(a.begin(), a.begin() + long(length), b.begin()).first - a.begin());
+}
+
+size_t SharedEnd(std::string_view a, std::string_view b)
+{
+	size_t length = std::min(a.size(), b.size());
+	return size_t(std::mismatch(a.rbegin(), a.rbegin() + long(length), b.rbegin()).first
+		- a.rbegin());
 }
 
 }
@@ -36,17 +43,18 @@ std::string_view PackedNameList::Block::FirstName() const
 {
 	size_t at = 0;
 	GetNumber(bytes, &at);
+	GetNumber(bytes, &at);
 	size_t length = size_t(GetNumber(bytes, &at));
 	return std::string_view(bytes).substr(at, length);
 }
 
 void PackedNameList::Block::Next(size_t* at, std::string* name, uint64* size) const
 {
-	size_t shared = size_t(GetNumber(bytes, at));
-	size_t rest = size_t(GetNumber(bytes, at));
-	name->resize(shared);
-	name->append(bytes, *at, rest);
-	*at += rest;
+	size_t start = size_t(GetNumber(bytes, at));
+	size_t end = size_t(GetNumber(bytes, at));
+	size_t middle = size_t(GetNumber(bytes, at));
+	name->replace(start, name->size() - start - end, bytes, *at, middle);
+	*at += middle;
 	*size = GetNumber(bytes, at);
 }
 
@@ -64,10 +72,12 @@ std::vector<PackedNameList::Entry> PackedNameList::Block::Decode() const
 
 void PackedNameList::Block::Add(std::string_view previous, std::string_view name, uint64 size)
 {
-	size_t shared = SharedLength(previous, name);
-	PutNumber(&bytes, shared);
-	PutNumber(&bytes, name.size() - shared);
-	bytes.append(name.substr(shared));
+	size_t start = SharedStart(previous, name);
+	size_t end = SharedEnd(previous.substr(start), name.substr(start));
+	PutNumber(&bytes, start);
+	PutNumber(&bytes, end);
+	PutNumber(&bytes, name.size() - start - end);
+	bytes.append(name.substr(start, name.size() - start - end));
 	PutNumber(&bytes, size);
 	count++;
 }

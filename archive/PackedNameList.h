@@ -2,9 +2,10 @@
 // The names of an archive's entries, each with its uncompressed size, in ascending byte order
 // without duplicates: the operations of StrList, at a few bytes a name. An archive of a million
 // entries shows a million rows, which hold the names already; the handler's own copy is packed
-// in blocks of up to kBlockNames names, each written as the length it shares with the name
-// before it in its block and the rest, so that "d0042/entry-0000123.txt" after
-// "d0042/entry-0000122.txt" costs eight bytes with its size. Not locked: one thread at a time.
+// in blocks of up to kBlockNames names, each written as what it shares with the name before it
+// in its block at its start and at its end, and the part between, so that
+// "d0042/entry-0000123.txt" after "d0042/entry-0000122.txt" costs five bytes with its size.
+// Not locked: one thread at a time.
 
 #include <string>
 #include <string_view>
@@ -47,9 +48,9 @@ private:
 		std::string name;
 		uint64 size;
 	};
-	// [length shared with the name before][length of the rest][the rest][size], each length
-	// and the size a base-128 number, low digits first; the first name of a block shares
-	// nothing.
+	// [length of the start shared with the name before][of the end shared with the rest of
+	// it][length of the part between][the part][size], each length and the size a base-128
+	// number, low digits first; the first name of a block shares nothing.
 	struct Block {
 		std::string bytes;
 		int32 count = 0;
