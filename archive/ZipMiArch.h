@@ -164,7 +164,8 @@ private:
 
 	const ZipPrograms& Programs() const { return fOwnPrograms ? fPrograms : ZipPrograms::Get(); }
 	void HandleListLine(std::string_view piece);
-	// Fills row with the "inls" fields of an entry, straight from the parts of its line.
+	// Fills row with the "inls" fields of an entry, straight from the parts of its line, which
+	// a std::string holds (so that a name at its end is terminated there).
 	static void FillRow(BMessage* row, const ListingEntry& entry);
 	// Sends the row of the entry of that name.
 	void SendRow(BMessage* row, std::string_view name);
