@@ -22,6 +22,14 @@ double Now()
 		.count();
 }
 
+size_t ResidentBytes()
+{
+	std::ifstream statm("/proc/self/statm");
+	size_t pages = 0, resident = 0;
+	statm >> pages >> resident;
+	return resident * size_t(sysconf(_SC_PAGESIZE));
+}
+
 std::string DataFolder()
 {
 	std::string folder = std::string(VZ_BINARY_DIR) + "/bench-data";
@@ -65,7 +73,7 @@ double CpuSeconds()
 		+ Seconds(children.ru_stime);
 }
 
-Timing TimeRaw(const std::vector<std::string>& argv, Output output)
+Timing TimeRun(const std::vector<std::string>& argv, Output output)
 {
 	double start = Now();
 	int fds[2] = {-1, -1};
@@ -84,6 +92,11 @@ Timing TimeRaw(const std::vector<std::string>& argv, Output output)
 	struct rusage usage = {};
 	wait4(pid, &status, 0, &usage);
 	return {Now() - start, Seconds(usage.ru_utime) + Seconds(usage.ru_stime)};
+}
+
+double TimeRaw(const std::vector<std::string>& argv)
+{
+	return TimeRun(argv, Output::kDrained).wall;
 }
 
 double Median(std::vector<double> figures)

@@ -10,6 +10,8 @@
 namespace bench {
 
 double Now();
+// Resident memory of this process, in bytes.
+size_t ResidentBytes();
 // Seconds of processor time this process and its reaped children have used.
 double CpuSeconds();
 // A folder kept between runs for the benchmarks' archives.
@@ -29,7 +31,9 @@ enum class Output {
 	kLetFill,
 };
 // Runs argv (no shell); its wall time and the processor time of the child.
-Timing TimeRaw(const std::vector<std::string>& argv, Output output = Output::kDrained);
+Timing TimeRun(const std::vector<std::string>& argv, Output output);
+// Runs argv (no shell) with its standard output drained at once; seconds taken.
+double TimeRaw(const std::vector<std::string>& argv);
 // An archive of count small entries (made with zip the first time, then kept).
 std::string ArchiveOfEntries(int count);
 void RemoveTree(const std::string& path);

@@ -31,7 +31,7 @@ int main()
 	double engineBest = 1e9, rawBest = 1e9;
 	for (int round = 0; round < 3; round++) {
 		std::string out = bench::MakeTempFolder();
-		rawBest = std::min(rawBest, bench::TimeRaw({unzip, "-o", archive, "-d", out + "/"}).wall);
+		rawBest = std::min(rawBest, bench::TimeRaw({unzip, "-o", archive, "-d", out + "/"}));
 		bench::RemoveTree(out);
 		out = bench::MakeTempFolder();
 		bench::Engine engine;

@@ -150,7 +150,7 @@ int main()
 			// Even rounds time the raw run first, odd ones the engines first.
 			bench::Timing floor;
 			auto time_floor = [&] {
-				floor = bench::TimeRaw(raw, bench::Output::kDevNull);
+				floor = bench::TimeRun(raw, bench::Output::kDevNull);
 				floorWall.push_back(floor.wall);
 				floorCpu.push_back(floor.cpu);
 			};
@@ -167,7 +167,7 @@ int main()
 				inMessages = TimeEngine(engine, archive, count, &messages,
 					[](bench::Engine& e) { return int32(e.window->KeptRows()); });
 			}
-			inPipe = bench::TimeRaw(raw, bench::Output::kLetFill);
+			inPipe = bench::TimeRun(raw, bench::Output::kLetFill);
 			if (round % 2 == 1)
 				time_floor();
 			Add(&list, inList, floor);

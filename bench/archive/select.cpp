@@ -46,7 +46,7 @@ int main()
 		for (int round = 0; round < 2; round++) {
 			std::string out = bench::MakeTempFolder();
 			rawBest = std::min(rawBest, bench::TimeRaw({unzip, "-o", "-qq", archive, "-d",
-				out + "/"}).wall);
+				out + "/"}));
 			bench::RemoveTree(out);
 			out = bench::MakeTempFolder();
 			engine.handler->SetDirectorio(out.c_str());
