@@ -4,6 +4,7 @@
 #include <numeric>
 
 #include "archive/EntryNames.h"
+#include "archive/NameSort.h"
 #include "archive/ZipMiArch.h"
 #include "archive/ZipPrograms.h"
 #include "runner/MessageCodes.h"
@@ -143,14 +144,19 @@ void ZipMiArch::FinishListing()
 		return std::string_view(fListedNames).substr(listed.offset, listed.length);
 	};
 	// Sorting once at the end costs n log n; inserting each name in order would cost n^2
-	// for an archive whose entries are not in byte order.
-	auto before = [&name_of](const Listed& a, const Listed& b) { return name_of(a) < name_of(b); };
-	if (!std::is_sorted(fListed.begin(), fListed.end(), before))
-		std::sort(fListed.begin(), fListed.end(), before);
-	// A name listed twice is kept once.
+	// for an archive whose entries are not in byte order. A name listed twice is kept once.
 	entryNames.LimpiaLista();
-	for (const Listed& listed : fListed)
+	auto keep = [this, &name_of](const Listed& listed) {
 		entryNames.Append(name_of(listed), listed.size);
+	};
+	auto before = [&name_of](const Listed& a, const Listed& b) { return name_of(a) < name_of(b); };
+	if (std::is_sorted(fListed.begin(), fListed.end(), before)) {
+		std::for_each(fListed.begin(), fListed.end(), keep);
+	} else {
+		for (uint32 i : SortedByName(uint32(fListed.size()),
+				[this, &name_of](uint32 i) { return name_of(fListed[i]); }))
+			keep(fListed[i]);
+	}
 	entryNames.ShrinkToFit();
 	fListed.clear();
 	fListed.shrink_to_fit();
