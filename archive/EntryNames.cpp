@@ -47,7 +47,7 @@ bool TakeLine(const std::string& text, size_t* at, const char* expected)
 
 }
 
-bool MayHideStoredCharacters(const std::string& shown)
+bool MayHideStoredCharacters(std::string_view shown)
 {
 	for (size_t i = 0; i + 1 < shown.size(); i++)
 		if ((shown[i] == '^' && IsCaretLetter(shown[i + 1]))
@@ -85,7 +85,7 @@ std::optional<std::vector<std::string>> StoredNamesFromNotes(const std::string& 
 	return stored;
 }
 
-bool HasInvisibleCharacters(const std::string& name)
+bool HasInvisibleCharacters(std::string_view name)
 {
 	for (size_t i = 0; i < name.size(); i++) {
 		unsigned char c = static_cast<unsigned char>(name[i]);
@@ -95,7 +95,7 @@ bool HasInvisibleCharacters(const std::string& name)
 	return false;
 }
 
-std::string VisibleName(const std::string& name)
+std::string VisibleName(std::string_view name)
 {
 	std::string out;
 	out.reserve(name.size() + 8);

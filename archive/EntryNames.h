@@ -16,10 +16,11 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // Whether unzip may have shown a stored character of this name in another form.
-bool MayHideStoredCharacters(const std::string& shown);
+bool MayHideStoredCharacters(std::string_view shown);
 
 // The stored names of every entry, from zipnote's output and the names unzip's listing
 // showed, in listing order; nothing when the two do not agree.
@@ -27,10 +28,10 @@ std::optional<std::vector<std::string>> StoredNamesFromNotes(const std::string& 
 	const std::vector<std::string>& shown);
 
 // Whether VisibleName would change the name.
-bool HasInvisibleCharacters(const std::string& name);
+bool HasInvisibleCharacters(std::string_view name);
 // The name as the list shows it: every control character as its picture (U+2400 on), a
 // picture that the name holds itself after U+2426, so that no two names look alike.
-std::string VisibleName(const std::string& name);
+std::string VisibleName(std::string_view name);
 
 // Where unzip may write an entry, relative to the destination: it drops leading slashes
 // and "." and ".." parts, drops control characters (DEL too, or writes it as C1 BF in a

@@ -1,36 +1,40 @@
 #include "archive/LineJoiner.h"
 
-std::optional<std::string> LineJoiner::Add(const std::string& piece)
+const std::string* LineJoiner::Add(std::string_view piece)
 {
+	if (!fPending)
+		fLine.clear();
+	fPending = true;
 	bool complete = !piece.empty() && piece.back() == '\n';
 	if (!fOverflow) {
-		if (fPending.size() + piece.size() > kMaxLine) {
+		if (fLine.size() + piece.size() > kMaxLine) {
 			fOverflow = true;
-			fPending.clear();
+			fLine.clear();
 		} else {
-			fPending.append(piece, 0, complete ? piece.size() - 1 : piece.size());
+			fLine.append(piece.substr(0, complete ? piece.size() - 1 : piece.size()));
 		}
 	}
 	// A piece shorter than the reader's buffer without a newline is the stream's last line.
 	if (!complete && piece.size() >= kPieceLength)
-		return std::nullopt;
+		return nullptr;
 	return Take();
 }
 
-std::optional<std::string> LineJoiner::Flush()
+const std::string* LineJoiner::Flush()
 {
-	if (fPending.empty() && !fOverflow)
-		return std::nullopt;
+	if (!fPending || (fLine.empty() && !fOverflow))
+		return nullptr;
 	return Take();
 }
 
-std::optional<std::string> LineJoiner::Take()
+const std::string* LineJoiner::Take()
 {
 	bool dropped = fOverflow;
-	std::string line;
-	line.swap(fPending);
+	fPending = false;
 	fOverflow = false;
-	if (dropped)
-		return std::nullopt;
-	return line;
+	if (dropped) {
+		fLine.clear();
+		return nullptr;
+	}
+	return &fLine;
 }

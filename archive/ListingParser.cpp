@@ -1,38 +1,39 @@
 #include "archive/ListingParser.h"
 
-#include <cctype>
-
 namespace {
-
-// Each numeric column is bounded: unzip prints at most 20 digits for a 64-bit size.
-constexpr size_t kMaxColumn = 24;
 
 bool IsBlank(char c)
 {
 	return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f';
 }
 
+// A run of accepted characters after blanks, at most kMaxColumn long (unzip prints at most
+// 20 digits for a 64-bit size).
 template <class Accept>
-bool TakeRun(const std::string& line, size_t* at, std::string* out, Accept accept, bool skipBlanks)
+bool TakeRun(std::string_view line, size_t* at, std::string_view* out, Accept accept)
 {
-	if (skipBlanks)
-		while (*at < line.size() && IsBlank(line[*at]))
-			(*at)++;
+	while (*at < line.size() && IsBlank(line[*at]))
+		(*at)++;
 	size_t start = *at;
-	while (*at < line.size() && *at - start < kMaxColumn && accept(line[*at]))
+	while (*at < line.size() && *at - start < ListingEntry::kMaxColumn && accept(line[*at]))
 		(*at)++;
 	if (*at == start)
 		return false;
-	out->assign(line, start, *at - start);
+	*out = line.substr(start, *at - start);
 	return true;
 }
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
+bool EndsWith(std::string_view text, std::string_view end)
+{
+	return text.size() > end.size() && text.substr(text.size() - end.size()) == end;
 }
 
-bool ListingParser::IsSeparator(const std::string& line)
+}
+
+bool ListingParser::IsSeparator(std::string_view line)
 {
 	bool dash = false;
 	for (char c : line) {
@@ -44,49 +45,49 @@ bool ListingParser::IsSeparator(const std::string& line)
 	return dash;
 }
 
-bool ListingParser::ParseEntry(const std::string& line, ListingEntry* entry)
+bool ListingParser::ParseEntry(std::string_view line, ListingEntry* entry)
 {
 	using E = ListingEntry;
 	size_t at = 0;
-	std::string* f = entry->fields;
-	if (!TakeRun(line, &at, &f[E::kLength], IsDigit, true)
-		|| !TakeRun(line, &at, &f[E::kMethod], [](char c) { return IsLetter(c) || c == ':'; }, true)
-		|| !TakeRun(line, &at, &f[E::kSize], IsDigit, true)
+	std::string_view* f = entry->fields;
+	if (!TakeRun(line, &at, &f[E::kLength], IsDigit)
+		|| !TakeRun(line, &at, &f[E::kMethod], [](char c) { return IsLetter(c) || c == ':'; })
+		|| !TakeRun(line, &at, &f[E::kSize], IsDigit)
 		// An entry that compression made larger has a negative ratio, "-200%".
 		|| !TakeRun(line, &at, &f[E::kRatio],
-			[](char c) { return IsDigit(c) || c == '%' || c == '-'; }, true)
-		|| !TakeRun(line, &at, &f[E::kDate], [](char c) { return IsDigit(c) || c == '-'; }, true)
-		|| !TakeRun(line, &at, &f[E::kTime], [](char c) { return IsDigit(c) || c == ':'; }, true)
+			[](char c) { return IsDigit(c) || c == '%' || c == '-'; })
+		|| !TakeRun(line, &at, &f[E::kDate], [](char c) { return IsDigit(c) || c == '-'; })
+		|| !TakeRun(line, &at, &f[E::kTime], [](char c) { return IsDigit(c) || c == ':'; })
 		|| !TakeRun(line, &at, &f[E::kCrc],
-			[](char c) { return IsDigit(c) || (c >= 'a' && c <= 'z'); }, true))
+			[](char c) { return IsDigit(c) || (c >= 'a' && c <= 'z'); }))
 		return false;
 	size_t blanks = 0;
 	while (blanks < 2 && at + blanks < line.size() && line[at + blanks] == ' ')
 		blanks++;
 	if (blanks == 0)
 		return false;
-	f[E::kBlanks].assign(blanks, ' ');
+	f[E::kBlanks] = line.substr(at, blanks);
 	at += blanks;
 	size_t end = line.size();
 	if (end > at && line[end - 1] == '\n')
 		end--;
 	if (end == at)
 		return false;
-	f[E::kName].assign(line, at, end - at);
+	f[E::kName] = line.substr(at, end - at);
 	return true;
 }
 
-int64 ListingParser::ParseTotals(const std::string& line)
+int64 ListingParser::ParseTotals(std::string_view line)
 {
 	// "    3008               28  99%                            4 files"
 	size_t end = line.size();
 	while (end > 0 && (IsBlank(line[end - 1]) || line[end - 1] == '\n'))
 		end--;
-	std::string text = line.substr(0, end);
+	std::string_view text = line.substr(0, end);
 	size_t word;
-	if (text.size() > 6 && text.compare(text.size() - 6, 6, " files") == 0)
+	if (EndsWith(text, " files"))
 		word = text.size() - 6;
-	else if (text.size() > 5 && text.compare(text.size() - 5, 5, " file") == 0)
+	else if (EndsWith(text, " file"))
 		word = text.size() - 5;
 	else
 		return -1;
@@ -95,10 +96,13 @@ int64 ListingParser::ParseTotals(const std::string& line)
 		start--;
 	if (start == word || word - start > 18 || (start > 0 && !IsBlank(text[start - 1])))
 		return -1;
-	return std::stoll(text.substr(start, word - start));
+	int64 count = 0;
+	for (size_t i = start; i < word; i++)
+		count = count * 10 + (text[i] - '0');
+	return count;
 }
 
-std::optional<ListingEntry> ListingParser::Feed(const std::string& line)
+std::optional<ListingEntry> ListingParser::Feed(std::string_view line)
 {
 	if (IsSeparator(line)) {
 		fInListing = !fInListing;

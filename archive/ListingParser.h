@@ -1,6 +1,6 @@
 #pragma once
 // Reads the lines of `unzip -v -q ARCHIVE` into entries. Fed whole lines (see LineJoiner),
-// on one thread. The quiet listing has no "Archive:" line and no comment, so no line before
+// on one thread; an entry is made of parts of its line, which must outlive it. The quiet listing has no "Archive:" line and no comment, so no line before
 // the header can pose as an entry:
 //
 //  Length   Method    Size  Cmpr    Date    Time   CRC-32   Name
@@ -14,18 +14,20 @@
 // so that a line that could not be read is never lost without a word.
 
 #include <optional>
-#include <string>
+#include <string_view>
 
 #include "kit/support/SupportDefs.h"
 
-// The nine texts of one entry line, in listing order.
+// The nine texts of one entry line, in listing order, as parts of the line.
 struct ListingEntry {
 	enum Field {
 		kLength, kMethod, kSize, kRatio, kDate, kTime, kCrc, kBlanks, kName, kFieldCount
 	};
-	std::string fields[kFieldCount];
+	// Fields 0 to 7 are never longer than this.
+	static constexpr size_t kMaxColumn = 24;
+	std::string_view fields[kFieldCount];
 
-	const std::string& Name() const { return fields[kName]; }
+	std::string_view Name() const { return fields[kName]; }
 	bool IsStored() const { return fields[kMethod] == "Stored"; }
 	bool IsDirectory() const { return !Name().empty() && Name().back() == '/'; }
 };
@@ -35,7 +37,7 @@ public:
 	// Every listing starts outside the entry section.
 	void Reset() { *this = ListingParser(); }
 	// The entry of an entry line; nothing for the header, separators and totals.
-	std::optional<ListingEntry> Feed(const std::string& line);
+	std::optional<ListingEntry> Feed(std::string_view line);
 	bool InListing() const { return fInListing; }
 	// Lines of the entry section that were no entry.
 	int64 Unreadable() const { return fUnreadable; }
@@ -44,13 +46,13 @@ public:
 
 	// A line made only of dashes and blanks (at least one dash); a name holding "----"
 	// is not one, since the rest of its line has digits.
-	static bool IsSeparator(const std::string& line);
+	static bool IsSeparator(std::string_view line);
 	// Splits an entry line the way " %[0-9] %[a-zA-Z:] %[0-9] %[0-9%] %[-0-9] %[0-9:]
 	// %[0-9a-z]%2[ ]%[^\n]" would, except that the name is never cut. Fields the line does
 	// not reach stay empty; false when it does not reach the name.
-	static bool ParseEntry(const std::string& line, ListingEntry* entry);
+	static bool ParseEntry(std::string_view line, ListingEntry* entry);
 	// The count of a totals line, or -1 when the line is none.
-	static int64 ParseTotals(const std::string& line);
+	static int64 ParseTotals(std::string_view line);
 
 private:
 	bool fInListing = false;

@@ -398,14 +398,16 @@ void ZipMiArch::MessageReceived(BMessage* message)
 	const char* text = nullptr;
 	if (message->FindString(kLineField, &text) != B_OK || text == nullptr)
 		return;
+	// A listing has a line for every entry: its lines skip the copy the other texts get.
+	if (message->what == kMsgListOutput) {
+		HandleListLine(text);
+		return;
+	}
 	std::string line(text);
 	if (message->what == kMsgListError || message->what == kMsgAddError
 		|| message->what == kMsgExtractError || message->what == kMsgNotesError)
 		NotePrompt(line);
 	switch (message->what) {
-		case kMsgListOutput:
-			HandleListLine(line);
-			break;
 		case kMsgNotesOutput:
 			fNotes += line;
 			break;

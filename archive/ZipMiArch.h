@@ -27,6 +27,7 @@
 #include <atomic>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "archive/ArchiveDialogs.h"
@@ -34,6 +35,7 @@
 #include "archive/LineJoiner.h"
 #include "archive/ListingParser.h"
 #include "archive/MiArch.h"
+#include "archive/PackedNameList.h"
 #include "archive/StrList.h"
 #include "archive/ZipCommands.h"
 #include "archive/ZipPrograms.h"
@@ -124,7 +126,7 @@ public:
 
 	// Read-only views for the window and for tests.
 	const StrList& PendingNames() const { return pendingList; }
-	const StrList& EntryNames() const { return entryNames; }
+	const PackedNameList& EntryNames() const { return entryNames; }
 	int32 CompressedCount() const { return compressedCount; }
 	int32 StoredCount() const { return storedCount; }
 	int32 FileCount() const { return fileCount; }
@@ -173,8 +175,12 @@ private:
 	size_t Budget() const { return fNameBudget ? fNameBudget : NameBudget(); }
 
 	const ZipPrograms& Programs() const { return fOwnPrograms ? fPrograms : ZipPrograms::Get(); }
-	void HandleListLine(const std::string& piece);
-	void SendRow(const ListingEntry& entry);
+	void HandleListLine(std::string_view piece);
+	// Fills row with the "inls" fields of an entry, straight from the parts of its line, which
+	// a std::string holds (so that a name at its end is terminated there).
+	static void FillRow(BMessage* row, const ListingEntry& entry);
+	// Sends the row of the entry of that name.
+	void SendRow(BMessage* row, std::string_view name);
 	// Sends the rows held back and builds the names list.
 	void FinishListing();
 	// The stored names of the listed entries, in listing order, from zipnote; empty when
@@ -200,7 +206,7 @@ private:
 	void HandleExtractError(const std::string& text);
 
 	StrList pendingList;
-	StrList entryNames;
+	PackedNameList entryNames;
 	BDirectory destDir;
 	BPath archivePath;
 	std::string destPath;
@@ -225,16 +231,20 @@ private:
 	// Output reader state of a listing.
 	LineJoiner fJoiner;
 	ListingParser fParser;
+	// The entries of the listing under way, in listing order, their names one after another
+	// in fListedNames; the names go to entryNames once the listing has ended.
 	struct Listed {
-		std::string name;
-		uint64 size;
+		size_t offset;
+		uint32 length;
 		bool held;  // the row waits for its stored name
+		uint64 size;
 	};
 	std::vector<Listed> fListed;
-	std::vector<ListingEntry> fHeld;
+	std::string fListedNames;
+	// Filled for every entry and sent as a copy, which is of exactly the size it needs.
+	BMessage fRow;
+	std::vector<BMessage> fHeld;
 	std::string fNotes;
-	// The uncompressed size of each entry of entryNames, in its order, when known.
-	std::vector<uint64> fEntrySizes;
 	// Every entry unzip announced was read and shown.
 	bool fListingComplete = false;
 	ZipPrograms fPrograms;

@@ -24,9 +24,9 @@ int32 ZipMiArch::addFile()
 			StrList::DameNombreSinPath(&e);
 		if (overwriteAll)
 			yesToAll = true;
-		if (!entryNames.HasItem(&e)) {
+		if (!entryNames.HasItem(e)) {
 			addList.Inserta(path);
-			entryNames.Inserta(&e);
+			entryNames.Inserta(e);
 			continue;
 		}
 		int32 answer;
@@ -127,7 +127,7 @@ int32 ZipMiArch::deleteFile()
 	int32 n = pendingList.CountItems();
 	BeginProgress(n, kProgressTypeExtracting);
 	for (int32 i = 0; i < pendingList.CountItems(); i++)
-		entryNames.Borra(pendingList.StringAt(i));
+		entryNames.Borra(*pendingList.StringAt(i));
 	DeleteDeLista();
 	pendingList.LimpiaLista();
 	FinishChange();
@@ -159,10 +159,7 @@ void ZipMiArch::DeleteDeLista()
 	std::vector<std::string> patterns;
 	for (int32 i = 0; i < pendingList.CountItems(); i++) {
 		for (std::string& pattern : ZipDeletePatterns(pendingList.StringAt(i)->String(),
-				[this](const std::string& name) {
-					BString s(name.c_str());
-					return entryNames.HasItem(&s);
-				}))
+				[this](const std::string& name) { return entryNames.HasItem(name); }))
 			patterns.push_back(std::move(pattern));
 	}
 	// No name, nothing to delete: zip would only fail with "Nothing to do!".

@@ -18,10 +18,7 @@ int32 ZipMiArch::extractTo()
 {
 	// Only files print a progress line; directories are "creating:" lines.
 	BeginProgress(fileCount, kProgressTypeExtracting);
-	std::vector<std::string> all;
-	all.reserve(size_t(entryNames.CountItems()));
-	for (int32 i = 0; i < entryNames.CountItems(); i++)
-		all.push_back(entryNames.StringAt(i)->String());
+	std::vector<std::string> all = entryNames.Names();
 	ExtractEntries(all, {false, lowercaseFlag});
 	PostToApp(kMsgCloseProgress);
 	return 1;
@@ -66,10 +63,7 @@ void ZipMiArch::ExtractEntries(std::vector<std::string> wanted, ExtractOptions o
 		return;
 	std::sort(wanted.begin(), wanted.end());
 	wanted.erase(std::unique(wanted.begin(), wanted.end()), wanted.end());
-	std::vector<std::string> all;
-	all.reserve(size_t(entryNames.CountItems()));
-	for (int32 i = 0; i < entryNames.CountItems(); i++)
-		all.push_back(entryNames.StringAt(i)->String());
+	std::vector<std::string> all = entryNames.Names();
 	// Patterns stand for what the user saw only when every entry was seen and chosen from.
 	bool known = fListingComplete && std::includes(all.begin(), all.end(), wanted.begin(),
 		wanted.end());
@@ -92,17 +86,18 @@ bool ZipMiArch::ChooseStaging(const std::vector<std::string>& wanted,
 {
 	if (fExtractionWay != kAutomaticWay)
 		return fExtractionWay == kStagedWay && !options.junkPaths;
-	if (options.junkPaths || options.lowercase || fEntrySizes.size() != all.size())
+	if (options.junkPaths || options.lowercase || !entryNames.SizesKnown())
 		return false;
 	double n = double(all.size()), k = double(wanted.size());
 	uint64 allBytes = 0, wantedBytes = 0;
-	for (size_t i = 0, w = 0; i < all.size(); i++) {
-		allBytes += fEntrySizes[i];
-		if (w < wanted.size() && wanted[w] == all[i]) {
-			wantedBytes += fEntrySizes[i];
+	size_t w = 0;
+	entryNames.ForEach([&](std::string_view name, uint64 size) {
+		allBytes += size;
+		if (w < wanted.size() && wanted[w] == name) {
+			wantedBytes += size;
 			w++;
 		}
-	}
+	});
 	double byNames = n * std::min(k, n - k) * kMatchSeconds + k * kEntrySeconds
 		+ double(wantedBytes) * kByteSeconds;
 	double staged = n * kEntrySeconds + double(allBytes) * kByteSeconds

@@ -4,9 +4,27 @@
 #include <numeric>
 
 #include "archive/EntryNames.h"
+#include "archive/NameSort.h"
 #include "archive/ZipMiArch.h"
 #include "archive/ZipPrograms.h"
 #include "runner/MessageCodes.h"
+
+namespace {
+
+// A size of the listing, all digits; one too large for 64 bits is kept at the largest.
+uint64 SizeOf(std::string_view digits)
+{
+	uint64 size = 0;
+	for (char digit : digits) {
+		uint64 next = size * 10 + uint64(digit - '0');
+		if (next / 10 != size)
+			return UINT64_MAX;
+		size = next;
+	}
+	return size;
+}
+
+}
 
 int32 ZipMiArch::openMiArch()
 {
@@ -17,8 +35,8 @@ int32 ZipMiArch::openMiArch()
 	fJoiner.Reset();
 	fParser.Reset();
 	fListed.clear();
+	fListedNames.clear();
 	fHeld.clear();
-	fEntrySizes.clear();
 	fListingComplete = false;
 	const ZipPrograms& programs = Programs();
 	if (!ProgramMissing(programs.unzip, "unzip", "VESKZIP_UNZIP")) {
@@ -26,7 +44,7 @@ int32 ZipMiArch::openMiArch()
 		fRunFolder.clear();
 		RunOutcome outcome = Run(programs.unzip, ListCommand(archiveString), kMsgListOutput,
 			kMsgListError);
-		if (std::optional<std::string> last = fJoiner.Flush())
+		if (const std::string* last = fJoiner.Flush())
 			HandleListLine(*last + "\n");
 		// 1 is a warning (an empty archive, say); the not-a-zip text has its own alert.
 		if (!outcome.started || (outcome.status >= 2 && !fRunExplained))
@@ -37,10 +55,10 @@ int32 ZipMiArch::openMiArch()
 	return 1;
 }
 
-void ZipMiArch::HandleListLine(const std::string& piece)
+void ZipMiArch::HandleListLine(std::string_view piece)
 {
-	std::optional<std::string> line = fJoiner.Add(piece);
-	if (!line)
+	const std::string* line = fJoiner.Add(piece);
+	if (line == nullptr)
 		return;
 	std::optional<ListingEntry> entry = fParser.Feed(*line);
 	if (!entry)
@@ -51,26 +69,43 @@ void ZipMiArch::HandleListLine(const std::string& piece)
 		compressedCount++;
 	if (!entry->IsDirectory())
 		fileCount++;
-	uint64 size = std::strtoull(entry->fields[ListingEntry::kLength].c_str(), nullptr, 10);
+	std::string_view name = entry->Name();
+	bool held = MayHideStoredCharacters(name);
+	fListed.push_back({fListedNames.size(), uint32(name.size()), held,
+		SizeOf(entry->fields[ListingEntry::kLength])});
+	fListedNames.append(name);
+	FillRow(&fRow, *entry);
 	// A name unzip may have shown in another form waits for its stored form.
-	if (MayHideStoredCharacters(entry->Name())) {
-		fListed.push_back({entry->Name(), size, true});
-		fHeld.push_back(std::move(*entry));
-		return;
-	}
-	SendRow(*entry);
-	fListed.push_back({std::move(entry->fields[ListingEntry::kName]), size, false});
+	if (held)
+		fHeld.push_back(fRow);
+	else
+		SendRow(&fRow, name);
+	fRow.Recycle();
 }
 
-void ZipMiArch::SendRow(const ListingEntry& entry)
+void ZipMiArch::FillRow(BMessage* row, const ListingEntry& entry)
 {
-	BMessage row(kMsgListingLine);
 	static const char* const kFieldNames[] = {"0", "1", "2", "3", "4", "5", "6", "7", "8"};
-	for (int i = 0; i < ListingEntry::kFieldCount; i++)
-		row.AddString(kFieldNames[i], entry.fields[i].c_str());
-	if (HasInvisibleCharacters(entry.Name()))
-		row.AddString(kShownNameField, VisibleName(entry.Name()).c_str());
-	SendToTarget(&row);
+	row->what = kMsgListingLine;
+	// The short texts are ended on the stack; the name ends where its line does.
+	char text[ListingEntry::kMaxColumn + 1];
+	for (int i = 0; i < ListingEntry::kName; i++) {
+		size_t length = entry.fields[i].copy(text, ListingEntry::kMaxColumn);
+		text[length] = '\0';
+		row->AddString(kFieldNames[i], text);
+	}
+	std::string_view name = entry.Name();
+	if (name.data()[name.size()] == '\0')
+		row->AddString(kFieldNames[ListingEntry::kName], name.data());
+	else
+		row->AddString(kFieldNames[ListingEntry::kName], std::string(name).c_str());
+}
+
+void ZipMiArch::SendRow(BMessage* row, std::string_view name)
+{
+	if (HasInvisibleCharacters(name))
+		row->AddString(kShownNameField, VisibleName(name).c_str());
+	SendToTarget(row);
 }
 
 void ZipMiArch::FinishListing()
@@ -81,10 +116,16 @@ void ZipMiArch::FinishListing()
 		for (size_t i = 0; i < fListed.size(); i++) {
 			if (!fListed[i].held)
 				continue;
-			ListingEntry& entry = fHeld[held++];
-			if (!stored.empty())
-				fListed[i].name = entry.fields[ListingEntry::kName] = stored[i];
-			SendRow(entry);
+			BMessage& row = fHeld[held++];
+			std::string name = row.GetString("8", "");
+			if (!stored.empty()) {
+				name = stored[i];
+				fListed[i].offset = fListedNames.size();
+				fListed[i].length = uint32(name.size());
+				fListedNames += name;
+				row.ReplaceString("8", name.c_str());
+			}
+			SendRow(&row, name);
 		}
 		fHeld.clear();
 	}
@@ -99,21 +140,28 @@ void ZipMiArch::FinishListing()
 			"extracted, each by its own name.";
 		Dialogs()->Alert(ArchiveDialogs::kWarningAlert, text);
 	}
+	auto name_of = [this](const Listed& listed) {
+		return std::string_view(fListedNames).substr(listed.offset, listed.length);
+	};
 	// Sorting once at the end costs n log n; inserting each name in order would cost n^2
-	// for an archive whose entries are not in byte order.
-	std::sort(fListed.begin(), fListed.end(),
-		[](const Listed& a, const Listed& b) { return a.name < b.name; });
-	fListed.erase(std::unique(fListed.begin(), fListed.end(),
-		[](const Listed& a, const Listed& b) { return a.name == b.name; }), fListed.end());
+	// for an archive whose entries are not in byte order. A name listed twice is kept once.
 	entryNames.LimpiaLista();
-	fEntrySizes.clear();
-	fEntrySizes.reserve(fListed.size());
-	for (Listed& listed : fListed) {
-		fEntrySizes.push_back(listed.size);
-		entryNames.AddItem(new BString(std::move(listed.name)));
+	auto keep = [this, &name_of](const Listed& listed) {
+		entryNames.Append(name_of(listed), listed.size);
+	};
+	auto before = [&name_of](const Listed& a, const Listed& b) { return name_of(a) < name_of(b); };
+	if (std::is_sorted(fListed.begin(), fListed.end(), before)) {
+		std::for_each(fListed.begin(), fListed.end(), keep);
+	} else {
+		for (uint32 i : SortedByName(uint32(fListed.size()),
+				[this, &name_of](uint32 i) { return name_of(fListed[i]); }))
+			keep(fListed[i]);
 	}
+	entryNames.ShrinkToFit();
 	fListed.clear();
 	fListed.shrink_to_fit();
+	fListedNames.clear();
+	fListedNames.shrink_to_fit();
 }
 
 std::vector<std::string> ZipMiArch::StoredNames()
@@ -130,7 +178,7 @@ std::vector<std::string> ZipMiArch::StoredNames()
 	std::vector<std::string> shown;
 	shown.reserve(fListed.size());
 	for (const Listed& listed : fListed)
-		shown.push_back(listed.name);
+		shown.push_back(fListedNames.substr(listed.offset, listed.length));
 	std::string notes;
 	notes.swap(fNotes);
 	return StoredNamesFromNotes(notes, shown).value_or(std::vector<std::string>());

@@ -2,16 +2,21 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <ctime>
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "runner/LineCutter.h"
+
 namespace {
 
-// A line of standard output is read into this many bytes, terminator included, so a longer
-// line arrives as several messages of 4095 characters.
+// An error line is kept in this many bytes, terminator included.
 constexpr int kLineBuffer = 4096;
 // An error line is cut once it grows past this many bytes.
 constexpr int kErrorLineCut = 4000;
+// How long, in microseconds, the output reader lets a child write after a read that found
+// less than it had room for.
+constexpr long kPauseForMore = 200;
 
 }
 
@@ -191,38 +196,59 @@ status_t HiloHandler::readErrHiloLanzado(void* runner)
 void HiloHandler::startOutReader()
 {
 	int fd = TakeFd(outFd);
-	FILE* stream = fd >= 0 ? fdopen(fd, "r") : nullptr;
-	if (stream == nullptr) {
-		if (fd >= 0)
-			close(fd);
+	if (fd < 0)
 		return;
+	LineCutter cutter;
+	BMessage message;
+	bool ended = false;
+	for (;;) {
+		size_t room;
+		char* space = cutter.Space(&room);
+		ssize_t got = read(fd, space, room);
+		if (got < 0 && errno == EINTR)
+			continue;
+		if (got <= 0) {
+			ended = got == 0;
+			break;
+		}
+		cutter.Filled(size_t(got));
+		while (const char* piece = cutter.Next())
+			Deliver(&message, outCode, piece);
+		// unzip writes each listing line in three writes: a reader that reads again at once
+		// wakes for every one of them, and each wake-up costs more than the line.
+		if (size_t(got) < room)
+			PauseForMore();
 	}
-	char line[kLineBuffer];
-	while (fgets(line, sizeof(line), stream) != nullptr) {
-		BMessage message(outCode);
-		message.AddString("linea", line);
-		DispatchMessage(&message, target);
-	}
-	fclose(stream);
+	// A line the stream ended in without its newline; a failed read drops it, as a buffered
+	// line reader does.
+	if (ended)
+		if (const char* rest = cutter.Rest())
+			Deliver(&message, outCode, rest);
+	close(fd);
 }
 
 void HiloHandler::startErrReader()
 {
 	char line[kLineBuffer];
+	char block[kLineBuffer];
+	BMessage message;
 	int i = 0;
 	for (;;) {
-		ssize_t got = read(errFd, line + i, 1);
+		ssize_t got = read(errFd, block, sizeof(block));
 		if (got < 0 && errno == EINTR)
 			continue;
 		if (got <= 0)
 			break;
-		BMessage message(errCode);
-		message.AddString("linea", std::string(line, size_t(i) + 1));
-		DispatchMessage(&message, target);
-		if (line[i] == '\n' || i > kErrorLineCut)
-			i = 0;
-		else
-			i++;
+		// Every byte is its own message with the line so far, whatever one read brought.
+		for (ssize_t at = 0; at < got; at++) {
+			line[i] = block[at];
+			line[i + 1] = '\0';
+			Deliver(&message, errCode, line);
+			if (line[i] == '\n' || i > kErrorLineCut)
+				i = 0;
+			else
+				i++;
+		}
 	}
 	{
 		std::lock_guard lock(fFdMutex);
@@ -232,6 +258,21 @@ void HiloHandler::startErrReader()
 	int in = TakeFd(inFd);
 	if (in >= 0)
 		close(in);
+}
+
+void HiloHandler::Deliver(BMessage* message, uint32 code, const char* text)
+{
+	message->what = code;
+	message->AddString("linea", text);
+	DispatchMessage(message, target);
+	// Ended as destroying it would end it, but its block is kept for the next text.
+	message->Recycle();
+}
+
+void HiloHandler::PauseForMore()
+{
+	struct timespec moment = {0, kPauseForMore * 1000};
+	nanosleep(&moment, nullptr);
 }
 
 void HiloHandler::Delete()

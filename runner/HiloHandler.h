@@ -2,7 +2,8 @@
 // Runs one outside program as a child whose standard streams are pipes, and hands what it
 // prints to one target handler: each line of its standard output as one message, each byte of
 // its standard error as one message holding the error line so far (so a prompt without a
-// newline is seen whole as soon as its last byte arrives).
+// newline is seen whole as soon as its last byte arrives). Both streams are read in blocks;
+// the lines are cut here (see LineCutter), so how the child's writes fall changes no message.
 //
 // The target's MessageReceived runs on the two reader threads, "Outlector" and "Errlector",
 // possibly at once, without any lock. The runner's own looper thread is idle; it exists so
@@ -55,6 +56,10 @@ public:
 
 private:
 	~HiloHandler() override;
+	// Hands the target a message with the text, on the calling reader's thread; each reader
+	// fills the same message again for every text.
+	void Deliver(BMessage* message, uint32 code, const char* text);
+	void PauseForMore();
 	// Closes a descriptor exactly once over the runner's life.
 	void CloseOnce(int& fd);
 	int TakeFd(int& fd);

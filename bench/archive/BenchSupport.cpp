@@ -1,5 +1,6 @@
 #include "bench/archive/BenchSupport.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -7,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -57,21 +59,53 @@ static pid_t Spawn(const std::vector<std::string>& argv, const std::string& fold
 	return pid;
 }
 
-double TimeRaw(const std::vector<std::string>& argv)
+static double Seconds(const struct timeval& time)
+{
+	return double(time.tv_sec) + double(time.tv_usec) / 1e6;
+}
+
+double CpuSeconds()
+{
+	struct rusage self, children;
+	getrusage(RUSAGE_SELF, &self);
+	getrusage(RUSAGE_CHILDREN, &children);
+	return Seconds(self.ru_utime) + Seconds(self.ru_stime) + Seconds(children.ru_utime)
+		+ Seconds(children.ru_stime);
+}
+
+Timing TimeRun(const std::vector<std::string>& argv, Output output)
 {
 	double start = Now();
-	int fds[2];
-	if (pipe2(fds, O_CLOEXEC) != 0)
-		return -1;
+	int fds[2] = {-1, -1};
+	if (output != Output::kDevNull && pipe2(fds, O_CLOEXEC) != 0)
+		return {-1, -1};
 	pid_t pid = Spawn(argv, "", fds[1]);
-	close(fds[1]);
-	char buffer[65536];
-	while (read(fds[0], buffer, sizeof buffer) > 0) {
+	if (fds[1] >= 0) {
+		close(fds[1]);
+		std::vector<char> buffer(65536);
+		for (ssize_t got; (got = read(fds[0], buffer.data(), buffer.size())) > 0;)
+			if (output == Output::kLetFill && size_t(got) < buffer.size())
+				usleep(1000);
+		close(fds[0]);
 	}
-	close(fds[0]);
 	int status;
-	waitpid(pid, &status, 0);
-	return Now() - start;
+	struct rusage usage = {};
+	wait4(pid, &status, 0, &usage);
+	return {Now() - start, Seconds(usage.ru_utime) + Seconds(usage.ru_stime)};
+}
+
+double TimeRaw(const std::vector<std::string>& argv)
+{
+	return TimeRun(argv, Output::kDrained).wall;
+}
+
+double Median(std::vector<double> figures)
+{
+	if (figures.empty())
+		return 0;
+	std::sort(figures.begin(), figures.end());
+	size_t middle = figures.size() / 2;
+	return figures.size() % 2 ? figures[middle] : (figures[middle - 1] + figures[middle]) / 2;
 }
 
 std::string ArchiveOfEntries(int count)

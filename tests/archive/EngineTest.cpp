@@ -34,14 +34,6 @@ void Open(Engine& engine, const std::string& archive)
 	engine.Finish(engine.handler->GoOpen());
 }
 
-Strings Names(const StrList& list)
-{
-	Strings out;
-	for (int32 i = 0; i < list.CountItems(); i++)
-		out.push_back(list.StringAt(i)->String());
-	return out;
-}
-
 void Pend(Engine& engine, const Strings& names)
 {
 	for (const std::string& name : names) {
@@ -59,7 +51,7 @@ TEST(ZipMiArchListing, SendsOneRowPerEntryAndRemembersTheNames)
 	Engine engine;
 	Open(engine, archive);
 	EXPECT_EQ(engine.window->Rows(), (Strings{"dir/", "dir/a.txt", "dir/big.txt", "b.txt"}));
-	EXPECT_EQ(Names(engine.handler->EntryNames()),
+	EXPECT_EQ(engine.handler->EntryNames().Names(),
 		(Strings{"b.txt", "dir/", "dir/a.txt", "dir/big.txt"}));
 	EXPECT_EQ(engine.handler->CompressedCount(), 1);
 	EXPECT_EQ(engine.handler->StoredCount(), 3);
@@ -425,7 +417,7 @@ TEST(ZipMiArchDelete, DeletesExactlyTheHostileNamesAndListsAgain)
 	auto update = std::find(log.begin(), log.end(), "uPdT");
 	ASSERT_NE(update, log.end());
 	EXPECT_EQ(Strings(update + 1, log.end()).size(), 5u);
-	EXPECT_EQ(Names(engine.handler->EntryNames()), EntriesOf(archive));
+	EXPECT_EQ(engine.handler->EntryNames().Names(), EntriesOf(archive));
 	EXPECT_TRUE(engine.dialogs.Alerts().empty());
 }
 

@@ -283,7 +283,7 @@ TEST(HostileUse, ANameWithAControlCharacterSelectsExactlyItsEntry)
 	Pend(engine, {control});
 	engine.Finish(engine.handler->GoDeleteFile());
 	EXPECT_EQ(engine.handler->EntryNames().CountItems(), 1);
-	EXPECT_STREQ(engine.handler->EntryNames().StringAt(0)->String(), caret.c_str());
+	EXPECT_EQ(engine.handler->EntryNames().Names(), Strings{caret});
 	EXPECT_TRUE(engine.dialogs.Alerts().empty()) << WarningTexts(engine.dialogs)[0];
 }
 

@@ -37,7 +37,7 @@ std::vector<std::string> Names(const std::vector<ListingEntry>& entries)
 {
 	std::vector<std::string> names;
 	for (const ListingEntry& entry : entries)
-		names.push_back(entry.Name());
+		names.emplace_back(entry.Name());
 	return names;
 }
 
@@ -45,7 +45,9 @@ std::vector<std::string> Names(const std::vector<ListingEntry>& entries)
 
 TEST(ListingParser, ReadsEveryEntryOfTheQuietListing)
 {
-	std::vector<ListingEntry> entries = Parse(Transcript("unzip-6.0-list-quiet.txt"));
+	// Entries are parts of their lines.
+	std::vector<std::string> lines = Transcript("unzip-6.0-list-quiet.txt");
+	std::vector<ListingEntry> entries = Parse(lines);
 	EXPECT_EQ(Names(entries), (std::vector<std::string>{"dir/", "dir/file.txt", "z.bin", "----",
 		" leading", "sp dir/", "sp dir/a[1].txt"}));
 	const ListingEntry& z = entries[2];
@@ -67,7 +69,7 @@ TEST(ListingParser, AForgedCommentFoolsOnlyTheNoisyListing)
 	std::vector<std::string> noisy;
 	for (const std::string& line : Transcript("unzip-6.0-list-comment.txt"))
 		if (auto entry = parser.Feed(line))
-			noisy.push_back(entry->Name());
+			noisy.emplace_back(entry->Name());
 	EXPECT_EQ(noisy.front(), "forged");
 }
 
@@ -178,11 +180,15 @@ TEST(LineJoiner, JoinsTheRunnersPiecesOfALongLine)
 	EXPECT_EQ(whole[0] + "\n", line);
 
 	// A last line without a newline, shorter than a piece, is whole at once.
-	EXPECT_EQ(joiner.Add("tail"), std::optional<std::string>("tail"));
+	const std::string* tail = joiner.Add("tail");
+	ASSERT_TRUE(tail);
+	EXPECT_EQ(*tail, "tail");
 	// One of exactly a piece's length waits for the end of the stream.
 	std::string exact(LineJoiner::kPieceLength, 'x');
 	EXPECT_FALSE(joiner.Add(exact));
-	EXPECT_EQ(joiner.Flush(), std::optional<std::string>(exact));
+	const std::string* flushed = joiner.Flush();
+	ASSERT_TRUE(flushed);
+	EXPECT_EQ(*flushed, exact);
 	EXPECT_FALSE(joiner.Flush());
 }
 

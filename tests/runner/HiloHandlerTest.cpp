@@ -179,3 +179,12 @@ TEST(HiloHandler, ChildHasNoTerminalAndLeadsItsGroupEvenFromATerminal)
 	EXPECT_NE(text.find("unable to get password"), std::string::npos) << text;
 	EXPECT_NE(text.find("unzip status 5"), std::string::npos) << text;
 }
+
+TEST(HiloHandler, AChildWritingOneByteAtATimeGivesTheSameMessages)
+{
+	// Each printf of the shell is a write of its own: every byte reaches the pipe alone.
+	LineRecorder target;
+	run_script(target, "for c in x y '\\n' z; do printf \"$c\"; printf \"$c\" >&2; done");
+	EXPECT_EQ(target.Texts(kOut), (std::vector<std::string>{"xy\n", "z"}));
+	EXPECT_EQ(target.Texts(kErr), (std::vector<std::string>{"x", "xy", "xy\n", "z"}));
+}

@@ -131,7 +131,7 @@ public:
 				continue;
 			BMessage row(kMsgListingLine);
 			for (int i = 0; i < ListingEntry::kFieldCount; i++)
-				row.AddString(std::to_string(i).c_str(), entry->fields[i].c_str());
+				row.AddString(std::to_string(i).c_str(), std::string(entry->fields[i]).c_str());
 			contents->AddCLVItems(contents->listView, &row);
 		}
 		contents->listView->Select(3, 5);
