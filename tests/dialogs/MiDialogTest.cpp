@@ -127,22 +127,42 @@ TEST_F(MiDialogTest, EachStepShowsTheNameAndKOfN)
 TEST_F(MiDialogTest, QuitShowsTheStepsStillWaitingOnce)
 {
 	Open(5, kProgressTypeExtracting);
+	// The window's thread is parked inside a handler, its lock let go, so that it takes
+	// nothing from the queue while the steps wait there: a looper takes its next message
+	// before it locks, and would otherwise take the first step away from Quit.
+	struct Parker : BHandler {
+		void MessageReceived(BMessage*) override
+		{
+			Looper()->Unlock();
+			release_sem(parked);
+			acquire_sem(gate);
+			Looper()->Lock();
+		}
+		sem_id parked = create_sem(0, "parked");
+		sem_id gate = create_sem(0, "gate");
+	} parker;
 	dialog->Lock();
-	// The window's thread cannot take these while the window is locked here.
+	dialog->AddHandler(&parker);
+	BMessage park(FourCC("park"));
+	dialog->PostMessage(&park, &parker);
+	dialog->Unlock();
+	ASSERT_EQ(acquire_sem_etc(parker.parked, 1, B_RELATIVE_TIMEOUT, Desktop::kTimeout), B_OK);
+	dialog->Lock();
 	dialog->PostMessage(Step("one"));
 	dialog->PostMessage(Step("two"));
 	dialog->PostMessage(BMessage(FourCC("othr")));
 	dialog->PostMessage(Step(nullptr));
 	EXPECT_EQ(dialog->ApplyWaitingSteps(), 3);
-	dialog->Unlock();
 	EXPECT_EQ(Bar(), "two | 3 of 5 | 3/5");
 	testing::internal::CaptureStdout();
-	dialog->Lock();
+	release_sem(parker.gate);
 	dialog->Quit();
 	EXPECT_TRUE(desktop.WaitForWindowGone("ExtDlg"));
 	EXPECT_EQ(testing::internal::GetCapturedStdout(), "Eliminando animación\n");
 	EXPECT_LT(find_thread("w>ExtDlg"), 0);
 	dialog = nullptr;
+	delete_sem(parker.parked);
+	delete_sem(parker.gate);
 }
 
 TEST_F(MiDialogTest, FramesComeInTheirOrderAndStopFreezesThem)
