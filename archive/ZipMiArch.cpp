@@ -289,9 +289,10 @@ void ZipMiArch::PostToApp(uint32 command)
 
 void ZipMiArch::SendToTarget(BMessage* message)
 {
-	// A window that has dropped this handler knows what still comes from it.
+	// A window that has dropped this handler knows what still comes from it. Replies go to
+	// the window's address, taken when the handler was made: the window may be gone by now.
 	message->AddInt32(kSenderField, Token());
-	fTarget.SendMessage(message, target);
+	fTarget.SendMessage(message, fTarget);
 }
 
 void ZipMiArch::BeginProgress(int32 count, uint32 type)

@@ -78,6 +78,9 @@ status_t BApplication::AppThread(void* data)
 		app->PostMessage(&refs);
 	kit::serve_instance_link(app);
 	app->Unlock();
+	// Counted as work from Run until here, so that waiting for idle loopers waits for the
+	// refs of the command line to be posted.
+	kit::add_pending_work(-1);
 	app->Loop();
 	kit::stop_instance_link();
 	if (kit::DisplayServerHooks* server = kit::display_server())
@@ -92,6 +95,7 @@ thread_id BApplication::Run()
 	thread_id thread = spawn_thread(AppThread, ThreadName(), Priority(), this);
 	if (thread < 0)
 		return thread;
+	kit::add_pending_work(1);
 	fThread = thread;
 	while (IsLocked())
 		Unlock();

@@ -188,6 +188,7 @@ void BMessage::Recycle()
 	EndDelivery();
 	what = 0;
 	fTargetToken = -1;
+	SetReplyAddress(-1, -1);
 	fIsReply = false;
 	if (fFields.BlockSize() > kRecycledBlock)
 		fFields.Clear();
@@ -734,36 +735,35 @@ status_t BMessage::SendReply(BMessage* reply, BHandler*)
 {
 	if (reply == nullptr)
 		return B_BAD_VALUE;
-	if (!fDelivery)
-		return B_BAD_REPLY;
-	BMessenger replyTo;
-	{
-		std::lock_guard lock(fDelivery->mutex);
-		if (fDelivery->replied)
+	if (!fDelivery) {
+		if (fReplyLooperToken < 0)
+			return B_BAD_REPLY;
+		if (fReplied)
 			return B_DUPLICATE_REPLY;
-		if (fDelivery->waiting) {
-			fDelivery->reply = *reply;
-			fDelivery->reply.SetIsReply(true);
-			fDelivery->replied = true;
-			fDelivery->changed.notify_all();
-			return B_OK;
-		}
-		replyTo = fDelivery->replyTo;
-		fDelivery->replied = true;
+		fReplied = true;
+		BMessage copy(*reply);
+		copy.SetIsReply(true);
+		return ReturnAddress().SendMessage(&copy);
 	}
-	if (!replyTo.IsValid())
+	std::lock_guard lock(fDelivery->mutex);
+	if (fDelivery->replied)
+		return B_DUPLICATE_REPLY;
+	fDelivery->replied = true;
+	// A sender that gave up waiting takes no reply.
+	if (!fDelivery->waiting)
 		return B_BAD_REPLY;
-	BMessage copy(*reply);
-	copy.SetIsReply(true);
-	return replyTo.SendMessage(&copy);
+	fDelivery->reply = *reply;
+	fDelivery->reply.SetIsReply(true);
+	fDelivery->changed.notify_all();
+	return B_OK;
 }
 
 BMessenger BMessage::ReturnAddress() const
 {
-	if (!fDelivery)
-		return BMessenger();
-	std::lock_guard lock(fDelivery->mutex);
-	return fDelivery->replyTo;
+	BMessenger address;
+	if (fReplyLooperToken >= 0)
+		address.SetTo(fReplyHandlerToken, fReplyLooperToken);
+	return address;
 }
 
 void BMessage::PrintToStream() const

@@ -154,8 +154,15 @@ public:
 
 	void PrintToStream() const;
 
-	// Kit internals: delivery bookkeeping carried with a message through a queue.
+	// Kit internals: delivery bookkeeping carried with a message through a queue. A
+	// synchronous sender's record; an asynchronous one's reply address needs none.
 	std::shared_ptr<kit::MessageDelivery>& Delivery() { return fDelivery; }
+	void SetReplyAddress(int32 handlerToken, int32 looperToken)
+	{
+		fReplyHandlerToken = handlerToken;
+		fReplyLooperToken = looperToken;
+		fReplied = false;
+	}
 	int32 TargetToken() const { return fTargetToken; }
 	void SetTargetToken(int32 token) { fTargetToken = token; }
 	void SetIsReply(bool isReply) { fIsReply = isReply; }
@@ -187,6 +194,9 @@ private:
 	kit::MessageFields fFields;
 	std::shared_ptr<kit::MessageDelivery> fDelivery;
 	int32 fTargetToken = -1;
+	int32 fReplyHandlerToken = -1;
+	int32 fReplyLooperToken = -1;
+	bool fReplied = false;
 	bool fIsReply = false;
 };
 

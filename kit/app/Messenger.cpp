@@ -104,6 +104,15 @@ status_t BMessenger::SendMessage(BMessage&& message, BHandler* replyTo) const
 	return Deliver(moved, B_INFINITE_TIMEOUT);
 }
 
+status_t BMessenger::SendMessage(BMessage* message, const BMessenger& replyTo) const
+{
+	if (message == nullptr)
+		return B_BAD_VALUE;
+	BMessage* copy = kit::posted_message(*message);
+	copy->SetReplyAddress(replyTo.HandlerToken(), replyTo.LooperToken());
+	return Deliver(copy, B_INFINITE_TIMEOUT);
+}
+
 status_t BMessenger::SendMessage(uint32 command, BMessage* reply) const
 {
 	BMessage message(command);
@@ -144,8 +153,8 @@ void kit::set_reply_handler(BMessage* message, BHandler* replyTo)
 {
 	if (replyTo == nullptr)
 		return;
-	message->Delivery() = std::make_shared<kit::MessageDelivery>();
-	message->Delivery()->replyTo = BMessenger(replyTo);
+	BMessenger address(replyTo);
+	message->SetReplyAddress(address.HandlerToken(), address.LooperToken());
 }
 
 bool BMessenger::operator==(const BMessenger& other) const

@@ -28,6 +28,9 @@ public:
 		bigtime_t timeout = B_INFINITE_TIMEOUT) const;
 	// Moves the message into the target's queue instead of copying it.
 	status_t SendMessage(BMessage&& message, BHandler* replyTo = nullptr) const;
+	// Replies go to the address of replyTo: for a sender on another thread than the reply
+	// handler's, which may be gone by the time the message is sent.
+	status_t SendMessage(BMessage* message, const BMessenger& replyTo) const;
 	// Synchronous: waits for delivery, then for the reply (B_NO_REPLY when the receiver drops
 	// the message unanswered). B_TIMED_OUT when either time-out passes.
 	status_t SendMessage(BMessage* message, BMessage* reply,
@@ -59,7 +62,6 @@ struct MessageDelivery {
 	bool replied = false;
 	bool delivered = false;
 	BMessage reply;
-	BMessenger replyTo;        // for asynchronous replies
 };
 
 // Makes the message carry the handler its replies go to, if any.

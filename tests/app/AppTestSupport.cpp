@@ -55,6 +55,12 @@ void AppTest::Start(const std::vector<std::string>& files)
 	std::unique_lock lock(fEndMutex);
 	ASSERT_TRUE(fEndChanged.wait_for(lock, std::chrono::seconds(60), [this] { return app != nullptr; }));
 	lock.unlock();
+	// From Run on, the application counts as busy until it has posted the command line's
+	// refs, so the wait for idle loopers below also waits for those to be handled.
+	bigtime_t until = system_time() + Desktop::kTimeout;
+	while (!app->IsRunning() && system_time() < until)
+		snooze(1000);
+	ASSERT_TRUE(app->IsRunning());
 	desktop.WaitIdle();
 }
 

@@ -337,3 +337,35 @@ TEST(BLooper, ALooperPostingToItselfNeverWaitsOnItsOwnFullQueue)
 	looper->Lock();
 	looper->Quit();
 }
+
+TEST(BMessenger, AnAsynchronousReplyGoesToTheReplyHandlerOnceWithoutARecord)
+{
+	// The receiver answers twice; the answers land in the reply handler's looper.
+	struct Answerer : BLooper {
+		Answerer() : BLooper("answerer") {}
+		void MessageReceived(BMessage* message) override
+		{
+			hadRecord = message->Delivery() != nullptr;
+			first = message->SendReply(FourCC("ansr"));
+			second = message->SendReply(FourCC("ansr"));
+		}
+		bool hadRecord = true;
+		status_t first = B_ERROR;
+		status_t second = B_ERROR;
+	};
+	auto* answerer = new Answerer;
+	answerer->Run();
+	auto* asker = new Recorder;
+	asker->Run();
+	BMessage question(FourCC("askr"));
+	ASSERT_EQ(BMessenger(answerer).SendMessage(&question, asker), B_OK);
+	ASSERT_EQ(kit::wait_for_loopers_idle(10'000'000), B_OK);
+	EXPECT_FALSE(answerer->hadRecord);
+	EXPECT_EQ(answerer->first, B_OK);
+	EXPECT_EQ(answerer->second, B_DUPLICATE_REPLY);
+	EXPECT_EQ(asker->seen, std::vector<int32>{-1});
+	for (BLooper* looper : {static_cast<BLooper*>(answerer), static_cast<BLooper*>(asker)}) {
+		looper->Lock();
+		looper->Quit();
+	}
+}
