@@ -1,5 +1,5 @@
 // The whole program opening large archives: the real main window, until every row is in the
-// list, against `unzip -v -q ARCHIVE` drained through a pipe in the same run; the program's
+// list, against `unzip -v -q ARCHIVE >/dev/null` in the same run; the program's
 // memory per entry beside the bytes of the rows' texts; the longest wait of a message posted
 // to the window while a million rows stream in, and (on Qt) the longest repaint; and on Qt
 // the start-up to the first painted main window with the memory then.
@@ -126,7 +126,9 @@ void Measure(ZipApp* app, bool qt, PaintTimer* paints)
 		if (count > maxEntries)
 			break;
 		std::string archive = bench::ArchiveOfEntries(count);
-		double floor = bench::TimeRaw({unzip, "-v", "-q", archive});
+		// The floor, once before the window opens the archive and once after (below).
+		std::vector<std::string> raw{unzip, "-v", "-q", archive};
+		double floor = bench::TimeRun(raw, bench::Output::kDevNull).wall;
 		size_t before = bench::ResidentBytes();
 		probe->longest = 0;
 		if (paints != nullptr) {
@@ -158,6 +160,7 @@ void Measure(ZipApp* app, bool qt, PaintTimer* paints)
 			paints->measuring = false;
 		size_t after = bench::ResidentBytes();
 		double texts = double(TextBytes(window)) / count;
+		floor = (floor + bench::TimeRun(raw, bench::Output::kDevNull).wall) / 2;
 		std::printf("%-9s %-8d %9.3f %9.3f %6.2f %11.0f %11.0f %10.1f %10s\n", qt ? "qt" : "headless",
 			count, took, floor, took / floor, double(after - before) / count, texts,
 			probe->longest.load() * 1000,
