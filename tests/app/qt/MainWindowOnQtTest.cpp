@@ -3,12 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include <QApplication>
-#include <QImage>
-#include <condition_variable>
-#include <mutex>
+#include <algorithm>
 #include <thread>
-#include <QWidget>
 
 #include "app/ZipApp.h"
 #include "app/ZipWindow.h"
@@ -16,8 +12,8 @@
 #include "dialogs/Pictures.h"
 #include "kit/app/AppDefs.h"
 #include "kit/interface/Screen.h"
-#include "kit/server/QtServer.h"
-#include "kit/server/QtWindow.h"
+#include "kit/server/DisplayServer.h"
+#include "kit/server/WindowPicture.h"
 #include "kit/testing/Desktop.h"
 #include "list/MiCLV.h"
 #include "list/MiCol.h"
@@ -33,30 +29,26 @@ const bool kQtBackendChosen = [] {
 
 // Whether the picture is drawn, pixel for pixel (transparent ones left out), somewhere in
 // the area of the image.
-bool Shows(const QImage& image, QRect area, const uint8* picture, int size)
+bool Shows(const kit::WindowPicture& image, BRect area, const uint8* picture, int size)
 {
 	BScreen screen;
 	const color_map* palette = screen.ColorMap();
-	area &= image.rect();
-	for (int top = area.top(); top + size <= area.bottom() + 1; top++) {
-		for (int left = area.left(); left + size <= area.right() + 1; left++) {
+	int right = std::min(int(area.right), image.width - 1);
+	int bottom = std::min(int(area.bottom), image.height - 1);
+	for (int top = std::max(0, int(area.top)); top + size <= bottom + 1; top++) {
+		for (int left = std::max(0, int(area.left)); left + size <= right + 1; left++) {
 			bool all = true;
 			for (int i = 0; i < size * size && all; i++) {
 				if (picture[i] == B_TRANSPARENT_MAGIC_CMAP8)
 					continue;
 				rgb_color c = palette->color_list[picture[i]];
-				all = image.pixelColor(left + i % size, top + i / size) == QColor(c.red, c.green, c.blue);
+				all = image.At(left + i % size, top + i / size) == make_color(c.red, c.green, c.blue);
 			}
 			if (all)
 				return true;
 		}
 	}
 	return false;
-}
-
-QRect ToQt(BRect rect)
-{
-	return QRect(int(rect.left), int(rect.top), int(rect.Width()) + 1, int(rect.Height()) + 1);
 }
 
 }
@@ -73,8 +65,7 @@ TEST(MainWindowOnQt, PaintsTheToolbarPicturesTheRowsAndTheStatusLine)
 	ASSERT_EQ(system(("cd '" + home / "src" + "' && zip -q '" + archive + "' a.txt b.txt").c_str()), 0);
 
 	kit::testing::Desktop desktop;
-	auto* server = dynamic_cast<kit::qt::QtServer*>(kit::installed_display_server());
-	ASSERT_NE(server, nullptr);
+	ASSERT_STREQ(kit::installed_display_server()->BackendName(), "qt");
 	ZipApp app;
 	ZipWindow* window = app.mainWindow;
 	// The user, while the application runs Qt's loop on this thread: the desktop, which would
@@ -102,36 +93,16 @@ TEST(MainWindowOnQt, PaintsTheToolbarPicturesTheRowsAndTheStatusLine)
 		BRect statusFrame = status->ConvertToWindow(status->Bounds());
 		window->Unlock();
 		EXPECT_EQ(kit::wait_for_loopers_idle(kit::testing::Desktop::kTimeout), B_OK);
-		// Grabbed on Qt's thread; the answer comes back through a lock of our own.
-		QImage image;
-		std::string title;
-		std::mutex mutex;
-		std::condition_variable grabbed;
-		bool done = false;
-		QMetaObject::invokeMethod(qApp, [&, token = window->Token()] {
-			QImage picture;
-			std::string text;
-			if (QWidget* widget = server->WindowFor(token)) {
-				picture = widget->grab().toImage();
-				text = widget->windowTitle().toStdString();
-			}
-			std::lock_guard lock(mutex);
-			image = picture;
-			title = text;
-			done = true;
-			grabbed.notify_all();
-		}, Qt::QueuedConnection);
-		{
-			std::unique_lock lock(mutex);
-			EXPECT_TRUE(grabbed.wait_for(lock, std::chrono::seconds(10), [&] { return done; }));
-		}
+		kit::WindowPicture image;
+		EXPECT_TRUE(kit::grab_window_picture(window->Token(), &image, kit::testing::Desktop::kTimeout));
+		const std::string& title = image.title;
 		EXPECT_EQ(title, "shown.zip");
-		EXPECT_TRUE(Shows(image, ToQt(create), Create_LData, kToolbarPictureSize));
-		EXPECT_TRUE(Shows(image, ToQt(firstRow), Genfile_MData, kGenfile_MDataWidth));
+		EXPECT_TRUE(Shows(image, create, Create_LData, kToolbarPictureSize));
+		EXPECT_TRUE(Shows(image, firstRow, Genfile_MData, kGenfile_MDataWidth));
 		// The dark status line, between its frame and its text.
-		EXPECT_EQ(image.pixelColor(int(statusFrame.left) + 4, int(statusFrame.top) + 10),
-			QColor(21, 21, 21));
-		EXPECT_EQ(int(statusFrame.bottom), image.height() - 1) << "the status line ends the window";
+		EXPECT_EQ(image.At(int(statusFrame.left) + 4, int(statusFrame.top) + 10),
+			make_color(21, 21, 21));
+		EXPECT_EQ(int(statusFrame.bottom), image.height - 1) << "the status line ends the window";
 		app.PostMessage(B_QUIT_REQUESTED);
 	});
 	app.Run();
