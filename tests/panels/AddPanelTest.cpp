@@ -20,7 +20,7 @@ namespace {
 using kit::testing::Desktop;
 const char* const kTitle = "Select files or directories to add";
 
-class AddPanelTest : public ::testing::Test {
+class AddPanelTest : public PanelTest<AddPanel> {
 protected:
 	void SetUp() override
 	{
@@ -28,22 +28,11 @@ protected:
 		fHome.File("two.txt", "2");
 		fHome.File("three.txt", "3");
 		fHome.File("folder/inner.txt", "i");
-		fReceiver->Run();
-		fPanel = std::make_unique<AddPanel>(fReceiver, true, nullptr, nullptr);
-		fPanel->Show();
-		fWindow = fDesktop.WaitForWindow(kTitle);
-		ASSERT_NE(fWindow, nullptr);
-		fDesktop.WaitIdle();
+		Open(kTitle, [](Receiver* target) {
+			return std::make_unique<AddPanel>(target, true, nullptr, nullptr);
+		}, true);
 	}
 
-	void TearDown() override
-	{
-		fPanel.reset();
-		fReceiver->Lock();
-		fReceiver->Quit();
-	}
-
-	BView* View(const char* name) { return fDesktop.FindView(fWindow, name); }
 	BRect Frame(const char* name) { return fDesktop.Inspect(View(name)).frame; }
 
 	// Presses the slider's bar where it stands for level and lets go.
@@ -64,12 +53,6 @@ protected:
 		fDesktop.WaitIdle();
 	}
 
-	ScratchFolder fHome;
-	ScopedEnv fHomeVariable{"HOME", fHome.Path().c_str()};
-	Desktop fDesktop;
-	Receiver* fReceiver = new Receiver;
-	std::unique_ptr<AddPanel> fPanel;
-	BWindow* fWindow = nullptr;
 };
 
 }

@@ -32,7 +32,7 @@ status_t check_entry(void* data)
 	return B_OK;
 }
 
-class CreatePanelTest : public ::testing::Test {
+class CreatePanelTest : public PanelTest<CreatePanel> {
 protected:
 	void SetUp() override
 	{
@@ -42,19 +42,9 @@ protected:
 		fHome.File("typed", "PK\3\4");
 		fHome.File("notes.txt", "text");
 		fHome.Link("link.zip", fHome / "old.zip");
-		fReceiver->Run();
-		fPanel = std::make_unique<CreatePanel>(fReceiver, &fFilter);
-		fPanel->Show();
-		fWindow = fDesktop.WaitForWindow(kTitle);
-		ASSERT_NE(fWindow, nullptr);
-		fDesktop.WaitIdle();
-	}
-
-	void TearDown() override
-	{
-		fPanel.reset();
-		fReceiver->Lock();
-		fReceiver->Quit();
+		Open(kTitle, [this](Receiver* target) {
+			return std::make_unique<CreatePanel>(target, &fFilter);
+		}, true);
 	}
 
 	std::string NameField()
@@ -88,13 +78,7 @@ protected:
 		return check;
 	}
 
-	ScratchFolder fHome;
-	ScopedEnv fHomeVariable{"HOME", fHome.Path().c_str()};
-	Desktop fDesktop;
 	ZipFilter fFilter;
-	Receiver* fReceiver = new Receiver;
-	std::unique_ptr<CreatePanel> fPanel;
-	BWindow* fWindow = nullptr;
 };
 
 }

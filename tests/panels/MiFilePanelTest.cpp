@@ -16,7 +16,7 @@ namespace {
 using kit::testing::Desktop;
 const char* const kTitle = "Choose a destination folder";
 
-class MiFilePanelTest : public ::testing::Test {
+class MiFilePanelTest : public PanelTest<MiFilePanel> {
 protected:
 	void SetUp() override
 	{
@@ -25,22 +25,12 @@ protected:
 		fHome.File("file.zip", "PK\3\4");
 		fHome.Link("to-alpha", fHome / "alpha");
 		fHome.Link("to-file", fHome / "file.zip");
-		fReceiver->Run();
 		// Measured before the list is narrowed; the panel is shown by its constructor.
-		fPanel = std::make_unique<MiFilePanel>(fReceiver, true, &fFilter, nullptr);
-		fWindow = fDesktop.WaitForWindow(kTitle);
-		ASSERT_NE(fWindow, nullptr);
-		fDesktop.WaitIdle();
+		Open(kTitle, [this](Receiver* target) {
+			return std::make_unique<MiFilePanel>(target, true, &fFilter, nullptr);
+		}, false);
 	}
 
-	void TearDown() override
-	{
-		fPanel.reset();
-		fReceiver->Lock();
-		fReceiver->Quit();
-	}
-
-	BView* View(const char* name) { return fDesktop.FindView(fWindow, name); }
 	kit::testing::ViewInfo Info(const char* name) { return fDesktop.Inspect(View(name)); }
 
 	std::string ShownFolder()
@@ -67,13 +57,7 @@ protected:
 		return folder.Path();
 	}
 
-	ScratchFolder fHome;
-	ScopedEnv fHomeVariable{"HOME", fHome.Path().c_str()};
-	Desktop fDesktop;
 	TDirFilter fFilter;
-	Receiver* fReceiver = new Receiver;
-	std::unique_ptr<MiFilePanel> fPanel;
-	BWindow* fWindow = nullptr;
 };
 
 }

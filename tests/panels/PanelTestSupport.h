@@ -2,6 +2,8 @@
 // What the panel tests share: a target that keeps what the panels send, and a user who
 // works a panel's list.
 
+#include <gtest/gtest.h>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -9,6 +11,7 @@
 #include "kit/app/Looper.h"
 #include "kit/app/Message.h"
 #include "kit/testing/Desktop.h"
+#include "tests/support/TestSupport.h"
 
 class BWindow;
 
@@ -47,3 +50,38 @@ AlertSeen AnswerAlert(const kit::testing::Desktop& desktop, const char* title, i
 
 // The names of every "refs" item.
 std::vector<std::string> RefNames(const BMessage& message);
+
+// A panel of one kind opened in a scratch home folder, its messages kept by a Receiver.
+template <class Panel>
+class PanelTest : public ::testing::Test {
+protected:
+	// Runs the target, makes the panel with make(target), shows it when asked (a panel that
+	// shows itself is not shown again) and waits for its window of that title.
+	template <class Make>
+	void Open(const char* title, Make make, bool show)
+	{
+		fReceiver->Run();
+		fPanel = make(fReceiver);
+		if (show)
+			fPanel->Show();
+		fWindow = fDesktop.WaitForWindow(title);
+		ASSERT_NE(fWindow, nullptr);
+		fDesktop.WaitIdle();
+	}
+
+	void TearDown() override
+	{
+		fPanel.reset();
+		fReceiver->Lock();
+		fReceiver->Quit();
+	}
+
+	BView* View(const char* name) { return fDesktop.FindView(fWindow, name); }
+
+	ScratchFolder fHome;
+	ScopedEnv fHomeVariable{"HOME", fHome.Path().c_str()};
+	kit::testing::Desktop fDesktop;
+	Receiver* fReceiver = new Receiver;
+	std::unique_ptr<Panel> fPanel;
+	BWindow* fWindow = nullptr;
+};
