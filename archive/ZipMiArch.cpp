@@ -412,7 +412,11 @@ void ZipMiArch::MessageReceived(BMessage* message)
 			fNotes += line;
 			break;
 		case kMsgNotesError:
+		case kMsgVersionError:
 			fErrorLines.AddErrorSoFar(line);
+			break;
+		case kMsgVersionOutput:
+			fVersionText += line;
 			break;
 		case kMsgListError:
 			fErrorLines.AddErrorSoFar(line);

@@ -28,15 +28,18 @@
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "archive/ArchiveDialogs.h"
+#include "archive/EntryNames.h"
 #include "archive/ErrorTexts.h"
 #include "archive/LineJoiner.h"
 #include "archive/ListingParser.h"
 #include "archive/MiArch.h"
 #include "archive/PackedNameList.h"
 #include "archive/StrList.h"
+#include "archive/UnzipMethods.h"
 #include "archive/ZipCommands.h"
 #include "archive/ZipPrograms.h"
 #include "kit/app/Messenger.h"
@@ -176,20 +179,35 @@ private:
 
 	const ZipPrograms& Programs() const { return fOwnPrograms ? fPrograms : ZipPrograms::Get(); }
 	void HandleListLine(std::string_view piece);
-	// Fills row with the "inls" fields of an entry, straight from the parts of its line, which
-	// a std::string holds (so that a name at its end is terminated there).
-	static void FillRow(BMessage* row, const ListingEntry& entry);
-	// Sends the row of the entry of that name.
-	void SendRow(BMessage* row, std::string_view name);
-	// Sends the rows held back and builds the names list.
+	// Fills row with the "inls" fields 0 to 7 of an entry, and then its name.
+	static void FillRow(BMessage* row, const std::string_view* fields);
+	static void AddName(BMessage* row, std::string_view name);
+	// Sends a row; shown, when not empty, is how the list shows its name.
+	void SendRow(BMessage* row, bool unsupported, const std::string& shown);
+	// The passes over the whole archive that some rows wait for, then the rows held back and
+	// the names list. Each pass runs only when a row needs what it finds, so that an
+	// ordinary archive is listed by unzip alone.
 	void FinishListing();
-	// The stored names of the listed entries, in listing order, from zipnote; empty when
+	// Whether unzip extracts the method; whether that is known yet (build-dependent methods
+	// wait for UnzipAbilitiesOf).
+	bool KnowsMethod(std::string_view method, bool* extracts) const;
+	// What the unzip run extracts: `unzip -v` without an archive, once per program.
+	const UnzipAbilities* LearnAbilities();
+	// Both forms of every listed entry's name, in listing order, from zipnote; empty when
 	// they cannot be had.
-	std::vector<std::string> StoredNames();
+	std::vector<EntryForms> NameForms();
+	void SendHeldRows(const std::vector<EntryForms>& forms);
+	// The forms of the row names that unzip or zip know otherwise.
+	std::string UnzipName(const std::string& rowName) const;
+	std::string ZipName(const std::string& rowName) const;
+	bool IsUnsupported(const std::string& rowName) const;
 	void HandleAddLine(const std::string& line);
 	void HandleAddError(const std::string& text);
 	// Extracts the entries: every entry, a part named to unzip, or a part staged.
 	void ExtractEntries(std::vector<std::string> wanted, ExtractOptions options);
+	static void SortNames(std::vector<std::string>* names);
+	// The names, as unzip knows them, sorted.
+	std::vector<std::string> UnzipNames(std::vector<std::string> names) const;
 	bool ChooseStaging(const std::vector<std::string>& wanted,
 		const std::vector<std::string>& all, ExtractOptions options);
 	void ExtractAll(const std::vector<std::string>& all, ExtractOptions options);
@@ -233,18 +251,33 @@ private:
 	ListingParser fParser;
 	// The entries of the listing under way, in listing order, their names one after another
 	// in fListedNames; the names go to entryNames once the listing has ended.
+	enum Wait : uint8 {
+		kWaitsForNames = 1,      // the stored form of its name (NameForms)
+		kWaitsForAbilities = 2,  // whether unzip extracts its method (LearnAbilities)
+		kWaitsForTurn = 4,       // rows go in the archive's order, after one that waits
+	};
 	struct Listed {
 		size_t offset;
 		uint32 length;
-		bool held;  // the row waits for its stored name
+		uint8 waits;  // Wait bits; 0 once the row is sent
+		bool unsupported;  // of a method unzip does not extract
 		uint64 size;
+		size_t fields;  // a waiting row's texts 0 to 7 in fHeldFields, each ended by a NUL
 	};
 	std::vector<Listed> fListed;
 	std::string fListedNames;
+	std::string fHeldFields;
+	uint8 fWaits = 0;  // what any row waits for
 	// Filled for every entry and sent as a copy, which is of exactly the size it needs.
 	BMessage fRow;
-	std::vector<BMessage> fHeld;
 	std::string fNotes;
+	std::string fVersionText;
+	const UnzipAbilities* fAbilities = nullptr;
+	// Of the last listing, read by the operations: the names unzip and zip know otherwise
+	// than their rows (few: converted names), and the rows of methods unzip cannot extract.
+	std::unordered_map<std::string, std::string> fUnzipNames;
+	std::unordered_map<std::string, std::string> fZipNames;
+	std::vector<std::string> fUnsupported;  // sorted
 	// Every entry unzip announced was read and shown.
 	bool fListingComplete = false;
 	ZipPrograms fPrograms;
@@ -260,6 +293,7 @@ private:
 	// Of the current extraction: entries left out, and whether a failure was told yet.
 	std::vector<std::string> fLeftOut;
 	std::vector<std::string> fBlocked;
+	std::vector<std::string> fNotExtractable;
 	bool fFirstFailure = true;
 
 	// Whether a text of the program explained the current run's failure already.

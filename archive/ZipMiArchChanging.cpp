@@ -158,7 +158,7 @@ void ZipMiArch::DeleteDeLista()
 		return;
 	std::vector<std::string> patterns;
 	for (int32 i = 0; i < pendingList.CountItems(); i++) {
-		for (std::string& pattern : ZipDeletePatterns(pendingList.StringAt(i)->String(),
+		for (std::string& pattern : ZipDeletePatterns(ZipName(pendingList.StringAt(i)->String()),
 				[this](const std::string& name) { return entryNames.HasItem(name); }))
 			patterns.push_back(std::move(pattern));
 	}

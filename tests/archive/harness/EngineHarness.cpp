@@ -147,6 +147,8 @@ void WindowStandIn::MessageReceived(BMessage* message)
 			}
 			entry = std::string("row:") + message->GetString("8", "");
 			fShown.Add(message->GetString(kShownNameField, message->GetString("8", "")));
+			fMethods.Add(std::string(message->GetString("1", ""))
+				+ (message->GetBool(kUnsupportedMethodField, false) ? "!" : ""));
 			break;
 		case kMsgArchiveChanged:
 			entry = "uPdT";
@@ -191,6 +193,11 @@ std::vector<std::string> WindowStandIn::Rows() const
 std::vector<std::string> WindowStandIn::ShownRows() const
 {
 	return fShown.Entries();
+}
+
+std::vector<std::string> WindowStandIn::Methods() const
+{
+	return fMethods.Entries();
 }
 
 int32 WindowStandIn::Aborts() const
