@@ -394,6 +394,55 @@ TEST(ZipMiArchAdd, JunkedNamesAskAboutTheLaterPathAndCancelDropsAll)
 	}
 }
 
+TEST(ZipMiArchAdd, StoresEachFileRelativeToTheFolderItWasChosenIn)
+{
+	ScratchFolder work;
+	std::string archive = SampleArchive(work);
+	WriteFile(work / "home/docs/report.txt", "r");
+	WriteFile(work / "home/docs/photos/a.jpg", "j");
+	WriteFile(work / "elsewhere/b.txt", "new b");
+	struct Case {
+		const char* title;
+		bool fullPaths;
+		bool junkDirs;
+		Strings added;      // entries beyond the sample's
+		Strings questions;
+	} cases[] = {
+		{"relative to each folder", false, false, {"photos/", "photos/a.jpg", "report.txt"},
+			{work / "elsewhere/b.txt" + " already exists in zip file. Do you want to overwrite "
+			"it? "}},
+		{"whole paths", true, false, {(work / "elsewhere/b.txt").substr(1), (work /
+			"home/docs/photos/").substr(1), (work / "home/docs/photos/a.jpg").substr(1), (work /
+			"home/docs/report.txt").substr(1)}, {}},
+		{"junked", false, true, {"a.jpg", "report.txt"},
+			{work / "elsewhere/b.txt" + " already exists in zip file. Do you want to overwrite "
+			"it? "}},
+	};
+	for (const Case& c : cases) {
+		SCOPED_TRACE(c.title);
+		ASSERT_EQ(RunProgram({"cp", SampleArchive(work), work / "t.zip"}, "/"), 0);
+		Engine engine;
+		Open(engine, work / "t.zip");
+		engine.handler->SetStoreFullPaths(c.fullPaths);
+		engine.handler->SetJunkPath(c.junkDirs);
+		engine.handler->SetAddDirs(false);
+		engine.handler->AddItemsFrom(work / "home/docs/", {"photos", "photos/a.jpg", "report.txt"});
+		engine.handler->AddItemsFrom(work / "elsewhere", {"b.txt"});
+		engine.dialogs.Answer({kAnswerNo});
+		engine.Finish(engine.handler->GoAddFile());
+		EXPECT_EQ(engine.dialogs.Questions(), c.questions);
+		Strings expected = c.added;
+		for (const char* sample : {"b.txt", "dir/", "dir/a.txt", "dir/big.txt"})
+			expected.push_back(sample);
+		std::sort(expected.begin(), expected.end());
+		EXPECT_EQ(EntriesOf(work / "t.zip"), expected);
+		// Answered No: the archive's own b.txt stays.
+		EXPECT_EQ(ReadFile(work / "t.zip").find("new b") == std::string::npos,
+			!c.questions.empty());
+		EXPECT_TRUE(engine.dialogs.Alerts().empty());
+	}
+}
+
 TEST(ZipMiArchDelete, DeletesExactlyTheHostileNamesAndListsAgain)
 {
 	ScratchFolder work;
