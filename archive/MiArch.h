@@ -17,6 +17,9 @@ public:
 	// A "btnm" prints "erere" and sets the cancel flag; everything else is ignored.
 	void MessageReceived(BMessage* message) override;
 
+	// lowercase: extracting everything lets unzip lower-case the names of entries made on
+	// upper-case-only systems (-L). Off unless a caller sets it: names are written as
+	// stored, since lower-cased jars no longer run and names differing by case collide.
 	virtual int32 setOptions(bool first, bool lowercase, bool third) = 0;
 	virtual int32 openMiArch() = 0;
 	virtual int32 unarchFile() = 0;

@@ -14,7 +14,6 @@
 ZipMiArch::ZipMiArch(BHandler* target, ArchiveDialogs* dialogs)
 	: target(target), fDialogs(dialogs)
 {
-	lowercaseFlag = true;
 }
 
 ZipMiArch::~ZipMiArch()

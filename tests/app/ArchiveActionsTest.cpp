@@ -102,7 +102,7 @@ TEST_F(ArchiveActions, ExtractsByEachPathOfThePanel)
 	ClearOut();
 	Extract(true, false);
 	EXPECT_EQ(TreeOf(out), (Strings{"a.txt", "b.txt", "c.txt"}));
-	EXPECT_EQ(LastCommand().rfind(unzip + " -o -L " + archive, 0), 0u) << LastCommand();
+	EXPECT_EQ(LastCommand().rfind(unzip + " -o " + archive + " -d ", 0), 0u) << LastCommand();
 	// Neither: every row by name, with the engine's questions (none: nothing is there), into
 	// the folder on display, where the archive is.
 	Extract(false, false, true);

@@ -106,7 +106,7 @@ TEST(ZipMiArchExtract, ExtractAllAnnouncesTheFilesItWillShow)
 	EXPECT_EQ(log.back(), "qtdl");
 	EXPECT_EQ(TreeOf(work / "out"), (Strings{"b.txt", "dir/", "dir/a.txt", "dir/big.txt"}));
 	EXPECT_EQ(engine.handler->CommandsRun().back(), (Arguments{ZipPrograms::Get().unzip, "-o",
-		"-L", archive, "-d", work / "out/"}));
+		archive, "-d", work / "out/"}));
 }
 
 namespace {
