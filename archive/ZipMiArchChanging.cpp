@@ -1,5 +1,6 @@
 // Changing the archive: adding files and deleting entries, each followed by a new listing.
 
+#include <algorithm>
 #include <cstdlib>
 #include <unistd.h>
 
@@ -60,6 +61,7 @@ int32 ZipMiArch::addFile()
 			default:
 				pendingList.LimpiaLista();
 				PostToApp(kMsgCloseProgress);
+				TellOutcome(kOperationAdd, 0, true);
 				return 0;
 		}
 	}
@@ -67,6 +69,7 @@ int32 ZipMiArch::addFile()
 		AgnadeDeLista(&addList);
 	pendingList.LimpiaLista();
 	FinishChange();
+	TellOutcome(kOperationAdd, fStepsDone);
 	return 1;
 }
 
@@ -96,6 +99,7 @@ void ZipMiArch::AgnadeDeLista(StrList* list)
 void ZipMiArch::HandleAddLine(const std::string& line)
 {
 	if (std::optional<std::string> text = AddProgressText(line)) {
+		fStepsDone++;
 		BMessage step(kMsgProgressStep);
 		step.AddString(kProgressNameField, text->c_str());
 		PostToApp(&step);
@@ -125,12 +129,15 @@ void ZipMiArch::HandleAddError(const std::string& text)
 int32 ZipMiArch::deleteFile()
 {
 	int32 n = pendingList.CountItems();
+	int64 before = fListedRows;
 	BeginProgress(n, kProgressTypeExtracting);
 	for (int32 i = 0; i < pendingList.CountItems(); i++)
 		entryNames.Borra(*pendingList.StringAt(i));
 	DeleteDeLista();
 	pendingList.LimpiaLista();
 	FinishChange();
+	// What the new listing lacks is what zip removed, whatever each name stood for.
+	TellOutcome(kOperationDelete, std::max<int64>(before - fListedRows, 0));
 	return 1;
 }
 
