@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "app/ChosenFiles.h"
+#include "app/StatusLine.h"
+#include "app/StatusTexts.h"
 #include "archive/ZipMiArch.h"
 #include "dialogs/BTN.h"
 #include "kit/interface/Alert.h"
@@ -96,7 +98,8 @@ void ZipWindow::AbreArchivo(entry_ref ref)
 	std::string path = real_path(ref);
 	std::string name = path.substr(path.rfind('/') + 1);
 	SetTitle(name.substr(0, B_FILE_NAME_LENGTH - 1).c_str());
-	statusText->SetText(("File: " + path).c_str());
+	statusLine->ShowArchive(path);
+	statusLine->SetSummary(status_texts::Listing());
 	DropHandler();
 	archiveHandler = new ZipMiArch(this);
 	archiveFolder = folder_of(path);
@@ -114,7 +117,7 @@ void ZipWindow::CreateFile(entry_ref folder, BString* name)
 	std::string folderPath = real_path(folder);
 	SetTitle(name->String());
 	std::string full = (folderPath == "/" ? "" : folderPath) + "/" + name->String();
-	statusText->SetText(("File: " + full).c_str());
+	statusLine->ShowArchive(full);
 	DropHandler();
 	archiveHandler = new ZipMiArch(this);
 	archiveFolder = folder_of(full);
@@ -204,7 +207,7 @@ void ZipWindow::CloseArchive()
 	Lock();
 	contentsList->listView->MakeEmpty();
 	SetTitle(kTitle);
-	statusText->SetText("Empty");
+	statusLine->ShowEmpty();
 	DropHandler();
 	archiveFolder = entry_ref();
 	ChangeMenus(false);

@@ -112,6 +112,8 @@ thread_id ZipMiArch::Start(thread_func entry, const char* name)
 		fApplication = BMessenger(be_app);
 	if (target != nullptr)
 		fTarget = BMessenger(target);
+	fStepsDone = 0;
+	fFailed = false;
 	thread_id thread = spawn_thread(entry, name, B_NORMAL_PRIORITY, this);
 	opThread = thread;
 	if (thread >= 0) {
@@ -271,6 +273,18 @@ void ZipMiArch::RunAll(const std::string& program, const char* name,
 	}
 }
 
+void ZipMiArch::TellOutcome(int32 operation, int64 entries, bool stopped)
+{
+	BMessage done(kMsgOperationDone);
+	done.AddInt32(kOperationField, operation);
+	done.AddInt32(kOutcomeField, stopped ? kOutcomeStopped : fFailed ? kOutcomeFailed
+		: kOutcomeDone);
+	done.AddInt64(kEntriesField, entries);
+	if (operation == kOperationExtract)
+		done.AddString(kFolderField, destPath.c_str());
+	SendToTarget(&done);
+}
+
 void ZipMiArch::FinishChange()
 {
 	PostToApp(kMsgCloseProgress);
@@ -336,6 +350,7 @@ void ZipMiArch::Abort(ArchiveDialogs::AlertKind kind, const char* text, bool ope
 {
 	// Seen is explained, even while the alert stays off until QuitaAlarma.
 	fRunExplained = true;
+	fFailed = true;
 	bool expected = false;
 	if (!alertShown.compare_exchange_strong(expected, true))
 		return;
@@ -355,6 +370,7 @@ void ZipMiArch::Abort(ArchiveDialogs::AlertKind kind, const char* text, bool ope
 void ZipMiArch::ReportFailure(const char* program, const RunOutcome& outcome,
 	int32 firstFailure)
 {
+	fFailed = true;
 	std::string text;
 	if (!outcome.started) {
 		text = std::string("The program \"") + program + "\" could not be started.";
@@ -374,6 +390,7 @@ bool ZipMiArch::ProgramMissing(const std::string& path, const char* name, const 
 {
 	if (!path.empty())
 		return false;
+	fFailed = true;
 	std::string text = ZipPrograms::MissingText(name, variable);
 	Dialogs()->Alert(ArchiveDialogs::kStopAlert, text);
 	return true;

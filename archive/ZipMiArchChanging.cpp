@@ -85,6 +85,7 @@ int32 ZipMiArch::addFile()
 				}
 				default:
 					PostToApp(kMsgCloseProgress);
+					TellOutcome(kOperationAdd, 0, true);
 					return 0;
 			}
 		}
@@ -92,6 +93,7 @@ int32 ZipMiArch::addFile()
 	if (!addList.empty())
 		AgnadeDeLista(addList);
 	FinishChange();
+	TellOutcome(kOperationAdd, fStepsDone);
 	return 1;
 }
 
@@ -128,6 +130,7 @@ void ZipMiArch::AgnadeDeLista(const std::vector<AddedFile>& files)
 void ZipMiArch::HandleAddLine(const std::string& line)
 {
 	if (std::optional<std::string> text = AddProgressText(line)) {
+		fStepsDone++;
 		BMessage step(kMsgProgressStep);
 		step.AddString(kProgressNameField, text->c_str());
 		PostToApp(&step);
@@ -160,12 +163,15 @@ int32 ZipMiArch::deleteFile()
 	if (!fListingComplete)
 		ExpandPendingFolders();
 	int32 n = pendingList.CountItems();
+	int64 before = fListedRows;
 	BeginProgress(n, kProgressTypeExtracting);
 	for (int32 i = 0; i < pendingList.CountItems(); i++)
 		entryNames.Borra(*pendingList.StringAt(i));
 	DeleteDeLista();
 	pendingList.LimpiaLista();
 	FinishChange();
+	// What the new listing lacks is what zip removed, whatever each name stood for.
+	TellOutcome(kOperationDelete, std::max<int64>(before - fListedRows, 0));
 	return 1;
 }
 

@@ -22,6 +22,7 @@ int32 ZipMiArch::extractTo()
 	std::vector<std::string> all = entryNames.Names();
 	ExtractEntries(all, {false, lowercaseFlag});
 	PostToApp(kMsgCloseProgress);
+	TellOutcome(kOperationExtract, fStepsDone);
 	return 1;
 }
 
@@ -383,6 +384,7 @@ int32 ZipMiArch::unarchFile()
 			default:
 				pendingList.LimpiaLista();
 				PostToApp(kMsgCloseProgress);
+				TellOutcome(kOperationExtract, fStepsDone, true);
 				return 0;
 		}
 		PostToApp(kMsgPlayAnimation);
@@ -398,6 +400,7 @@ int32 ZipMiArch::unarchFile()
 	pendingList.LimpiaLista();
 	PostToApp(kMsgCloseProgress);
 	OpenFolder();
+	TellOutcome(kOperationExtract, fStepsDone);
 	return 1;
 }
 
@@ -432,6 +435,7 @@ void ZipMiArch::OpenFolder()
 void ZipMiArch::HandleExtractLine(const std::string& line)
 {
 	if (std::optional<std::string> text = ExtractProgressText(line)) {
+		fStepsDone++;
 		BMessage step(kMsgProgressStep);
 		step.AddString(kProgressNameField, text->c_str());
 		PostToApp(&step);

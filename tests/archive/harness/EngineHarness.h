@@ -89,6 +89,9 @@ public:
 	void SetApp(BLooper* app) { fApp = app; }
 	// Row names, "uPdT" and "aniq[:open]", in order.
 	std::vector<std::string> Log() const { return fLog.Entries(); }
+	// The ends of listings and operations, in order: "lsdn ENTRIES BYTES PACKED LARGEST
+	// LARGEST_PACKED" and "opdn OPERATION OUTCOME ENTRIES[ FOLDER]".
+	std::vector<std::string> Ends() const { return fEnds.Entries(); }
 	std::vector<std::string> Rows() const;
 	// The name each row shows: its visible form when it has one, else its name.
 	std::vector<std::string> ShownRows() const;
@@ -100,6 +103,7 @@ public:
 private:
 	EventLog fLog;
 	EventLog fShown;
+	EventLog fEnds;
 	bool fKeepRows;
 	std::vector<BMessage*> fKept;
 	mutable std::mutex fMutex;
