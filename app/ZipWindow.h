@@ -46,6 +46,8 @@ public:
 	void BorraSeleccion();
 	void ChangeMenus(bool enable);
 	void CargaPreferencias();
+	// The status line after a listing: the archive, and how many of its entries are locked.
+	void ShowEncryptionCount(int32 encrypted, int32 aes);
 	// Frees the panels and settings of every window gone; for the application, once it has
 	// quit all its windows.
 	static void FreeLeftovers();

@@ -62,6 +62,21 @@ void ZipWindow::AbreArchivo(entry_ref ref)
 	Unlock();
 }
 
+void ZipWindow::ShowEncryptionCount(int32 encrypted, int32 aes)
+{
+	if (archiveHandler == nullptr)
+		return;
+	std::string text = "File: " + archiveHandler->ArchiveString();
+	if (encrypted > 0) {
+		text += "   (" + std::to_string(encrypted) + (encrypted == 1 ? " entry" : " entries")
+			+ " encrypted";
+		if (aes > 0)
+			text += ", " + std::to_string(aes) + " of them with AES, which unzip cannot read";
+		text += ")";
+	}
+	statusText->SetText(text.c_str());
+}
+
 void ZipWindow::CreateFile(entry_ref folder, BString* name)
 {
 	Lock();

@@ -63,8 +63,8 @@ void ZipWindow::MessageReceived(BMessage* message)
 {
 	// The rows and notices of a handler dropped since it sent them belong to no archive shown;
 	// the threads of an abort are ended all the same.
-	if ((message->what == kMsgListingLine || message->what == kMsgArchiveChanged)
-			&& FromDroppedHandler(message))
+	if ((message->what == kMsgListingLine || message->what == kMsgArchiveChanged
+			|| message->what == kMsgEncryptionCount) && FromDroppedHandler(message))
 		return;
 	switch (message->what) {
 		// The menus and the toolbar.
@@ -139,6 +139,10 @@ void ZipWindow::MessageReceived(BMessage* message)
 			Lock();
 			contentsList->listView->MakeEmpty();
 			Unlock();
+			break;
+		case kMsgEncryptionCount:
+			ShowEncryptionCount(message->GetInt32(kEncryptedCountField, 0),
+				message->GetInt32(kAesCountField, 0));
 			break;
 		case kMsgAbortOperation:
 			Abandon(message);

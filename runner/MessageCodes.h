@@ -16,6 +16,8 @@ const uint32 kMsgExtractError = FourCC("exfl");   // unzip standard error; zip w
 const uint32 kMsgUnusedOutput = FourCC("uafl");   // no runner is given it; ignored
 const uint32 kMsgNotesOutput = FourCC("ntfl");    // zipnote standard output (stored names)
 const uint32 kMsgNotesError = FourCC("enfl");     // zipnote standard error
+const uint32 kMsgLocksOutput = FourCC("zifl");    // zipinfo standard output (encryption)
+const uint32 kMsgLocksError = FourCC("zefl");     // zipinfo standard error
 const char* const kLineField = "linea";
 
 // From the archive handler to the main window.
@@ -23,6 +25,16 @@ const uint32 kMsgListingLine = FourCC("inls");    // "0" to "8": one entry of th
 // In "inls" only when the name ("8") holds characters that show as nothing or as something
 // else: the name as the list shows it (see VisibleName in archive/EntryNames.h).
 const char* const kShownNameField = "shown";
+// In "inls" only for an encrypted entry: kLockTraditional for zip's own encryption, which
+// unzip reads with the password, kLockAes for AES (method 99), which unzip cannot read.
+const char* const kLockedField = "locked";
+const int32 kLockTraditional = 1;
+const int32 kLockAes = 2;
+// After every listing: how many of its entries are encrypted ("encrypted", all kinds) and how
+// many of those with AES ("aes").
+const uint32 kMsgEncryptionCount = FourCC("lkcn");
+const char* const kEncryptedCountField = "encrypted";
+const char* const kAesCountField = "aes";
 const uint32 kMsgArchiveChanged = FourCC("uPdT"); // before the archive is listed again
 const uint32 kMsgAbortOperation = FourCC("aniq"); // "thread_id" x2, "open" when listing
 const char* const kThreadIdField = "thread_id";

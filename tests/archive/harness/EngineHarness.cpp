@@ -146,11 +146,17 @@ void WindowStandIn::MessageReceived(BMessage* message)
 				return;
 			}
 			entry = std::string("row:") + message->GetString("8", "");
+			if (int32 lock = message->GetInt32(kLockedField, 0))
+				fLocks.Add(std::string(message->GetString("8", "")) + "=" + std::to_string(lock));
 			fShown.Add(message->GetString(kShownNameField, message->GetString("8", "")));
 			break;
 		case kMsgArchiveChanged:
 			entry = "uPdT";
 			break;
+		case kMsgEncryptionCount:
+			fCounts.Add(std::to_string(message->GetInt32(kEncryptedCountField, -1)) + "/"
+				+ std::to_string(message->GetInt32(kAesCountField, -1)));
+			return;
 		case kMsgAbortOperation: {
 			// As the main window does: end the child, then the operation; close the progress.
 			int32 operation = -1, child = -1;

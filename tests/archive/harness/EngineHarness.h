@@ -96,10 +96,16 @@ public:
 	// The child ids that "aniq" named.
 	std::vector<thread_id> AbortedChildren() const;
 	size_t KeptRows() const { return fKept.size(); }
+	// "NAME=KIND" for every row that carried a lock, in order.
+	std::vector<std::string> Locks() const { return fLocks.Entries(); }
+	// "ENCRYPTED/AES" for every encryption count the engine sent, in order.
+	std::vector<std::string> EncryptionCounts() const { return fCounts.Entries(); }
 
 private:
 	EventLog fLog;
 	EventLog fShown;
+	EventLog fLocks;
+	EventLog fCounts;
 	bool fKeepRows;
 	std::vector<BMessage*> fKept;
 	mutable std::mutex fMutex;
