@@ -22,6 +22,7 @@ class CreatePanel;
 class MiCol;
 class MiFilePanel;
 class Preference;
+class StatusLine;
 class ZipMiArch;
 
 class ZipWindow final : public BWindow {
@@ -46,8 +47,6 @@ public:
 	void BorraSeleccion();
 	void ChangeMenus(bool enable);
 	void CargaPreferencias();
-	// The status line after a listing: the archive, and how many of its entries are locked.
-	void ShowEncryptionCount(int32 encrypted, int32 aes);
 	// Frees the panels and settings of every window gone; for the application, once it has
 	// quit all its windows.
 	static void FreeLeftovers();
@@ -70,6 +69,7 @@ public:
 	ZipMiArch* ArchiveHandler() const { return archiveHandler; }
 	int32 PanelPurposeShown() const { return panelPurpose; }
 	MiCol* ContentsList() const { return contentsList; }
+	StatusLine* Status() const { return statusLine; }
 
 private:
 	void BuildMenus();
@@ -84,6 +84,8 @@ private:
 	void ShowExtractPanel(bool selectionOnly);
 	void OpenDropped(BMessage* message);
 	void HandPanelOptionsToHandler();
+	void ListingDone(const BMessage* message);
+	void OperationDone(const BMessage* message);
 	// Whether the engine's message comes from a handler the window no longer holds.
 	bool FromDroppedHandler(const BMessage* message) const;
 
@@ -101,6 +103,7 @@ private:
 	bool delFiles = false;
 	bool addDirs = false;
 	bool freshen = false;
+	bool storeFullPaths = false;
 	BBox* backgroundBox = nullptr;
 	BTN* toolbarButtons[6] = {};
 	BMenuBar* menuBar = nullptr;
@@ -108,6 +111,9 @@ private:
 	BBox* toolbarBox = nullptr;
 	BBox* statusBox = nullptr;
 	BStringView* statusText = nullptr;
+	// The detail beside statusText, which it also fills: what the listing holds, the
+	// result of the last operation.
+	StatusLine* statusLine = nullptr;
 	BFilePanel* openPanel = nullptr;
 	MiFilePanel* extractPanel = nullptr;
 	AddPanel* addPanel = nullptr;

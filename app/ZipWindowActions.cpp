@@ -3,7 +3,9 @@
 
 #include "app/ZipWindow.h"
 
-#include "app/Indexer.h"
+#include "app/ChosenFiles.h"
+#include "app/StatusLine.h"
+#include "app/StatusTexts.h"
 #include "archive/ZipMiArch.h"
 #include "dialogs/BTN.h"
 #include "kit/interface/Alert.h"
@@ -51,7 +53,8 @@ void ZipWindow::AbreArchivo(entry_ref ref)
 	std::string path = real_path(ref);
 	std::string name = path.substr(path.rfind('/') + 1);
 	SetTitle(name.substr(0, B_FILE_NAME_LENGTH - 1).c_str());
-	statusText->SetText(("File: " + path).c_str());
+	statusLine->ShowArchive(path);
+	statusLine->SetSummary(status_texts::Listing());
 	DropHandler();
 	archiveHandler = new ZipMiArch(this);
 	archiveFolder = folder_of(path);
@@ -62,21 +65,6 @@ void ZipWindow::AbreArchivo(entry_ref ref)
 	Unlock();
 }
 
-void ZipWindow::ShowEncryptionCount(int32 encrypted, int32 aes)
-{
-	if (archiveHandler == nullptr)
-		return;
-	std::string text = "File: " + archiveHandler->ArchiveString();
-	if (encrypted > 0) {
-		text += "   (" + std::to_string(encrypted) + (encrypted == 1 ? " entry" : " entries")
-			+ " encrypted";
-		if (aes > 0)
-			text += ", " + std::to_string(aes) + " of them with AES, which unzip cannot read";
-		text += ")";
-	}
-	statusText->SetText(text.c_str());
-}
-
 void ZipWindow::CreateFile(entry_ref folder, BString* name)
 {
 	Lock();
@@ -84,7 +72,7 @@ void ZipWindow::CreateFile(entry_ref folder, BString* name)
 	std::string folderPath = real_path(folder);
 	SetTitle(name->String());
 	std::string full = (folderPath == "/" ? "" : folderPath) + "/" + name->String();
-	statusText->SetText(("File: " + full).c_str());
+	statusLine->ShowArchive(full);
 	DropHandler();
 	archiveHandler = new ZipMiArch(this);
 	archiveFolder = folder_of(full);
@@ -101,22 +89,8 @@ void ZipWindow::AddFiles(BMessage* reply)
 	if (archiveHandler == nullptr)
 		return;
 	contentsList->Invalidate();
-	BList names;
-	entry_ref ref;
-	for (int32 i = 0; reply->FindRef("refs", i, &ref) == B_OK; i++) {
-		BEntry entry(&ref, false);
-		if (entry.IsDirectory()) {
-			Indexer walk(ref, &names);
-		} else {
-			BPath path;
-			std::string text = entry.GetPath(&path) == B_OK && path.Path() ? path.Path()
-				: ref.Path();
-			names.AddItem(new BString(text.c_str()));
-		}
-	}
-	archiveHandler->AddItemLista(&names);
-	for (int32 i = 0; i < names.CountItems(); i++)
-		delete static_cast<BString*>(names.ItemAt(i));
+	for (const ChosenFolder& chosen : chosen_files(*reply))
+		archiveHandler->AddItemsFrom(chosen.folder, chosen.names);
 	archiveHandler->GoAddFile();
 }
 
@@ -184,7 +158,7 @@ void ZipWindow::CloseArchive()
 	Lock();
 	contentsList->listView->MakeEmpty();
 	SetTitle(kTitle);
-	statusText->SetText("Empty");
+	statusLine->ShowEmpty();
 	DropHandler();
 	archiveFolder = entry_ref();
 	ChangeMenus(false);

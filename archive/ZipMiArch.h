@@ -25,7 +25,9 @@
 // back to AddItemLista.
 
 #include <atomic>
+#include <map>
 #include <mutex>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -68,9 +70,15 @@ public:
 	int32 setOptions(bool first, bool lowercase, bool third) override;
 	void onlyUpdate(bool flag) override { onlyUpdateFlag = flag; }
 	void addPath(bool flag) override { addPathFlag = flag; }
+	// A name for the next operation: an entry name to extract or delete, or the whole path
+	// of a file to add, stored under that path.
 	void AddItemLista(const BString* name);
 	// Moves every name of the list (BString*, front first) into the pending names.
 	void AddItemLista(BList* names);
+	// Files to add that were chosen in folder, each named relative to it: stored under that
+	// name, as zip running in folder sees it (under folder/name with "Store full paths").
+	// Calls for several folders make one add.
+	void AddItemsFrom(const std::string& folder, const std::vector<std::string>& names);
 	static void LimpiaLista(BList* list);
 	static int32 LimpiaLista(BList* list, int32 count);
 	static void DameNombreSinPath(BString* path) { StrList::DameNombreSinPath(path); }
@@ -110,7 +118,12 @@ public:
 	int32 deleteFile() override;
 	// Extracts the named entries (every name of the list; the list ends empty).
 	void ExtraeDeLista(StrList* names);
-	void AgnadeDeLista(StrList* paths);
+	// A file to add: the folder zip runs in ("" for a whole path) and its name there.
+	struct AddedFile {
+		std::string folder;
+		std::string name;
+	};
+	void AgnadeDeLista(const std::vector<AddedFile>& files);
 	void DeleteDeLista();
 	void OpenFolder();
 
@@ -153,11 +166,15 @@ private:
 	// folder, when given, is where the child starts.
 	RunOutcome Run(const std::string& program, const Arguments& args, uint32 outCode,
 		uint32 errCode, const std::string& folder = "");
+	// A command line and the folder its child starts in ("" for ours).
+	struct Command {
+		Arguments args;
+		std::string folder;
+	};
 	// Runs the commands one after another; one warning for the first failed run that no
 	// text of the program explained (unzip fails from 2 on, zip from 1).
 	void RunAll(const std::string& program, const char* name,
-		const std::vector<Arguments>& commands, uint32 outCode, uint32 errCode,
-		const std::string& folder = "");
+		const std::vector<Command>& commands, uint32 outCode, uint32 errCode);
 	// After an add or a delete: close the progress, tell the window, list again.
 	void FinishChange();
 	// Shows one warning for a failed run that no text of the program has explained.
@@ -189,8 +206,12 @@ private:
 	int32 LockOf(const ListingEntry& entry);
 	// Sends the row of the entry of that name.
 	void SendRow(BMessage* row, std::string_view name);
-	// Sends the rows held back and builds the names list.
-	void FinishListing();
+	// Sends the rows held back and builds the names list; returns how many rows were sent.
+	int64 FinishListing();
+	// "lsdn": the listing has ended, with its totals.
+	void TellListingDone(int64 rows);
+	// "opdn": the operation has ended; an extraction names its destination.
+	void TellOutcome(int32 operation, int64 entries, bool stopped = false);
 	// The stored names of the listed entries, in listing order, from zipnote; empty when
 	// they cannot be had.
 	std::vector<std::string> StoredNames();
@@ -214,6 +235,8 @@ private:
 	void HandleExtractError(const std::string& text);
 
 	StrList pendingList;
+	// The files of the next add by the folder zip runs in, "" for whole paths.
+	std::map<std::string, std::set<std::string>> fPendingAdds;
 	PackedNameList entryNames;
 	BDirectory destDir;
 	BPath archivePath;
@@ -264,6 +287,19 @@ private:
 	BMessage fRow;
 	std::vector<BMessage> fHeld;
 	std::string fNotes;
+	// The sums and largest of the lengths and sizes listed, and the rows of the last listing.
+	struct Totals {
+		uint64 bytes = 0;
+		uint64 packed = 0;
+		uint64 largest = 0;
+		uint64 largestPacked = 0;
+	};
+	Totals fTotals;
+	int64 fListedRows = 0;
+	// Of the current operation: files written or added as the program reported them (its
+	// reader threads count), and whether an alert told of a failure.
+	std::atomic<int64> fStepsDone{0};
+	std::atomic<bool> fFailed{false};
 	// Every entry unzip announced was read and shown.
 	bool fListingComplete = false;
 	ZipPrograms fPrograms;

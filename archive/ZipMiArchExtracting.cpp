@@ -21,6 +21,7 @@ int32 ZipMiArch::extractTo()
 	std::vector<std::string> all = entryNames.Names();
 	ExtractEntries(all, {false, lowercaseFlag});
 	PostToApp(kMsgCloseProgress);
+	TellOutcome(kOperationExtract, fStepsDone);
 	return 1;
 }
 
@@ -345,6 +346,7 @@ int32 ZipMiArch::unarchFile()
 			default:
 				pendingList.LimpiaLista();
 				PostToApp(kMsgCloseProgress);
+				TellOutcome(kOperationExtract, fStepsDone, true);
 				return 0;
 		}
 		PostToApp(kMsgPlayAnimation);
@@ -360,6 +362,7 @@ int32 ZipMiArch::unarchFile()
 	pendingList.LimpiaLista();
 	PostToApp(kMsgCloseProgress);
 	OpenFolder();
+	TellOutcome(kOperationExtract, fStepsDone);
 	return 1;
 }
 
@@ -394,6 +397,7 @@ void ZipMiArch::OpenFolder()
 void ZipMiArch::HandleExtractLine(const std::string& line)
 {
 	if (std::optional<std::string> text = ExtractProgressText(line)) {
+		fStepsDone++;
 		BMessage step(kMsgProgressStep);
 		step.AddString(kProgressNameField, text->c_str());
 		PostToApp(&step);

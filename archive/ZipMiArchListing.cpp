@@ -32,6 +32,7 @@ int32 ZipMiArch::openMiArch()
 {
 	entryNames.LimpiaLista();
 	pendingList.LimpiaLista();
+	fPendingAdds.clear();
 	compressedCount = storedCount = fileCount = 0;
 	archiveString = archivePath.Path() ? archivePath.Path() : "";
 	fJoiner.Reset();
@@ -45,6 +46,8 @@ int32 ZipMiArch::openMiArch()
 	fZipinfoLocked.clear();
 	fZipinfoEnds.clear();
 	fZipinfoNames.clear();
+	fTotals = Totals();
+	int64 rows = 0;
 	const ZipPrograms& programs = Programs();
 	if (!ProgramMissing(programs.unzip, "unzip", "VESKZIP_UNZIP")) {
 		fZipRun = false;
@@ -59,10 +62,26 @@ int32 ZipMiArch::openMiArch()
 		// 1 is a warning (an empty archive, say); the not-a-zip text has its own alert.
 		if (!outcome.started || (outcome.status >= 2 && !fRunExplained))
 			ReportFailure("unzip", outcome, outcome.status);
-		FinishListing();
+		rows = FinishListing();
 	}
 	PostToApp(kMsgCloseProgress);
+	TellListingDone(rows);
 	return 1;
+}
+
+void ZipMiArch::TellListingDone(int64 rows)
+{
+	fListedRows = rows;
+	auto clamped = [](uint64 value) { return int64(std::min<uint64>(value, INT64_MAX)); };
+	BMessage done(kMsgListingDone);
+	done.AddInt64(kEntriesField, rows);
+	done.AddInt64(kBytesField, clamped(fTotals.bytes));
+	done.AddInt64(kPackedField, clamped(fTotals.packed));
+	done.AddInt64(kLargestField, clamped(fTotals.largest));
+	done.AddInt64(kLargestPackedField, clamped(fTotals.largestPacked));
+	done.AddInt64(kEncryptedField, int64(fLockedNames.size() + fAesNames.size()));
+	done.AddInt64(kAesField, int64(fAesNames.size()));
+	SendToTarget(&done);
 }
 
 void ZipMiArch::HandleListLine(std::string_view piece)
@@ -81,9 +100,14 @@ void ZipMiArch::HandleListLine(std::string_view piece)
 		fileCount++;
 	std::string_view name = entry->Name();
 	bool held = MayHideStoredCharacters(name);
+	uint64 length = SizeOf(entry->fields[ListingEntry::kLength]);
+	uint64 packed = SizeOf(entry->fields[ListingEntry::kSize]);
+	fTotals.bytes = length > UINT64_MAX - fTotals.bytes ? UINT64_MAX : fTotals.bytes + length;
+	fTotals.packed = packed > UINT64_MAX - fTotals.packed ? UINT64_MAX : fTotals.packed + packed;
+	fTotals.largest = std::max(fTotals.largest, length);
+	fTotals.largestPacked = std::max(fTotals.largestPacked, packed);
 	int32 lock = LockOf(*entry);
-	fListed.push_back({fListedNames.size(), uint32(name.size()), held, uint8(lock),
-		SizeOf(entry->fields[ListingEntry::kLength])});
+	fListed.push_back({fListedNames.size(), uint32(name.size()), held, uint8(lock), length});
 	fListedNames.append(name);
 	FillRow(&fRow, *entry, lock);
 	// A name unzip may have shown in another form waits for its stored form.
@@ -169,7 +193,7 @@ void ZipMiArch::SendRow(BMessage* row, std::string_view name)
 	SendToTarget(row);
 }
 
-void ZipMiArch::FinishListing()
+int64 ZipMiArch::FinishListing()
 {
 	if (!fHeld.empty()) {
 		std::vector<std::string> stored = StoredNames();
@@ -219,11 +243,9 @@ void ZipMiArch::FinishListing()
 			keep(fListed[i]);
 	}
 	entryNames.ShrinkToFit();
-	int32 encrypted = 0;
 	for (const Listed& listed : fListed) {
 		if (listed.lock == 0)
 			continue;
-		encrypted++;
 		(listed.lock == kLockAes ? fAesNames : fLockedNames).emplace_back(name_of(listed));
 	}
 	std::sort(fLockedNames.begin(), fLockedNames.end());
@@ -234,14 +256,11 @@ void ZipMiArch::FinishListing()
 	fZipinfoEnds.shrink_to_fit();
 	fZipinfoNames.clear();
 	fZipinfoNames.shrink_to_fit();
-	BMessage count(kMsgEncryptionCount);
-	count.AddInt32(kEncryptedCountField, encrypted);
-	count.AddInt32(kAesCountField, int32(fAesNames.size()));
-	SendToTarget(&count);
 	fListed.clear();
 	fListed.shrink_to_fit();
 	fListedNames.clear();
 	fListedNames.shrink_to_fit();
+	return rows;
 }
 
 std::vector<std::string> ZipMiArch::StoredNames()

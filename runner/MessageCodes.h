@@ -30,15 +30,34 @@ const char* const kShownNameField = "shown";
 const char* const kLockedField = "locked";
 const int32 kLockTraditional = 1;
 const int32 kLockAes = 2;
-// After every listing: how many of its entries are encrypted ("encrypted", all kinds) and how
-// many of those with AES ("aes").
-const uint32 kMsgEncryptionCount = FourCC("lkcn");
-const char* const kEncryptedCountField = "encrypted";
-const char* const kAesCountField = "aes";
 const uint32 kMsgArchiveChanged = FourCC("uPdT"); // before the archive is listed again
 const uint32 kMsgAbortOperation = FourCC("aniq"); // "thread_id" x2, "open" when listing
 const char* const kThreadIdField = "thread_id";
 const char* const kOpenField = "open";
+// After every listing, once its last row was sent: "entries" (int64, the rows sent), "bytes"
+// and "packed" (int64, the sums of their lengths and sizes), "largest" and "largest_packed"
+// (int64, the largest of each).
+const uint32 kMsgListingDone = FourCC("lsdn");
+const char* const kEntriesField = "entries";
+const char* const kBytesField = "bytes";
+const char* const kPackedField = "packed";
+const char* const kLargestField = "largest";
+const char* const kLargestPackedField = "largest_packed";
+// Also in "lsdn": "encrypted" (int64, the entries with a lock of either kind) and "aes"
+// (int64, those of them with AES).
+const char* const kEncryptedField = "encrypted";
+const char* const kAesField = "aes";
+// At the end of an extraction, an add or a delete (after its new listing): "operation"
+// (int32, kOperation...), "outcome" (int32, kOutcome...), "entries" (int64: files written,
+// entries added or removed) and, for an extraction, "folder" (string, the destination).
+// An operation the window ended or abandoned ("aniq") sends none.
+const uint32 kMsgOperationDone = FourCC("opdn");
+const char* const kOperationField = "operation";
+const char* const kOutcomeField = "outcome";
+const char* const kFolderField = "folder";
+enum : int32 { kOperationExtract = 1, kOperationAdd = 2, kOperationDelete = 3 };
+// Failed: a failure was told in an alert. Stopped: the user stopped it (a question's Cancel).
+enum : int32 { kOutcomeDone = 0, kOutcomeFailed = 1, kOutcomeStopped = 2 };
 
 // From the archive handler to the application, relayed to the progress window.
 const uint32 kMsgNewProgress = FourCC("nwdl");    // "numfiles", "type"
@@ -98,6 +117,7 @@ const uint32 kMsgDeleteOriginals = FourCC("DLFL");
 const uint32 kMsgNoDirEntries = FourCC("ADDR");
 const uint32 kMsgUpdateAndAdd = FourCC("UPDF");
 const uint32 kMsgFreshen = FourCC("FRES");
+const uint32 kMsgStoreFullPaths = FourCC("FLPT");
 
 // Inside the question window. "CLRS" is shared with the preferences window's Cancel: each
 // window handles only its own controls' messages.

@@ -144,7 +144,7 @@ TEST(ZipMiArchListing, MarksEncryptedEntriesAndCountsThem)
 			{"a.txt=1", "b.txt=1"}, "2/0"},
 		{"names with spaces and brackets", {{"", {"p [1].txt"}}, {"s e", {" lead.txt",
 			"sp dir/a[1] b.txt"}}}, {" lead.txt=1", "sp dir/a[1] b.txt=1"}, "2/0"},
-		{"none", {{"", {"a.txt", "b.txt"}}}, {}, "0/0"},
+		{"none", {{"", {"a.txt", "b.txt"}}}, {}, ""},
 	};
 	for (const Case& c : cases) {
 		SCOPED_TRACE(c.what);
@@ -153,7 +153,10 @@ TEST(ZipMiArchListing, MarksEncryptedEntriesAndCountsThem)
 		Engine engine;
 		Open(engine, archive);
 		EXPECT_EQ(engine.window->Locks(), c.locks);
-		EXPECT_EQ(engine.window->EncryptionCounts(), Strings{c.count});
+		std::vector<std::string> ends = engine.window->Ends();
+		ASSERT_EQ(ends.size(), 1u);
+		EXPECT_EQ(ends[0].find(" locked ") == std::string::npos ? "" : ends[0].substr(
+			ends[0].find(" locked ") + 8), c.count);
 		Strings locked;
 		for (const std::string& lock : c.locks)
 			locked.push_back(lock.substr(0, lock.size() - 2));
@@ -171,7 +174,8 @@ TEST(ZipMiArchListing, MarksAesEntriesApart)
 	Open(engine, kAesFixture);
 	EXPECT_EQ(engine.window->Rows(), (Strings{"secret.txt", "plain.txt"}));
 	EXPECT_EQ(engine.window->Locks(), Strings{"secret.txt=2"});
-	EXPECT_EQ(engine.window->EncryptionCounts(), Strings{"1/1"});
+	ASSERT_EQ(engine.window->Ends().size(), 1u);
+	EXPECT_NE(engine.window->Ends()[0].find(" locked 1/1"), std::string::npos);
 	EXPECT_EQ(engine.handler->AesNames(), Strings{"secret.txt"});
 	EXPECT_TRUE(engine.handler->LockedNames().empty());
 }

@@ -153,10 +153,26 @@ void WindowStandIn::MessageReceived(BMessage* message)
 		case kMsgArchiveChanged:
 			entry = "uPdT";
 			break;
-		case kMsgEncryptionCount:
-			fCounts.Add(std::to_string(message->GetInt32(kEncryptedCountField, -1)) + "/"
-				+ std::to_string(message->GetInt32(kAesCountField, -1)));
+		case kMsgListingDone: {
+			std::string end = "lsdn";
+			for (const char* field : {kEntriesField, kBytesField, kPackedField, kLargestField,
+					kLargestPackedField})
+				end += " " + std::to_string(message->GetInt64(field, -1));
+			if (int64 encrypted = message->GetInt64(kEncryptedField, 0))
+				end += " locked " + std::to_string(encrypted) + "/"
+					+ std::to_string(message->GetInt64(kAesField, 0));
+			fEnds.Add(end);
 			return;
+		}
+		case kMsgOperationDone: {
+			std::string end = "opdn " + std::to_string(message->GetInt32(kOperationField, -1))
+				+ " " + std::to_string(message->GetInt32(kOutcomeField, -1)) + " "
+				+ std::to_string(message->GetInt64(kEntriesField, -1));
+			if (const char* folder = message->GetString(kFolderField))
+				end += std::string(" ") + folder;
+			fEnds.Add(end);
+			return;
+		}
 		case kMsgAbortOperation: {
 			// As the main window does: end the child, then the operation; close the progress.
 			int32 operation = -1, child = -1;

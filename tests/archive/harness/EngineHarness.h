@@ -89,6 +89,9 @@ public:
 	void SetApp(BLooper* app) { fApp = app; }
 	// Row names, "uPdT" and "aniq[:open]", in order.
 	std::vector<std::string> Log() const { return fLog.Entries(); }
+	// The ends of listings and operations, in order: "lsdn ENTRIES BYTES PACKED LARGEST
+	// LARGEST_PACKED" and "opdn OPERATION OUTCOME ENTRIES[ FOLDER]".
+	std::vector<std::string> Ends() const { return fEnds.Entries(); }
 	std::vector<std::string> Rows() const;
 	// The name each row shows: its visible form when it has one, else its name.
 	std::vector<std::string> ShownRows() const;
@@ -98,14 +101,12 @@ public:
 	size_t KeptRows() const { return fKept.size(); }
 	// "NAME=KIND" for every row that carried a lock, in order.
 	std::vector<std::string> Locks() const { return fLocks.Entries(); }
-	// "ENCRYPTED/AES" for every encryption count the engine sent, in order.
-	std::vector<std::string> EncryptionCounts() const { return fCounts.Entries(); }
 
 private:
 	EventLog fLog;
 	EventLog fShown;
 	EventLog fLocks;
-	EventLog fCounts;
+	EventLog fEnds;
 	bool fKeepRows;
 	std::vector<BMessage*> fKept;
 	mutable std::mutex fMutex;
