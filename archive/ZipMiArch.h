@@ -231,6 +231,9 @@ private:
 	// One warning for the entries an extraction left out, then none are kept.
 	void ReportLeftOut();
 	void RemoveScheduled(StrList* list, const std::string& target) const;
+	// A folder's row stands for the folder and everything in it: puts every listed entry
+	// below each pending folder among the pending names.
+	void ExpandPendingFolders();
 	void HandleExtractLine(const std::string& line);
 	void HandleExtractError(const std::string& text);
 
