@@ -15,7 +15,7 @@ int32 ZipMiArch::addFile()
 {
 	StrList addList;
 	int32 n = pendingList.CountItems();
-	BeginProgress(n, kProgressTypeAdding);
+	BeginProgress(n, kProgressTypeAdding, kOperationAdding);
 	bool yesToAll = false, noToAll = false;
 	for (int32 i = 0; i < pendingList.CountItems(); i++) {
 		const BString* path = pendingList.StringAt(i);
@@ -125,7 +125,7 @@ void ZipMiArch::HandleAddError(const std::string& text)
 int32 ZipMiArch::deleteFile()
 {
 	int32 n = pendingList.CountItems();
-	BeginProgress(n, kProgressTypeExtracting);
+	BeginProgress(n, kProgressTypeExtracting, kOperationDeleting);
 	for (int32 i = 0; i < pendingList.CountItems(); i++)
 		entryNames.Borra(*pendingList.StringAt(i));
 	DeleteDeLista();

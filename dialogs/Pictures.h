@@ -17,6 +17,8 @@
 #include "dialogs/pictures/Folder.h"
 #include "dialogs/pictures/Genfile.h"
 #include "dialogs/pictures/Mostrar.h"
+#include "dialogs/pictures/VeskZip16.h"
+#include "dialogs/pictures/VeskZip32.h"
 #include "dialogs/pictures/frame0.h"
 #include "dialogs/pictures/frame1.h"
 #include "dialogs/pictures/frame2.h"

@@ -29,7 +29,7 @@ const char* const kThreadIdField = "thread_id";
 const char* const kOpenField = "open";
 
 // From the archive handler to the application, relayed to the progress window.
-const uint32 kMsgNewProgress = FourCC("nwdl");    // "numfiles", "type"
+const uint32 kMsgNewProgress = FourCC("nwdl");    // "numfiles", "type", "operation"
 const uint32 kMsgProgressStep = FourCC("inbr");   // "nomArch": the text to show
 const uint32 kMsgStopAnimation = FourCC("stan");
 const uint32 kMsgPlayAnimation = FourCC("plan");
@@ -40,6 +40,11 @@ const char* const kTypeField = "type";
 const char* const kProgressNameField = "nomArch";
 const uint32 kProgressTypeAdding = FourCC("ADTP");
 const uint32 kProgressTypeExtracting = FourCC("EXTP");
+// What runs, beside the type (deleting shows the extracting pictures): the window's title.
+const char* const kOperationField = "operation";
+const uint32 kOperationExtracting = FourCC("OPEX");
+const uint32 kOperationAdding = FourCC("OPAD");
+const uint32 kOperationDeleting = FourCC("OPDL");
 
 // Handled by the progress window; nothing sends them.
 const uint32 kMsgHideProgressButton = FourCC("btnm");
