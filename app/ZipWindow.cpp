@@ -254,6 +254,7 @@ void ZipWindow::CargaPreferencias()
 	makeOld = settings->GetBool(kPrefMakeOld, true);
 	addDirs = settings->GetBool(kPrefAddDirs, false);
 	freshen = settings->GetBool(kPrefFreshen, false);
+	storeFullPaths = settings->GetBool(kPrefStoreFullPaths, false);
 	if (archiveHandler == nullptr)
 		return;
 	archiveHandler->setJunkPath(junkPath);
@@ -264,6 +265,7 @@ void ZipWindow::CargaPreferencias()
 	archiveHandler->SetDelFiles(delFiles);
 	archiveHandler->SetAddDirs(addDirs);
 	archiveHandler->SetFreshen(freshen);
+	archiveHandler->SetStoreFullPaths(storeFullPaths);
 }
 
 void ZipWindow::FrameResized(float, float)

@@ -99,6 +99,7 @@ private:
 	bool delFiles = false;
 	bool addDirs = false;
 	bool freshen = false;
+	bool storeFullPaths = false;
 	BBox* backgroundBox = nullptr;
 	BTN* toolbarButtons[6] = {};
 	BMenuBar* menuBar = nullptr;

@@ -3,7 +3,7 @@
 
 #include "app/ZipWindow.h"
 
-#include "app/Indexer.h"
+#include "app/ChosenFiles.h"
 #include "archive/ZipMiArch.h"
 #include "dialogs/BTN.h"
 #include "kit/interface/Alert.h"
@@ -86,22 +86,8 @@ void ZipWindow::AddFiles(BMessage* reply)
 	if (archiveHandler == nullptr)
 		return;
 	contentsList->Invalidate();
-	BList names;
-	entry_ref ref;
-	for (int32 i = 0; reply->FindRef("refs", i, &ref) == B_OK; i++) {
-		BEntry entry(&ref, false);
-		if (entry.IsDirectory()) {
-			Indexer walk(ref, &names);
-		} else {
-			BPath path;
-			std::string text = entry.GetPath(&path) == B_OK && path.Path() ? path.Path()
-				: ref.Path();
-			names.AddItem(new BString(text.c_str()));
-		}
-	}
-	archiveHandler->AddItemLista(&names);
-	for (int32 i = 0; i < names.CountItems(); i++)
-		delete static_cast<BString*>(names.ItemAt(i));
+	for (const ChosenFolder& chosen : chosen_files(*reply))
+		archiveHandler->AddItemsFrom(chosen.folder, chosen.names);
 	archiveHandler->GoAddFile();
 }
 

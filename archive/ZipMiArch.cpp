@@ -14,7 +14,6 @@
 ZipMiArch::ZipMiArch(BHandler* target, ArchiveDialogs* dialogs)
 	: target(target), fDialogs(dialogs)
 {
-	lowercaseFlag = true;
 }
 
 ZipMiArch::~ZipMiArch()
@@ -23,6 +22,7 @@ ZipMiArch::~ZipMiArch()
 	// must not free what a reader still uses.
 	WaitForThreads();
 	pendingList.LimpiaLista();
+	fPendingAdds.clear();
 	entryNames.LimpiaLista();
 }
 
@@ -65,6 +65,23 @@ void ZipMiArch::AddItemLista(BList* names)
 		BString* name = static_cast<BString*>(names->RemoveItem(int32(0)));
 		pendingList.Inserta(name);
 		delete name;
+	}
+}
+
+void ZipMiArch::AddItemsFrom(const std::string& folder, const std::vector<std::string>& names)
+{
+	std::string base = folder;
+	while (base.size() > 1 && base.back() == '/')
+		base.pop_back();
+	for (const std::string& name : names) {
+		if (name.empty())
+			continue;
+		if (base.empty())
+			fPendingAdds[""].insert(name);
+		else if (storeFullPathsFlag)
+			fPendingAdds[""].insert(base == "/" ? "/" + name : base + "/" + name);
+		else
+			fPendingAdds[base].insert(name);
 	}
 }
 
@@ -241,13 +258,12 @@ ZipMiArch::RunOutcome ZipMiArch::Run(const std::string& program, const Arguments
 }
 
 void ZipMiArch::RunAll(const std::string& program, const char* name,
-	const std::vector<Arguments>& commands, uint32 outCode, uint32 errCode,
-	const std::string& folder)
+	const std::vector<Command>& commands, uint32 outCode, uint32 errCode)
 {
 	int threshold = fZipRun ? 1 : 2;
 	bool reported = false;
-	for (const Arguments& command : commands) {
-		RunOutcome outcome = Run(program, command, outCode, errCode, folder);
+	for (const Command& command : commands) {
+		RunOutcome outcome = Run(program, command.args, outCode, errCode, command.folder);
 		if (!reported && (!outcome.started || (outcome.status >= threshold && !fRunExplained))) {
 			reported = true;
 			ReportFailure(name, outcome, outcome.status);

@@ -25,7 +25,9 @@
 // back to AddItemLista.
 
 #include <atomic>
+#include <map>
 #include <mutex>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -68,9 +70,15 @@ public:
 	int32 setOptions(bool first, bool lowercase, bool third) override;
 	void onlyUpdate(bool flag) override { onlyUpdateFlag = flag; }
 	void addPath(bool flag) override { addPathFlag = flag; }
+	// A name for the next operation: an entry name to extract or delete, or the whole path
+	// of a file to add, stored under that path.
 	void AddItemLista(const BString* name);
 	// Moves every name of the list (BString*, front first) into the pending names.
 	void AddItemLista(BList* names);
+	// Files to add that were chosen in folder, each named relative to it: stored under that
+	// name, as zip running in folder sees it (under folder/name with "Store full paths").
+	// Calls for several folders make one add.
+	void AddItemsFrom(const std::string& folder, const std::vector<std::string>& names);
 	static void LimpiaLista(BList* list);
 	static int32 LimpiaLista(BList* list, int32 count);
 	static void DameNombreSinPath(BString* path) { StrList::DameNombreSinPath(path); }
@@ -110,7 +118,12 @@ public:
 	int32 deleteFile() override;
 	// Extracts the named entries (every name of the list; the list ends empty).
 	void ExtraeDeLista(StrList* names);
-	void AgnadeDeLista(StrList* paths);
+	// A file to add: the folder zip runs in ("" for a whole path) and its name there.
+	struct AddedFile {
+		std::string folder;
+		std::string name;
+	};
+	void AgnadeDeLista(const std::vector<AddedFile>& files);
 	void DeleteDeLista();
 	void OpenFolder();
 
@@ -150,11 +163,15 @@ private:
 	// folder, when given, is where the child starts.
 	RunOutcome Run(const std::string& program, const Arguments& args, uint32 outCode,
 		uint32 errCode, const std::string& folder = "");
+	// A command line and the folder its child starts in ("" for ours).
+	struct Command {
+		Arguments args;
+		std::string folder;
+	};
 	// Runs the commands one after another; one warning for the first failed run that no
 	// text of the program explained (unzip fails from 2 on, zip from 1).
 	void RunAll(const std::string& program, const char* name,
-		const std::vector<Arguments>& commands, uint32 outCode, uint32 errCode,
-		const std::string& folder = "");
+		const std::vector<Command>& commands, uint32 outCode, uint32 errCode);
 	// After an add or a delete: close the progress, tell the window, list again.
 	void FinishChange();
 	// Shows one warning for a failed run that no text of the program has explained.
@@ -206,6 +223,8 @@ private:
 	void HandleExtractError(const std::string& text);
 
 	StrList pendingList;
+	// The files of the next add by the folder zip runs in, "" for whole paths.
+	std::map<std::string, std::set<std::string>> fPendingAdds;
 	PackedNameList entryNames;
 	BDirectory destDir;
 	BPath archivePath;

@@ -30,6 +30,7 @@ int32 ZipMiArch::openMiArch()
 {
 	entryNames.LimpiaLista();
 	pendingList.LimpiaLista();
+	fPendingAdds.clear();
 	compressedCount = storedCount = fileCount = 0;
 	archiveString = archivePath.Path() ? archivePath.Path() : "";
 	fJoiner.Reset();

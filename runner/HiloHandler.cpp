@@ -141,8 +141,11 @@ int HiloHandler::ExecControlled(char** arguments, int, long* child)
 		return -1;
 	}
 
+	// The child dies with the program, so that no unzip goes on writing after a crash.
+	child_start start;
+	start.workingDirectory = workingDirectory.empty() ? nullptr : workingDirectory.c_str();
 	thread_id spawned = spawn_child(arguments, nullptr, inPipe[0], outPipe[1], errPipe[1],
-		workingDirectory.empty() ? nullptr : workingDirectory.c_str());
+		start);
 	// Only the child may hold these ends, so the readers see end of stream once it is gone.
 	close(inPipe[0]);
 	close(outPipe[1]);

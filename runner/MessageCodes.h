@@ -91,6 +91,7 @@ const uint32 kMsgDeleteOriginals = FourCC("DLFL");
 const uint32 kMsgNoDirEntries = FourCC("ADDR");
 const uint32 kMsgUpdateAndAdd = FourCC("UPDF");
 const uint32 kMsgFreshen = FourCC("FRES");
+const uint32 kMsgStoreFullPaths = FourCC("FLPT");
 
 // Inside the question window. "CLRS" is shared with the preferences window's Cancel: each
 // window handles only its own controls' messages.

@@ -106,7 +106,7 @@ TEST(ZipMiArchExtract, ExtractAllAnnouncesTheFilesItWillShow)
 	EXPECT_EQ(log.back(), "qtdl");
 	EXPECT_EQ(TreeOf(work / "out"), (Strings{"b.txt", "dir/", "dir/a.txt", "dir/big.txt"}));
 	EXPECT_EQ(engine.handler->CommandsRun().back(), (Arguments{ZipPrograms::Get().unzip, "-o",
-		"-L", archive, "-d", work / "out/"}));
+		archive, "-d", work / "out/"}));
 }
 
 namespace {
@@ -391,6 +391,55 @@ TEST(ZipMiArchAdd, JunkedNamesAskAboutTheLaterPathAndCancelDropsAll)
 		Strings entries = EntriesOf(archive);
 		EXPECT_FALSE(std::binary_search(entries.begin(), entries.end(),
 			(work / "a/x.txt").substr(1)));
+	}
+}
+
+TEST(ZipMiArchAdd, StoresEachFileRelativeToTheFolderItWasChosenIn)
+{
+	ScratchFolder work;
+	std::string archive = SampleArchive(work);
+	WriteFile(work / "home/docs/report.txt", "r");
+	WriteFile(work / "home/docs/photos/a.jpg", "j");
+	WriteFile(work / "elsewhere/b.txt", "new b");
+	struct Case {
+		const char* title;
+		bool fullPaths;
+		bool junkDirs;
+		Strings added;      // entries beyond the sample's
+		Strings questions;
+	} cases[] = {
+		{"relative to each folder", false, false, {"photos/", "photos/a.jpg", "report.txt"},
+			{work / "elsewhere/b.txt" + " already exists in zip file. Do you want to overwrite "
+			"it? "}},
+		{"whole paths", true, false, {(work / "elsewhere/b.txt").substr(1), (work /
+			"home/docs/photos/").substr(1), (work / "home/docs/photos/a.jpg").substr(1), (work /
+			"home/docs/report.txt").substr(1)}, {}},
+		{"junked", false, true, {"a.jpg", "report.txt"},
+			{work / "elsewhere/b.txt" + " already exists in zip file. Do you want to overwrite "
+			"it? "}},
+	};
+	for (const Case& c : cases) {
+		SCOPED_TRACE(c.title);
+		ASSERT_EQ(RunProgram({"cp", SampleArchive(work), work / "t.zip"}, "/"), 0);
+		Engine engine;
+		Open(engine, work / "t.zip");
+		engine.handler->SetStoreFullPaths(c.fullPaths);
+		engine.handler->SetJunkPath(c.junkDirs);
+		engine.handler->SetAddDirs(false);
+		engine.handler->AddItemsFrom(work / "home/docs/", {"photos", "photos/a.jpg", "report.txt"});
+		engine.handler->AddItemsFrom(work / "elsewhere", {"b.txt"});
+		engine.dialogs.Answer({kAnswerNo});
+		engine.Finish(engine.handler->GoAddFile());
+		EXPECT_EQ(engine.dialogs.Questions(), c.questions);
+		Strings expected = c.added;
+		for (const char* sample : {"b.txt", "dir/", "dir/a.txt", "dir/big.txt"})
+			expected.push_back(sample);
+		std::sort(expected.begin(), expected.end());
+		EXPECT_EQ(EntriesOf(work / "t.zip"), expected);
+		// Answered No: the archive's own b.txt stays.
+		EXPECT_EQ(ReadFile(work / "t.zip").find("new b") == std::string::npos,
+			!c.questions.empty());
+		EXPECT_TRUE(engine.dialogs.Alerts().empty());
 	}
 }
 
