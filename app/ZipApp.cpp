@@ -94,7 +94,7 @@ void ZipApp::MessageReceived(BMessage* message)
 			if (progressWindow == nullptr) {
 				int32 type = message->GetInt32(kTypeField, int32(kProgressTypeExtracting));
 				int32 files = message->GetInt32(kNumFilesField, 0);
-				uint32 operation = uint32(message->GetInt32(kOperationField, 0));
+				int32 operation = message->GetInt32(kOperationField, 0);
 				progressWindow = new MiDialog("ExtDlg", files, type,
 					ProgressTitle(operation, uint32(type)).c_str());
 				progressWindow->Lock();

@@ -4,6 +4,7 @@
 #include <mutex>
 #include <vector>
 
+#include "app/StatusLine.h"
 #include "app/ZipApp.h"
 #include "archive/ZipMiArch.h"
 #include "dialogs/BTN.h"
@@ -162,6 +163,9 @@ ZipWindow::ZipWindow()
 	// The list reaches up under the toolbar, whose buttons must stay on top of it.
 	backgroundBox->AddChild(contentsList, toolbarBox);
 	statusBox->AddChild(statusText);
+	// The box reaches past the window's right edge; the detail ends inside it.
+	statusLine = new StatusLine(statusText, backgroundBox->Bounds().right - 8);
+	statusBox->AddChild(statusLine);
 	backgroundBox->AddChild(statusBox);
 
 	settings = new Preference(kSettingsId);

@@ -180,7 +180,7 @@ private:
 	void PostToApp(BMessage* message);
 	void PostToApp(uint32 command);
 	void SendToTarget(BMessage* message);
-	void BeginProgress(int32 count, uint32 type, uint32 operation);
+	void BeginProgress(int32 count, uint32 type, int32 operation);
 	// Whether the progress window opened within its time.
 	bool WaitForProgressWindow();
 	// Keeps a question the program asked, to tell the user after the run.
@@ -198,8 +198,12 @@ private:
 	static void FillRow(BMessage* row, const ListingEntry& entry);
 	// Sends the row of the entry of that name.
 	void SendRow(BMessage* row, std::string_view name);
-	// Sends the rows held back and builds the names list.
-	void FinishListing();
+	// Sends the rows held back and builds the names list; returns how many rows were sent.
+	int64 FinishListing();
+	// "lsdn": the listing has ended, with its totals.
+	void TellListingDone(int64 rows);
+	// "opdn": the operation has ended; an extraction names its destination.
+	void TellOutcome(int32 operation, int64 entries, bool stopped = false);
 	// The stored names of the listed entries, in listing order, from zipnote; empty when
 	// they cannot be had.
 	std::vector<std::string> StoredNames();
@@ -219,6 +223,9 @@ private:
 	// One warning for the entries an extraction left out, then none are kept.
 	void ReportLeftOut();
 	void RemoveScheduled(StrList* list, const std::string& target) const;
+	// A folder's row stands for the folder and everything in it: puts every listed entry
+	// below each pending folder among the pending names.
+	void ExpandPendingFolders();
 	void HandleExtractLine(const std::string& line);
 	void HandleExtractError(const std::string& text);
 
@@ -264,6 +271,19 @@ private:
 	BMessage fRow;
 	std::vector<BMessage> fHeld;
 	std::string fNotes;
+	// The sums and largest of the lengths and sizes listed, and the rows of the last listing.
+	struct Totals {
+		uint64 bytes = 0;
+		uint64 packed = 0;
+		uint64 largest = 0;
+		uint64 largestPacked = 0;
+	};
+	Totals fTotals;
+	int64 fListedRows = 0;
+	// Of the current operation: files written or added as the program reported them (its
+	// reader threads count), and whether an alert told of a failure.
+	std::atomic<int64> fStepsDone{0};
+	std::atomic<bool> fFailed{false};
 	// Every entry unzip announced was read and shown.
 	bool fListingComplete = false;
 	ZipPrograms fPrograms;

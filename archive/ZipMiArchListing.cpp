@@ -39,6 +39,8 @@ int32 ZipMiArch::openMiArch()
 	fListedNames.clear();
 	fHeld.clear();
 	fListingComplete = false;
+	fTotals = Totals();
+	int64 rows = 0;
 	const ZipPrograms& programs = Programs();
 	if (!ProgramMissing(programs.unzip, "unzip", "VESKZIP_UNZIP")) {
 		fZipRun = false;
@@ -50,10 +52,24 @@ int32 ZipMiArch::openMiArch()
 		// 1 is a warning (an empty archive, say); the not-a-zip text has its own alert.
 		if (!outcome.started || (outcome.status >= 2 && !fRunExplained))
 			ReportFailure("unzip", outcome, outcome.status);
-		FinishListing();
+		rows = FinishListing();
 	}
 	PostToApp(kMsgCloseProgress);
+	TellListingDone(rows);
 	return 1;
+}
+
+void ZipMiArch::TellListingDone(int64 rows)
+{
+	fListedRows = rows;
+	auto clamped = [](uint64 value) { return int64(std::min<uint64>(value, INT64_MAX)); };
+	BMessage done(kMsgListingDone);
+	done.AddInt64(kEntriesField, rows);
+	done.AddInt64(kBytesField, clamped(fTotals.bytes));
+	done.AddInt64(kPackedField, clamped(fTotals.packed));
+	done.AddInt64(kLargestField, clamped(fTotals.largest));
+	done.AddInt64(kLargestPackedField, clamped(fTotals.largestPacked));
+	SendToTarget(&done);
 }
 
 void ZipMiArch::HandleListLine(std::string_view piece)
@@ -72,8 +88,13 @@ void ZipMiArch::HandleListLine(std::string_view piece)
 		fileCount++;
 	std::string_view name = entry->Name();
 	bool held = MayHideStoredCharacters(name);
-	fListed.push_back({fListedNames.size(), uint32(name.size()), held,
-		SizeOf(entry->fields[ListingEntry::kLength])});
+	uint64 length = SizeOf(entry->fields[ListingEntry::kLength]);
+	uint64 packed = SizeOf(entry->fields[ListingEntry::kSize]);
+	fTotals.bytes = length > UINT64_MAX - fTotals.bytes ? UINT64_MAX : fTotals.bytes + length;
+	fTotals.packed = packed > UINT64_MAX - fTotals.packed ? UINT64_MAX : fTotals.packed + packed;
+	fTotals.largest = std::max(fTotals.largest, length);
+	fTotals.largestPacked = std::max(fTotals.largestPacked, packed);
+	fListed.push_back({fListedNames.size(), uint32(name.size()), held, length});
 	fListedNames.append(name);
 	FillRow(&fRow, *entry);
 	// A name unzip may have shown in another form waits for its stored form.
@@ -109,7 +130,7 @@ void ZipMiArch::SendRow(BMessage* row, std::string_view name)
 	SendToTarget(row);
 }
 
-void ZipMiArch::FinishListing()
+int64 ZipMiArch::FinishListing()
 {
 	if (!fHeld.empty()) {
 		std::vector<std::string> stored = StoredNames();
@@ -163,6 +184,7 @@ void ZipMiArch::FinishListing()
 	fListed.shrink_to_fit();
 	fListedNames.clear();
 	fListedNames.shrink_to_fit();
+	return rows;
 }
 
 std::vector<std::string> ZipMiArch::StoredNames()

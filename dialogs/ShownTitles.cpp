@@ -2,17 +2,17 @@
 
 #include "runner/MessageCodes.h"
 
-std::string ProgressTitle(uint32 operation, uint32 type)
+std::string ProgressTitle(int32 operation, uint32 type)
 {
 	const char* doing;
 	switch (operation) {
-		case kOperationExtracting:
+		case kOperationExtract:
 			doing = "Extracting";
 			break;
-		case kOperationAdding:
+		case kOperationAdd:
 			doing = "Adding";
 			break;
-		case kOperationDeleting:
+		case kOperationDelete:
 			doing = "Deleting";
 			break;
 		default:

@@ -12,4 +12,4 @@ inline constexpr const char* kAboutTitle = "About VeskZip";
 
 // The progress window's, by the operation of "nwdl" ("Extracting – VeskZip", "Adding – ...",
 // "Deleting – ..."); without one, by the type of its pictures.
-std::string ProgressTitle(uint32 operation, uint32 type);
+std::string ProgressTitle(int32 operation, uint32 type);

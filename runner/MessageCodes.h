@@ -27,6 +27,26 @@ const uint32 kMsgArchiveChanged = FourCC("uPdT"); // before the archive is liste
 const uint32 kMsgAbortOperation = FourCC("aniq"); // "thread_id" x2, "open" when listing
 const char* const kThreadIdField = "thread_id";
 const char* const kOpenField = "open";
+// After every listing, once its last row was sent: "entries" (int64, the rows sent), "bytes"
+// and "packed" (int64, the sums of their lengths and sizes), "largest" and "largest_packed"
+// (int64, the largest of each).
+const uint32 kMsgListingDone = FourCC("lsdn");
+const char* const kEntriesField = "entries";
+const char* const kBytesField = "bytes";
+const char* const kPackedField = "packed";
+const char* const kLargestField = "largest";
+const char* const kLargestPackedField = "largest_packed";
+// At the end of an extraction, an add or a delete (after its new listing): "operation"
+// (int32, kOperation...), "outcome" (int32, kOutcome...), "entries" (int64: files written,
+// entries added or removed) and, for an extraction, "folder" (string, the destination).
+// An operation the window ended or abandoned ("aniq") sends none.
+const uint32 kMsgOperationDone = FourCC("opdn");
+const char* const kOperationField = "operation";
+const char* const kOutcomeField = "outcome";
+const char* const kFolderField = "folder";
+enum : int32 { kOperationExtract = 1, kOperationAdd = 2, kOperationDelete = 3 };
+// Failed: a failure was told in an alert. Stopped: the user stopped it (a question's Cancel).
+enum : int32 { kOutcomeDone = 0, kOutcomeFailed = 1, kOutcomeStopped = 2 };
 
 // From the archive handler to the application, relayed to the progress window.
 const uint32 kMsgNewProgress = FourCC("nwdl");    // "numfiles", "type", "operation"
@@ -40,11 +60,8 @@ const char* const kTypeField = "type";
 const char* const kProgressNameField = "nomArch";
 const uint32 kProgressTypeAdding = FourCC("ADTP");
 const uint32 kProgressTypeExtracting = FourCC("EXTP");
-// What runs, beside the type (deleting shows the extracting pictures): the window's title.
-const char* const kOperationField = "operation";
-const uint32 kOperationExtracting = FourCC("OPEX");
-const uint32 kOperationAdding = FourCC("OPAD");
-const uint32 kOperationDeleting = FourCC("OPDL");
+// "nwdl" names what runs in "operation" (kOperation...) beside the type, since deleting shows
+// the extracting pictures: the progress window's title.
 
 // Handled by the progress window; nothing sends them.
 const uint32 kMsgHideProgressButton = FourCC("btnm");

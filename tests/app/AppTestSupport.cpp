@@ -218,6 +218,11 @@ std::string AppTest::Status() const
 	return desktop.Inspect(desktop.FindView(Window(), "Text Bar")).label;
 }
 
+std::string AppTest::Detail() const
+{
+	return desktop.Inspect(desktop.FindView(Window(), "Status Detail")).label;
+}
+
 std::vector<std::string> AppTest::Commands() const
 {
 	std::vector<std::string> lines;

@@ -67,7 +67,7 @@ TEST_F(ShownTitles, EveryWindowShowsTheProgramsNameAndStandsAboveTheMainWindow)
 	BMessage deleting(kMsgNewProgress);
 	deleting.AddInt32(kNumFilesField, 1);
 	deleting.AddInt32(kTypeField, int32(kProgressTypeExtracting));
-	deleting.AddInt32(kOperationField, int32(kOperationDeleting));
+	deleting.AddInt32(kOperationField, int32(kOperationDelete));
 	app->PostMessage(&deleting);
 	ExpectShown("ExtDlg", "Deleting \u2013 VeskZip");
 	app->PostMessage(kMsgCloseProgress);

@@ -93,7 +93,7 @@ std::vector<ScriptedDialogs::Alerted> ScriptedDialogs::Alerts() const
 	return fAlerts;
 }
 
-std::vector<uint32> AppStandIn::Operations() const
+std::vector<int32> AppStandIn::Operations() const
 {
 	std::lock_guard lock(fMutex);
 	return fOperations;
@@ -107,7 +107,7 @@ void AppStandIn::MessageReceived(BMessage* message)
 			entry = "nwdl:" + std::to_string(message->GetInt32(kNumFilesField, -1));
 			{
 				std::lock_guard lock(fMutex);
-				fOperations.push_back(uint32(message->GetInt32(kOperationField, 0)));
+				fOperations.push_back(message->GetInt32(kOperationField, 0));
 			}
 			if (fProgress == nullptr && !fIgnoreProgress) {
 				fProgress = new BLooper("w>ExtDlg");
@@ -161,6 +161,23 @@ void WindowStandIn::MessageReceived(BMessage* message)
 		case kMsgArchiveChanged:
 			entry = "uPdT";
 			break;
+		case kMsgListingDone: {
+			std::string end = "lsdn";
+			for (const char* field : {kEntriesField, kBytesField, kPackedField, kLargestField,
+					kLargestPackedField})
+				end += " " + std::to_string(message->GetInt64(field, -1));
+			fEnds.Add(end);
+			return;
+		}
+		case kMsgOperationDone: {
+			std::string end = "opdn " + std::to_string(message->GetInt32(kOperationField, -1))
+				+ " " + std::to_string(message->GetInt32(kOutcomeField, -1)) + " "
+				+ std::to_string(message->GetInt64(kEntriesField, -1));
+			if (const char* folder = message->GetString(kFolderField))
+				end += std::string(" ") + folder;
+			fEnds.Add(end);
+			return;
+		}
 		case kMsgAbortOperation: {
 			// As the main window does: end the child, then the operation; close the progress.
 			int32 operation = -1, child = -1;
