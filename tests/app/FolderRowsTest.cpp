@@ -66,6 +66,7 @@ TEST_F(FolderRows, DeletingFolderRowsSaysHowMuchGoesAndRemovesExactlyTheirSubtre
 	EXPECT_EQ(EntriesOf(archive).size(), 1214u);
 	Pick({"Edit", "Delete..."}, false);
 	AnswerAlert(desktop, "alert", 1);
+	EXPECT_TRUE(WaitForOperation());
 	Strings left = {"many/"};
 	for (int i = 0; i < 1204; i++)
 		left.push_back("many/f" + std::to_string(i));
