@@ -183,7 +183,7 @@ private:
 	void PostToApp(BMessage* message);
 	void PostToApp(uint32 command);
 	void SendToTarget(BMessage* message);
-	void BeginProgress(int32 count, uint32 type);
+	void BeginProgress(int32 count, uint32 type, int32 operation);
 	// Whether the progress window opened within its time.
 	bool WaitForProgressWindow();
 	// Keeps a question the program asked, to tell the user after the run.

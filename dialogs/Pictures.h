@@ -19,6 +19,8 @@
 #include "dialogs/pictures/Locked.h"
 #include "dialogs/pictures/LockedAes.h"
 #include "dialogs/pictures/Mostrar.h"
+#include "dialogs/pictures/VeskZip16.h"
+#include "dialogs/pictures/VeskZip32.h"
 #include "dialogs/pictures/frame0.h"
 #include "dialogs/pictures/frame1.h"
 #include "dialogs/pictures/frame2.h"

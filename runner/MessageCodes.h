@@ -60,7 +60,7 @@ enum : int32 { kOperationExtract = 1, kOperationAdd = 2, kOperationDelete = 3 };
 enum : int32 { kOutcomeDone = 0, kOutcomeFailed = 1, kOutcomeStopped = 2 };
 
 // From the archive handler to the application, relayed to the progress window.
-const uint32 kMsgNewProgress = FourCC("nwdl");    // "numfiles", "type"
+const uint32 kMsgNewProgress = FourCC("nwdl");    // "numfiles", "type", "operation"
 const uint32 kMsgProgressStep = FourCC("inbr");   // "nomArch": the text to show
 const uint32 kMsgStopAnimation = FourCC("stan");
 const uint32 kMsgPlayAnimation = FourCC("plan");
@@ -71,6 +71,8 @@ const char* const kTypeField = "type";
 const char* const kProgressNameField = "nomArch";
 const uint32 kProgressTypeAdding = FourCC("ADTP");
 const uint32 kProgressTypeExtracting = FourCC("EXTP");
+// "nwdl" names what runs in "operation" (kOperation...) beside the type, since deleting shows
+// the extracting pictures: the progress window's title.
 
 // Handled by the progress window; nothing sends them.
 const uint32 kMsgHideProgressButton = FourCC("btnm");

@@ -93,12 +93,22 @@ std::vector<ScriptedDialogs::Alerted> ScriptedDialogs::Alerts() const
 	return fAlerts;
 }
 
+std::vector<int32> AppStandIn::Operations() const
+{
+	std::lock_guard lock(fMutex);
+	return fOperations;
+}
+
 void AppStandIn::MessageReceived(BMessage* message)
 {
 	std::string entry;
 	switch (message->what) {
 		case kMsgNewProgress:
 			entry = "nwdl:" + std::to_string(message->GetInt32(kNumFilesField, -1));
+			{
+				std::lock_guard lock(fMutex);
+				fOperations.push_back(message->GetInt32(kOperationField, 0));
+			}
 			if (fProgress == nullptr && !fIgnoreProgress) {
 				fProgress = new BLooper("w>ExtDlg");
 				fProgress->Run();

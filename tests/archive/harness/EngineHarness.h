@@ -68,12 +68,16 @@ public:
 	void MessageReceived(BMessage* message) override;
 	// "nwdl:N", "inbr:TEXT", "stan", "plan", "qtdl", in order.
 	std::vector<std::string> Log() const { return fLog.Entries(); }
+	// The "operation" of each "nwdl", in order.
+	std::vector<int32> Operations() const;
 	// Opens no progress window on "nwdl", as an application that does not answer.
 	void IgnoreProgress(bool ignore) { fIgnoreProgress = ignore; }
 	std::atomic<int> steps{0};
 
 private:
 	EventLog fLog;
+	mutable std::mutex fMutex;
+	std::vector<int32> fOperations;
 	BLooper* fProgress = nullptr;
 	std::atomic<bool> fIgnoreProgress{false};
 };
