@@ -35,7 +35,7 @@ int32 ZipMiArch::addFile()
 	for (const auto& [folder, names] : pending)
 		n += int32(names.size());
 	std::vector<AddedFile> addList;
-	BeginProgress(n, kProgressTypeAdding);
+	BeginProgress(n, kProgressTypeAdding, kOperationAdd);
 	bool yesToAll = false, noToAll = false;
 	for (const auto& [folder, names] : pending) {
 		for (const std::string& name : names) {
@@ -164,7 +164,7 @@ int32 ZipMiArch::deleteFile()
 		ExpandPendingFolders();
 	int32 n = pendingList.CountItems();
 	int64 before = fListedRows;
-	BeginProgress(n, kProgressTypeExtracting);
+	BeginProgress(n, kProgressTypeExtracting, kOperationDelete);
 	for (int32 i = 0; i < pendingList.CountItems(); i++)
 		entryNames.Borra(*pendingList.StringAt(i));
 	DeleteDeLista();

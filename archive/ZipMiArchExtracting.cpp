@@ -18,7 +18,7 @@
 int32 ZipMiArch::extractTo()
 {
 	// Only files print a progress line; directories are "creating:" lines.
-	BeginProgress(fileCount, kProgressTypeExtracting);
+	BeginProgress(fileCount, kProgressTypeExtracting, kOperationExtract);
 	std::vector<std::string> all = entryNames.Names();
 	ExtractEntries(all, {false, lowercaseFlag});
 	PostToApp(kMsgCloseProgress);
@@ -333,7 +333,7 @@ int32 ZipMiArch::unarchFile()
 	for (int32 i = 0; i < pendingList.CountItems(); i++)
 		if (!pendingList.StringAt(i)->EndsWith("/"))
 			files++;
-	BeginProgress(files, kProgressTypeExtracting);
+	BeginProgress(files, kProgressTypeExtracting, kOperationExtract);
 	StrList extractList, scheduled;
 	bool yesToAll = false, noToAll = false;
 	std::string dest = DestinationPath();

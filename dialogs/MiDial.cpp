@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "dialogs/MiDialView.h"
+#include "dialogs/ShownTitles.h"
 #include "kit/interface/Button.h"
 #include "kit/interface/CheckBox.h"
 #include "kit/interface/TextView.h"
@@ -46,6 +47,7 @@ MiDial::MiDial(const char* text, BRect over)
 	: BWindow(BRect(50, 50, 385, 130), "VeskAlert", B_MODAL_WINDOW_LOOK, B_MODAL_APP_WINDOW_FEEL,
 		B_NOT_RESIZABLE | B_ASYNCHRONOUS_CONTROLS)
 {
+	SetShownTitle(kProgramTitle);
 	yesButton = MakeButton("_pri_", "Yes", kMsgQuestionYes);
 	noButton = MakeButton("_sec_", "No", kMsgQuestionNo);
 	cancelButton = MakeButton("_ter_", "Cancel", kMsgQuestionCancel);

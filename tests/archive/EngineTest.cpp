@@ -504,6 +504,27 @@ TEST(ZipMiArchDelete, DeletesExactlyTheHostileNamesAndListsAgain)
 	EXPECT_TRUE(engine.dialogs.Alerts().empty());
 }
 
+TEST(ZipMiArchProgress, EachOperationTellsTheProgressWindowWhatRuns)
+{
+	// Deleting shows the extracting pictures: only the operation tells it apart.
+	ScratchFolder work;
+	std::string archive = SampleArchive(work);
+	WriteFile(work / "new/c.txt", "c");
+	Engine engine;
+	Open(engine, archive);
+	engine.handler->SetDirectorio((work / "out").c_str());
+	engine.Finish(engine.handler->GoExtractTo());
+	Pend(engine, {"b.txt"});
+	engine.dialogs.Answer({kAnswerYes});
+	engine.Finish(engine.handler->GoUnarchFile());
+	Pend(engine, {work / "new/c.txt"});
+	engine.Finish(engine.handler->GoAddFile());
+	Pend(engine, {"b.txt"});
+	engine.Finish(engine.handler->GoDeleteFile());
+	EXPECT_EQ(engine.app->Operations(), (std::vector<int32>{kOperationExtract,
+		kOperationExtract, kOperationAdd, kOperationDelete}));
+}
+
 TEST(ZipMiArchFailures, AFailedRunWarnsWithTheProgramsOwnWords)
 {
 	ScratchFolder work;
