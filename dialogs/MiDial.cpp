@@ -34,6 +34,7 @@ MiDial::MiDial(const char* text)
 	view->AddChild(noButton);
 	view->AddChild(cancelButton);
 	SetDefaultButton(yesButton);
+	SetEscapeMessage(new BMessage(kMsgQuestionCancel));
 	applyAllBox = new BCheckBox(BRect(0, 0, 80, 15), "_cuar_", "Apply to all",
 		new BMessage(kMsgApplyToAll), B_FOLLOW_LEFT | B_FOLLOW_TOP, B_WILL_DRAW | B_NAVIGABLE);
 	applyAllBox->MoveTo(100, 52);
