@@ -325,11 +325,12 @@ void ZipMiArch::SendToTarget(BMessage* message)
 	fTarget.SendMessage(message, fTarget);
 }
 
-void ZipMiArch::BeginProgress(int32 count, uint32 type)
+void ZipMiArch::BeginProgress(int32 count, uint32 type, int32 operation)
 {
 	BMessage message(kMsgNewProgress);
 	message.AddInt32(kNumFilesField, count);
 	message.AddInt32(kTypeField, int32(type));
+	message.AddInt32(kOperationField, operation);
 	if (fApplication.SendMessage(&message) != B_OK || !WaitForProgressWindow())
 		Dialogs()->Alert(ArchiveDialogs::kWarningAlert, "The progress window did not open; "
 			"the operation goes on without it.");
@@ -444,6 +445,12 @@ void ZipMiArch::MessageReceived(BMessage* message)
 	switch (message->what) {
 		case kMsgNotesOutput:
 			fNotes += line;
+			break;
+		case kMsgLocksOutput:
+			HandleLocksLine(line);
+			break;
+		case kMsgLocksError:
+			fErrorLines.AddErrorSoFar(line);
 			break;
 		case kMsgNotesError:
 			fErrorLines.AddErrorSoFar(line);

@@ -143,6 +143,9 @@ public:
 	int32 CompressedCount() const { return compressedCount; }
 	int32 StoredCount() const { return storedCount; }
 	int32 FileCount() const { return fileCount; }
+	// Of the last listing, sorted: encrypted entries unzip reads with a password, and AES ones.
+	const std::vector<std::string>& LockedNames() const { return fLockedNames; }
+	const std::vector<std::string>& AesNames() const { return fAesNames; }
 	bool AlertShown() const { return alertShown; }
 	thread_id OperationThread() const { return opThread; }
 	const std::string& ArchiveString() const { return archiveString; }
@@ -180,7 +183,7 @@ private:
 	void PostToApp(BMessage* message);
 	void PostToApp(uint32 command);
 	void SendToTarget(BMessage* message);
-	void BeginProgress(int32 count, uint32 type);
+	void BeginProgress(int32 count, uint32 type, int32 operation);
 	// Whether the progress window opened within its time.
 	bool WaitForProgressWindow();
 	// Keeps a question the program asked, to tell the user after the run.
@@ -195,7 +198,12 @@ private:
 	void HandleListLine(std::string_view piece);
 	// Fills row with the "inls" fields of an entry, straight from the parts of its line, which
 	// a std::string holds (so that a name at its end is terminated there).
-	static void FillRow(BMessage* row, const ListingEntry& entry);
+	static void FillRow(BMessage* row, const ListingEntry& entry, int32 lock);
+	// Which entries are encrypted, from zipinfo, for an archive whose flags say some may be.
+	void ReadLocks();
+	void HandleLocksLine(std::string_view piece);
+	// The lock of the listing's next entry (kLock... or 0).
+	int32 LockOf(const ListingEntry& entry);
 	// Sends the row of the entry of that name.
 	void SendRow(BMessage* row, std::string_view name);
 	// Sends the rows held back and builds the names list; returns how many rows were sent.
@@ -223,6 +231,9 @@ private:
 	// One warning for the entries an extraction left out, then none are kept.
 	void ReportLeftOut();
 	void RemoveScheduled(StrList* list, const std::string& target) const;
+	// A folder's row stands for the folder and everything in it: puts every listed entry
+	// below each pending folder among the pending names.
+	void ExpandPendingFolders();
 	void HandleExtractLine(const std::string& line);
 	void HandleExtractError(const std::string& text);
 
@@ -260,10 +271,21 @@ private:
 		size_t offset;
 		uint32 length;
 		bool held;  // the row waits for its stored name
+		uint8 lock;  // kLockTraditional, kLockAes or 0
 		uint64 size;
 	};
 	std::vector<Listed> fListed;
 	std::string fListedNames;
+	// zipinfo's entries, in listing order: whether each is encrypted, and its shown name.
+	LineJoiner fLocksJoiner;
+	std::vector<bool> fZipinfoLocked;
+	std::vector<uint32> fZipinfoEnds;
+	std::string fZipinfoNames;
+	bool fZipinfoAgrees = true;
+	// The stored names of the encrypted entries that unzip can read, and of those it cannot
+	// (AES), sorted; of the last listing.
+	std::vector<std::string> fLockedNames;
+	std::vector<std::string> fAesNames;
 	// Filled for every entry and sent as a copy, which is of exactly the size it needs.
 	BMessage fRow;
 	std::vector<BMessage> fHeld;

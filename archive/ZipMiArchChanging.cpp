@@ -35,7 +35,7 @@ int32 ZipMiArch::addFile()
 	for (const auto& [folder, names] : pending)
 		n += int32(names.size());
 	std::vector<AddedFile> addList;
-	BeginProgress(n, kProgressTypeAdding);
+	BeginProgress(n, kProgressTypeAdding, kOperationAdd);
 	bool yesToAll = false, noToAll = false;
 	for (const auto& [folder, names] : pending) {
 		for (const std::string& name : names) {
@@ -159,9 +159,12 @@ void ZipMiArch::HandleAddError(const std::string& text)
 
 int32 ZipMiArch::deleteFile()
 {
+	// Unshown entries must not go with a folder's pattern: its shown entries go by name.
+	if (!fListingComplete)
+		ExpandPendingFolders();
 	int32 n = pendingList.CountItems();
 	int64 before = fListedRows;
-	BeginProgress(n, kProgressTypeExtracting);
+	BeginProgress(n, kProgressTypeExtracting, kOperationDelete);
 	for (int32 i = 0; i < pendingList.CountItems(); i++)
 		entryNames.Borra(*pendingList.StringAt(i));
 	DeleteDeLista();
@@ -195,10 +198,17 @@ void ZipMiArch::DeleteDeLista()
 	if (ProgramMissing(programs.zip, "zip", "VESKZIP_ZIP"))
 		return;
 	std::vector<std::string> patterns;
+	std::string wholeFolder;  // the last folder that goes with all in it, "" for none
 	for (int32 i = 0; i < pendingList.CountItems(); i++) {
-		for (std::string& pattern : ZipDeletePatterns(pendingList.StringAt(i)->String(),
-				[this](const std::string& name) { return entryNames.HasItem(name); }))
-			patterns.push_back(std::move(pattern));
+		std::string name = pendingList.StringAt(i)->String();
+		// The names below a folder come right after it: its pattern takes them too.
+		if (!wholeFolder.empty() && name.compare(0, wholeFolder.size(), wholeFolder) == 0)
+			continue;
+		bool whole = fListingComplete && name.back() == '/';
+		wholeFolder = whole ? name : "";
+		for (std::string& pattern : ZipDeletePatterns(name,
+				[this](const std::string& entry) { return entryNames.HasItem(entry); }))
+			patterns.push_back(whole ? pattern + "*" : std::move(pattern));
 	}
 	// No name, nothing to delete: zip would only fail with "Nothing to do!".
 	if (patterns.empty())

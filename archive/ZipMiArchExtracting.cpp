@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
+#include <unordered_set>
 
 #include "archive/DestinationGuard.h"
 #include "archive/EntryNames.h"
@@ -17,7 +18,7 @@
 int32 ZipMiArch::extractTo()
 {
 	// Only files print a progress line; directories are "creating:" lines.
-	BeginProgress(fileCount, kProgressTypeExtracting);
+	BeginProgress(fileCount, kProgressTypeExtracting, kOperationExtract);
 	std::vector<std::string> all = entryNames.Names();
 	ExtractEntries(all, {false, lowercaseFlag});
 	PostToApp(kMsgCloseProgress);
@@ -290,13 +291,50 @@ bool ExistsIn(const std::string& folder, const std::vector<std::string>& paths)
 
 }
 
+void ZipMiArch::ExpandPendingFolders()
+{
+	std::unordered_set<std::string_view> folders;
+	std::vector<std::string> names;
+	for (int32 i = 0; i < pendingList.CountItems(); i++) {
+		names.push_back(pendingList.StringAt(i)->String());
+		if (names.back().back() == '/')
+			folders.insert(pendingList.StringAt(i)->String());
+	}
+	if (folders.empty())
+		return;
+	// One pass over the entries, each looked for by its folders, from the outermost.
+	std::vector<std::string> below;
+	entryNames.ForEach([&](std::string_view name, uint64) {
+		for (size_t slash = name.find('/'); slash != std::string_view::npos
+				&& slash + 1 < name.size(); slash = name.find('/', slash + 1)) {
+			if (folders.count(name.substr(0, slash + 1))) {
+				below.emplace_back(name);
+				break;
+			}
+		}
+	});
+	if (below.empty())
+		return;
+	std::vector<std::string> all;
+	all.reserve(names.size() + below.size());
+	std::merge(names.begin(), names.end(), below.begin(), below.end(), std::back_inserter(all));
+	all.erase(std::unique(all.begin(), all.end()), all.end());
+	pendingList.LimpiaLista();
+	// In order: each goes to the end at once.
+	for (const std::string& name : all) {
+		BString item(name.c_str());
+		pendingList.Inserta(&item);
+	}
+}
+
 int32 ZipMiArch::unarchFile()
 {
+	ExpandPendingFolders();
 	int32 files = 0;
 	for (int32 i = 0; i < pendingList.CountItems(); i++)
 		if (!pendingList.StringAt(i)->EndsWith("/"))
 			files++;
-	BeginProgress(files, kProgressTypeExtracting);
+	BeginProgress(files, kProgressTypeExtracting, kOperationExtract);
 	StrList extractList, scheduled;
 	bool yesToAll = false, noToAll = false;
 	std::string dest = DestinationPath();

@@ -1,6 +1,7 @@
 #include "dialogs/MiDial.h"
 
 #include "dialogs/MiDialView.h"
+#include "dialogs/ShownTitles.h"
 #include "kit/interface/Button.h"
 #include "kit/interface/CheckBox.h"
 #include "kit/kernel/OS.h"
@@ -25,6 +26,7 @@ MiDial::MiDial(const char* text)
 	: BWindow(BRect(50, 50, 385, 130), "VeskAlert", B_MODAL_WINDOW_LOOK, B_MODAL_APP_WINDOW_FEEL,
 		B_NOT_RESIZABLE | B_ASYNCHRONOUS_CONTROLS)
 {
+	SetShownTitle(kProgramTitle);
 	view = new MiDialView(Bounds(), text);
 	AddChild(view);
 	yesButton = MakeButton("_pri_", "Yes", kMsgQuestionYes, 257, 50);

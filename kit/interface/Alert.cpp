@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "kit/interface/Button.h"
+#include "kit/interface/DesktopIdentity.h"
 #include "kit/interface/Invoker.h"
 #include "kit/interface/TextView.h"
 #include "kit/kernel/KillableWait.h"
@@ -131,6 +132,10 @@ BAlert::BAlert(const char* title, const char* text, const char* button0, const c
 	  fType(type),
 	  fResult(std::make_shared<kit::AlertResult>())
 {
+	// Its title names it; the desktop shows the program's name, as for every dialog.
+	const std::string& program = kit::desktop_identity().title;
+	if (!program.empty())
+		SetShownTitle(program.c_str());
 	const char* labels[3] = {button0, button1, button2};
 	Build(text, labels, width, spacing);
 	// Go() may come from another thread than the one that made the alert, so the alert does

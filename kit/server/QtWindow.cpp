@@ -5,6 +5,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QWheelEvent>
+#include <QWindow>
 #include <algorithm>
 #include <cmath>
 
@@ -73,6 +74,7 @@ void QtWindow::SetDescription(const WindowDescription& description)
 	bool first = fKitSize.isEmpty();
 	bool flagsChanged = first || description.look != fDescription.look
 		|| description.feel != fDescription.feel || description.flags != fDescription.flags;
+	bool ownerChanged = first || description.transientFor != fDescription.transientFor;
 	fDescription = description;
 	fApplying = true;
 	if (flagsChanged) {
@@ -86,8 +88,25 @@ void QtWindow::SetDescription(const WindowDescription& description)
 			show();
 	}
 	setWindowTitle(to_qstring(description.title));
+	// New flags give the widget a new native window, which has no owner yet.
+	if (flagsChanged || ownerChanged)
+		ApplyOwner();
 	ApplyGeometry();
 	fApplying = false;
+}
+
+void QtWindow::ApplyOwner()
+{
+	QtWindow* owner = fServer->WindowFor(fDescription.transientFor);
+	if (owner == this)
+		owner = nullptr;
+	if (owner == nullptr && windowHandle() == nullptr)
+		return;
+	// Both need their native windows for the desktop to know one stands above the other.
+	winId();
+	if (owner != nullptr)
+		owner->winId();
+	windowHandle()->setTransientParent(owner != nullptr ? owner->windowHandle() : nullptr);
 }
 
 void QtWindow::ApplyGeometry()

@@ -62,6 +62,8 @@ private:
 	void PostKey(uint32 what, QKeyEvent* event);
 	void Post(BMessage message);
 	void ApplyGeometry();
+	// Stands above the window the description names, or none.
+	void ApplyOwner();
 
 	QtServer* fServer;
 	int32 fToken;

@@ -163,6 +163,8 @@ WindowInfo Desktop::Inspect(BWindow* window) const
 		return info;
 	info.exists = true;
 	info.title = window->Title();
+	info.shownTitle = window->ShownTitle();
+	info.transientFor = window->TransientFor();
 	info.frame = window->Frame();
 	info.look = window->Look();
 	info.feel = window->Feel();

@@ -32,6 +32,8 @@ struct ViewInfo {
 struct WindowInfo {
 	bool exists = false;
 	std::string title;
+	std::string shownTitle;  // what the desktop shows
+	int32 transientFor = -1; // the token of the window it stands above
 	BRect frame;
 	window_look look = B_TITLED_WINDOW_LOOK;
 	window_feel feel = B_NORMAL_WINDOW_FEEL;

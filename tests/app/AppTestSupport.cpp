@@ -18,6 +18,8 @@ void AppTest::SetUp()
 {
 	static KitArchiveDialogs dialogs;
 	SetDefaultArchiveDialogs(&dialogs);
+	// As main() does: the alerts are shown under the program's name.
+	ZipApp::PresentToDesktop();
 }
 
 void AppTest::TearDown()

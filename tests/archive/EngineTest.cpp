@@ -135,8 +135,9 @@ TEST(ZipMiArchExtract, AsksBeforeReplacingAndKeepsStickyAnswers)
 		{"no skips with a progress line", {"dir/a.txt", "b.txt"}, {"dir/a.txt"}, false,
 			{kAnswerNo}, {"The file dir/a.txt" + exists}, {"b.txt"},
 			{"stan", "plan", "inbr:dir/a.txt"}, true},
-		{"directory question", {"dir/"}, {"dir/a.txt"}, false, {kAnswerNo},
-			{"The directory dir/" + exists}, {}, {"stan", "plan"}, false},
+		{"a folder and what is in it", {"dir/"}, {"dir/a.txt"}, false, {kAnswerNo, kAnswerNo},
+			{"The directory dir/" + exists, "The file dir/a.txt" + exists}, {"dir/big.txt"},
+			{"stan", "plan", "stan", "plan", "inbr:dir/a.txt"}, true},
 		{"yes to all asks once", {"b.txt", "dir/a.txt", "dir/big.txt"},
 			{"b.txt", "dir/a.txt", "dir/big.txt"}, false, {kAnswerYesToAll},
 			{"The file b.txt" + exists}, {"b.txt", "dir/a.txt", "dir/big.txt"}, {"stan", "plan"},
@@ -315,6 +316,37 @@ TEST(ZipMiArchExtract, AWholeFolderGoesAsOnePattern)
 	EXPECT_EQ(TreeOf(out.Path()), (Strings{"keep/", "keep/a", "keep/b", "keep/in/", "keep/in/c"}));
 }
 
+TEST(ZipMiArchFolders, AFolderStandsForItsSubtreeByOneSafePattern)
+{
+	ScratchFolder work;
+	Strings names = {"d [1]/", "d [1]/s/", "d [1]/s/y", "d [1]/x", "d 1/", "d 1/z", "top",
+		"u/", "u/1", "u/2", "u/3"};
+	for (const std::string& name : names)
+		if (name.back() != '/')
+			WriteFile(work / ("src/" + name), name);
+	std::string archive = work / "f.zip";
+	MakeArchive(archive, work / "src", names, true);
+	Engine engine;
+	Open(engine, archive);
+	ScratchFolder out;
+	engine.handler->SetDirectorio(out.Path().c_str());
+	Pend(engine, {"d [1]/"});
+	engine.Finish(engine.handler->GoUnarchFile());
+	EXPECT_EQ(engine.handler->CommandsRun().back(), (Arguments{ZipPrograms::Get().unzip, "-o",
+		archive, "d \\[1\\]/*", "-d", out.Path() + "/"}));
+	EXPECT_EQ(TreeOf(out.Path()), (Strings{"d [1]/", "d [1]/s/", "d [1]/s/y", "d [1]/x"}));
+	EXPECT_EQ(engine.app->Log()[1], "nwdl:2");
+
+	// A name below the folder goes with the folder's pattern.
+	Pend(engine, {"d [1]/", "d [1]/x"});
+	engine.Finish(engine.handler->GoDeleteFile());
+	std::vector<Arguments> commands = engine.handler->CommandsRun();
+	EXPECT_EQ(commands[commands.size() - 2], (Arguments{ZipPrograms::Get().zip, "-d", archive,
+		"--", "\\d \\[1\\]/*"}));
+	EXPECT_EQ(EntriesOf(archive), (Strings{"d 1/", "d 1/z", "top", "u/", "u/1", "u/2", "u/3"}));
+	EXPECT_TRUE(engine.dialogs.Alerts().empty());
+}
+
 TEST(ZipMiArchAdd, AddsAsksAboutExistingNamesAndListsAgain)
 {
 	ScratchFolder work;
@@ -468,6 +500,27 @@ TEST(ZipMiArchDelete, DeletesExactlyTheHostileNamesAndListsAgain)
 	EXPECT_EQ(Strings(update + 1, log.end()).size(), 5u);
 	EXPECT_EQ(engine.handler->EntryNames().Names(), EntriesOf(archive));
 	EXPECT_TRUE(engine.dialogs.Alerts().empty());
+}
+
+TEST(ZipMiArchProgress, EachOperationTellsTheProgressWindowWhatRuns)
+{
+	// Deleting shows the extracting pictures: only the operation tells it apart.
+	ScratchFolder work;
+	std::string archive = SampleArchive(work);
+	WriteFile(work / "new/c.txt", "c");
+	Engine engine;
+	Open(engine, archive);
+	engine.handler->SetDirectorio((work / "out").c_str());
+	engine.Finish(engine.handler->GoExtractTo());
+	Pend(engine, {"b.txt"});
+	engine.dialogs.Answer({kAnswerYes});
+	engine.Finish(engine.handler->GoUnarchFile());
+	Pend(engine, {work / "new/c.txt"});
+	engine.Finish(engine.handler->GoAddFile());
+	Pend(engine, {"b.txt"});
+	engine.Finish(engine.handler->GoDeleteFile());
+	EXPECT_EQ(engine.app->Operations(), (std::vector<int32>{kOperationExtract,
+		kOperationExtract, kOperationAdd, kOperationDelete}));
 }
 
 TEST(ZipMiArchFailures, AFailedRunWarnsWithTheProgramsOwnWords)
