@@ -94,6 +94,7 @@ MiDial::MiDial(const char* text, BRect over)
 		view->AddChild(p.control);
 	}
 	SetDefaultButton(yesButton);
+	SetEscapeMessage(new BMessage(kMsgQuestionCancel));
 
 	// Over the window it asks for, else in the middle of the screen.
 	if (over.IsValid()) {

@@ -131,6 +131,14 @@ TEST_F(MiDialTest, ClosedOtherwiseItAnswersCancel)
 	ASSERT_NE(window, nullptr);
 	desktop.CloseWindow(window);
 	EXPECT_EQ(AnswerOf(&question), 0);
+
+	// Escape is its Cancel.
+	botonPulsed = 1;
+	Question escaped{"Replace it?"};
+	window = Ask(desktop, &escaped);
+	ASSERT_NE(window, nullptr);
+	desktop.TypeKey(window, B_ESCAPE);
+	EXPECT_EQ(AnswerOf(&escaped), 0);
 }
 
 TEST_F(MiDialTest, AnAnswerGivenBeforeShowReturnsReachesTheCaller)
