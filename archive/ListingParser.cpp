@@ -57,8 +57,8 @@ bool ListingParser::ParseEntry(std::string_view line, ListingEntry* entry)
 	size_t at = 0;
 	std::string_view* f = entry->fields;
 	if (!TakeRun(line, &at, &f[E::kLength], IsDigit)
-		// "Stored", "Defl:N", "Def64F", "BZip2", "Reduce3", "Unk:011", "Unk03E8": a letter,
-		// then letters, digits and ":".
+		// "Stored", "Defl:N", "Def64F", "BZip2", "Reduce3", "Unk:011" ("Unk:099" is AES),
+		// "Unk03E8": a letter, then letters, digits and ":".
 		|| !TakeMethod(line, &at, &f[E::kMethod])
 		|| !TakeRun(line, &at, &f[E::kSize], IsDigit)
 		// An entry that compression made larger has a negative ratio, "-200%".

@@ -61,6 +61,10 @@ public:
 	bool GetAddDirs() const { return addDirsFlag; }
 	void SetFreshen(bool flag) { freshenFlag = flag; }
 	bool GetFreshen() const { return freshenFlag; }
+	// Adding: "Store full paths": files are stored under their whole path, not relative to
+	// the folder they were chosen from.
+	void SetStoreFullPaths(bool flag) { storeFullPathsFlag = flag; }
+	bool GetStoreFullPaths() const { return storeFullPathsFlag; }
 
 protected:
 	// Whether an operation thread or a runner is still alive.
@@ -78,5 +82,6 @@ protected:
 	bool delFilesFlag = false;
 	bool addDirsFlag = true;
 	bool freshenFlag = false;
+	bool storeFullPathsFlag = false;
 	bool canceledFlag = false;
 };
