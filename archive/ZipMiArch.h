@@ -309,6 +309,7 @@ private:
 	std::string fListedNames;
 	std::string fHeldFields;
 	uint8 fWaits = 0;  // what any row waits for
+	bool fNamesMayDiffer = false;  // the central directory holds names that may
 	// zipinfo's entries, in listing order: whether each is encrypted, and its shown name.
 	LineJoiner fLocksJoiner;
 	std::vector<bool> fZipinfoLocked;

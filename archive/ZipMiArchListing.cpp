@@ -87,8 +87,12 @@ int32 ZipMiArch::openMiArch()
 		fZipRun = false;
 		fRunFolder.clear();
 		// Before the listing, so that each row carries its lock as it goes.
-		if (ProbeEncryption(archiveString) == EncryptionProbe::kMaybe)
+		CentralDirectoryProbe probe = ProbeCentralDirectory(archiveString);
+		if (probe.encryption == EncryptionProbe::kMaybe)
 			ReadLocks();
+		// A name shown in ASCII alone may be stored otherwise: the names pass runs then
+		// even when no row waits for it, so that zip gets its stored name.
+		fNamesMayDiffer = probe.otherNames;
 		RunOutcome outcome = Run(programs.unzip, ListCommand(archiveString), kMsgListOutput,
 			kMsgListError);
 		if (const std::string* last = fJoiner.Flush())
@@ -286,9 +290,9 @@ int64 ZipMiArch::FinishListing()
 		}
 	}
 	std::vector<EntryForms> forms;
-	if (fWaits & kWaitsForNames)
+	if ((fWaits & kWaitsForNames) || fNamesMayDiffer)
 		forms = NameForms();
-	if (fWaits != 0)
+	if (fWaits != 0 || !forms.empty())
 		SendHeldRows(forms);
 	fHeldFields.clear();
 	fHeldFields.shrink_to_fit();

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <sstream>
 
+#include "archive/EncryptionProbe.h"
 #include "archive/ZipPrograms.h"
 #include "tests/archive/RealZip.h"
 
@@ -347,4 +348,42 @@ TEST(RealArchives, NamesUnzipShowsOtherwiseAreExtractedAndDeletedByTheirRows)
 			<< cases[i].shown;
 	}
 	EXPECT_TRUE(engine.dialogs.Alerts().empty()) << engine.dialogs.Alerts()[0].text;
+
+	// Alone among plain names, a name unzip shows in ASCII: its row goes by what unzip shows
+	// (no row waits for it), and zip still gets the stored bytes.
+	std::string boxes = work / "boxes.zip";
+	RunPython(kNamesScript, {boxes, Named("box_\xc9\xcd\xbb.txt", 0), Named("plain.txt", 0)});
+	Open(engine, boxes);
+	EXPECT_EQ(engine.window->Rows().back(), "plain.txt");
+	Pend(engine, {"box_+-+.txt"});
+	engine.Finish(engine.handler->GoDeleteFile());
+	EXPECT_EQ(EntriesOf(boxes), Strings{"plain.txt"});
+	EXPECT_TRUE(engine.dialogs.Alerts().empty()) << engine.dialogs.Alerts()[0].text;
+}
+
+TEST(RealArchives, TheCentralDirectoryTellsWhetherTheNamesPassIsNeeded)
+{
+	ScratchFolder work;
+	struct Case {
+		std::vector<std::string> specs;
+		bool otherNames;
+	};
+	const Case cases[] = {
+		{{Named("a.txt", 0), Named("d/b.txt", 3)}, false},
+		{{Named("a.txt", 0), Named("box_\xc9.txt", 0)}, true},
+		{{Named("utf8_\u00e9.txt", 3, true)}, true},
+		// A plain stored name whose Unicode Path field names it otherwise.
+		{{Named("plain.txt", 0, false, "\u00e9t\u00e9.txt")}, true},
+	};
+	int number = 0;
+	for (const Case& c : cases) {
+		std::string archive = work / ("probe" + std::to_string(number++) + ".zip");
+		std::vector<std::string> args{archive};
+		args.insert(args.end(), c.specs.begin(), c.specs.end());
+		RunPython(kNamesScript, args);
+		EXPECT_EQ(ProbeCentralDirectory(archive).otherNames, c.otherNames) << c.specs[0];
+	}
+	// What cannot be followed may hold anything.
+	WriteFile(work / "text.zip", "not a zip at all\n");
+	EXPECT_TRUE(ProbeCentralDirectory(work / "text.zip").otherNames);
 }
