@@ -179,3 +179,152 @@ TEST(ZipMiArchListing, MarksAesEntriesApart)
 	EXPECT_EQ(engine.handler->AesNames(), Strings{"secret.txt"});
 	EXPECT_TRUE(engine.handler->LockedNames().empty());
 }
+
+namespace {
+
+// Every file below folder with its content, "name=content", sorted.
+Strings FilesIn(const std::string& folder)
+{
+	Strings files;
+	for (const std::string& name : TreeOf(folder))
+		if (name.back() != '/')
+			files.push_back(name + "=" + ReadFile(folder + "/" + name));
+	return files;
+}
+
+std::string Content(const std::string& name)
+{
+	return name + "=content of " + name + "\n";
+}
+
+void ExtractAll(Engine& engine, const std::string& dest)
+{
+	MakeDir(dest);
+	engine.handler->SetDirectorio(dest.c_str());
+	engine.Finish(engine.handler->GoExtractTo());
+}
+
+void ExtractSelected(Engine& engine, const std::string& dest, const Strings& names)
+{
+	MakeDir(dest);
+	engine.handler->SetDirectorio(dest.c_str());
+	for (const std::string& name : names) {
+		BString s(name.c_str());
+		engine.handler->AddItemLista(&s);
+	}
+	engine.Finish(engine.handler->GoUnarchFile());
+}
+
+// The command lines and environments of this process's children, joined.
+std::string ChildrenSay()
+{
+	std::string said;
+	for (int pid : ChildProcesses())
+		for (const char* what : {"cmdline", "environ"})
+			said += ReadFile("/proc/" + std::to_string(pid) + "/" + what) + "\n";
+	return said;
+}
+
+}
+
+TEST(ZipMiArchPasswords, ExtractsWithThePasswordAskedAndAsksAgainWhenWrong)
+{
+	struct Case {
+		const char* what;
+		std::vector<Part> parts;
+		Strings passwords;       // given in order; "" is Cancel
+		Strings questions;       // "entry:verdict"
+		Strings extracted;       // names whose content is right
+		std::string alert;       // the one alert, or ""
+	} cases[] = {
+		{"one entry", {{"secret", {"a.txt"}}}, {"secret"}, {"a.txt:"}, {"a.txt"}, ""},
+		{"several, asked once", {{"secret", {"a.txt", "b.txt", "c.txt"}}}, {"secret"},
+			{"a.txt:"}, {"a.txt", "b.txt", "c.txt"}, ""},
+		{"mixed, wrong then right", {{"", {"plain.txt"}}, {"secret", {"locked.txt"}}},
+			{"wrong", "secret"}, {"locked.txt:", "locked.txt:password incorrect"},
+			{"locked.txt", "plain.txt"}, ""},
+		{"mixed, wrong then Cancel", {{"", {"p1.txt"}}, {"secret", {"l1.txt", "l2.txt"}},
+			{"", {"p2.txt"}}}, {"wrong", ""}, {"l1.txt:", "l1.txt:password incorrect"},
+			{"p1.txt", "p2.txt"},
+			"These entries were not extracted: no password was given for them.\nl1.txt\nl2.txt"},
+		{"two passwords, each asked", {{"one", {"a.txt"}}, {"two", {"b.txt"}}, {"", {"c.txt"}}},
+			{"one", "two"}, {"a.txt:", "b.txt:"}, {"a.txt", "b.txt", "c.txt"}, ""},
+		{"three wrong, asked again in a run of its own", {{"secret", {"a.txt"}}},
+			{"w1", "w2", "w3", "secret"}, {"a.txt:", "a.txt:password incorrect",
+			"a.txt:password incorrect", "a.txt:"}, {"a.txt"}, ""},
+		{"spaces and brackets", {{"s p [x]", {"sp dir/a[1] b.txt", " lead.txt"}}}, {"s p [x]"},
+			{"sp dir/a[1] b.txt:"}, {" lead.txt", "sp dir/a[1] b.txt"}, ""},
+	};
+	for (const Case& c : cases) {
+		SCOPED_TRACE(c.what);
+		ScratchFolder work;
+		std::string archive = MakeEncrypted(work, "a b.zip", c.parts);
+		Engine engine;
+		engine.dialogs.AnswerPasswords(c.passwords);
+		Open(engine, archive);
+		ExtractAll(engine, work / "out");
+		Strings questions;
+		for (const std::string& asked : engine.dialogs.PasswordQuestions()) {
+			EXPECT_EQ(asked.rfind("read:a b.zip:", 0), 0u) << asked;
+			questions.push_back(asked.substr(13));
+		}
+		EXPECT_EQ(questions, c.questions);
+		Strings expected;
+		for (const std::string& name : c.extracted)
+			expected.push_back(Content(name));
+		std::sort(expected.begin(), expected.end());
+		EXPECT_EQ(FilesIn(work / "out"), expected);
+		auto alerts = engine.dialogs.Alerts();
+		if (c.alert.empty()) {
+			EXPECT_TRUE(alerts.empty()) << (alerts.empty() ? "" : alerts[0].text);
+		} else {
+			ASSERT_EQ(alerts.size(), 1u);
+			EXPECT_EQ(alerts[0].text, c.alert);
+		}
+	}
+}
+
+TEST(ZipMiArchPasswords, KeepsAPasswordWhileTheArchiveStaysOpenAndWipesItAfter)
+{
+	ScratchFolder work;
+	std::string archive = MakeEncrypted(work, "a.zip", {{"", {"plain.txt"}},
+		{"hunter2", {"d/x.txt", "d/y.txt"}}});
+	size_t pages = SecretBuffer::LivePages();
+	{
+		Engine engine;
+		engine.dialogs.AnswerPasswords({"hunter2"});
+		std::string seen;
+		engine.dialogs.OnPasswordAsked([&](const std::string&) { seen += ChildrenSay(); });
+		Open(engine, archive);
+		ExtractAll(engine, work / "one");
+		// While the password was handed over, no child's command line or environment held it.
+		EXPECT_NE(seen.find("a.zip"), std::string::npos);
+		EXPECT_EQ(seen.find("hunter2"), std::string::npos);
+		EXPECT_EQ(engine.handler->KeptPasswords(), 1u);
+		// Offered again without asking, for any way of extracting.
+		ExtractSelected(engine, work / "two", {"d/y.txt"});
+		EXPECT_EQ(engine.dialogs.PasswordQuestions().size(), 1u);
+		EXPECT_EQ(FilesIn(work / "two"), Strings{Content("d/y.txt")});
+		for (const Arguments& command : engine.handler->CommandsRun())
+			for (const std::string& argument : command)
+				EXPECT_EQ(argument.find("hunter2"), std::string::npos);
+		EXPECT_TRUE(engine.dialogs.Alerts().empty());
+		EXPECT_GT(SecretBuffer::LivePages(), pages);
+	}
+	// The handler is gone with its archive: so is every page that held the password.
+	EXPECT_EQ(SecretBuffer::LivePages(), pages);
+}
+
+TEST(ZipMiArchPasswords, AesEntriesGetOneAlertAndThePlainOnesAreExtracted)
+{
+	ScratchFolder work;
+	Engine engine;
+	Open(engine, kAesFixture);
+	ExtractAll(engine, work / "out");
+	EXPECT_EQ(FilesIn(work / "out"), Strings{"plain.txt=plain text\n"});
+	EXPECT_TRUE(engine.dialogs.PasswordQuestions().empty());
+	auto alerts = engine.dialogs.Alerts();
+	ASSERT_EQ(alerts.size(), 1u);
+	EXPECT_EQ(alerts[0].text, "These entries were not extracted: they are encrypted with AES, "
+		"which unzip cannot read.\nsecret.txt");
+}
