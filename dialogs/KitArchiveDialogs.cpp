@@ -1,6 +1,7 @@
 #include "dialogs/KitArchiveDialogs.h"
 
 #include "dialogs/MiDial.h"
+#include "dialogs/PasswordDial.h"
 #include "kit/interface/Alert.h"
 
 int32 KitArchiveDialogs::Ask(const std::string& question)
@@ -14,4 +15,9 @@ void KitArchiveDialogs::Alert(AlertKind kind, const std::string& text)
 		B_WIDTH_AS_USUAL, kind == kStopAlert ? B_STOP_ALERT : B_WARNING_ALERT);
 	alert->SetShortcut(0, B_ESCAPE);
 	alert->Go();
+}
+
+bool KitArchiveDialogs::AskPassword(const PasswordQuestion& question, SecretBuffer* password)
+{
+	return (new PasswordDial(question, password))->Go();
 }

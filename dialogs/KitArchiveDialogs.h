@@ -10,4 +10,5 @@ class KitArchiveDialogs final : public ArchiveDialogs {
 public:
 	int32 Ask(const std::string& question) override;
 	void Alert(AlertKind kind, const std::string& text) override;
+	bool AskPassword(const PasswordQuestion& question, SecretBuffer* password) override;
 };
