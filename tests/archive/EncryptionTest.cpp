@@ -328,3 +328,50 @@ TEST(ZipMiArchPasswords, AesEntriesGetOneAlertAndThePlainOnesAreExtracted)
 	EXPECT_EQ(alerts[0].text, "These entries were not extracted: they are encrypted with AES, "
 		"which unzip cannot read.\nsecret.txt");
 }
+
+TEST(ZipMiArchPasswords, CreatesAndAddsEncryptedEntriesThatUnzipReadsBack)
+{
+	ScratchFolder work;
+	std::string archive = work / "new.zip";
+	std::string first = work.File("in/first.txt", "first\n");
+	std::string second = work.File("in/second.txt", "second\n");
+	Engine engine;
+	engine.dialogs.AnswerPasswords({"pass word", ""});
+	std::string seen;
+	engine.dialogs.OnPasswordAsked([&](const std::string&) { seen += ChildrenSay(); });
+	engine.handler->SetFilePath(archive.c_str());
+	engine.handler->createMiArch(BString(archive.c_str()));
+	engine.handler->SetEncrypt(true);
+	BString path(first.c_str());
+	engine.handler->AddItemLista(&path);
+	engine.Finish(engine.handler->GoAddFile());
+	// Adding to it asks again; Cancel adds nothing.
+	BString more(second.c_str());
+	engine.handler->AddItemLista(&more);
+	engine.Finish(engine.handler->GoAddFile());
+	Strings entries = EntriesOf(archive);
+	ASSERT_EQ(entries.size(), 1u);
+	engine.handler->AddItemLista(&more);
+	engine.dialogs.AnswerPasswords({"pass word"});
+	engine.Finish(engine.handler->GoAddFile());
+	entries = EntriesOf(archive);
+	ASSERT_EQ(entries.size(), 2u);
+	EXPECT_EQ(engine.dialogs.PasswordQuestions(), (Strings{"encrypt:new.zip::",
+		"encrypt:new.zip::", "encrypt:new.zip::"}));
+	for (const std::string& entry : entries) {
+		std::string out;
+		EXPECT_EQ(RunProgram({ZipPrograms::Get().unzip, "-P", "pass word", "-p", archive, entry},
+			work.Path(), &out), 0);
+		EXPECT_EQ(out, entry.find("first") != std::string::npos ? "first\n" : "second\n");
+		// Without the password unzip reads nothing of it.
+		EXPECT_NE(RunProgram({ZipPrograms::Get().unzip, "-P", "wrong", "-p", archive, entry},
+			work.Path()), 0);
+	}
+	EXPECT_EQ(seen.find("pass word"), std::string::npos);
+	for (const Arguments& command : engine.handler->CommandsRun())
+		for (const std::string& argument : command)
+			EXPECT_EQ(argument.find("pass word"), std::string::npos);
+	// The listing after the add marks both.
+	EXPECT_EQ(engine.handler->LockedNames().size(), 2u);
+	EXPECT_TRUE(engine.dialogs.Alerts().empty());
+}
