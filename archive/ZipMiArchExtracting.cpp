@@ -333,14 +333,13 @@ void ZipMiArch::ReportSkipped()
 
 namespace {
 
-// Whether unzip would replace something in folder when it writes the entry there.
-bool ExistsIn(const std::string& folder, const std::vector<std::string>& paths)
+// Whether unzip would replace a file (or a link) in folder when it writes the file entry
+// there. A folder it never replaces: it writes into one that is there.
+bool ReplacesIn(const std::string& folder, const std::vector<std::string>& paths)
 {
-	for (std::string path : paths) {
-		while (path.size() > 1 && path.back() == '/')
-			path.pop_back();
+	for (const std::string& path : paths) {
 		struct stat st;
-		if (lstat((folder + "/" + path).c_str(), &st) == 0)
+		if (lstat((folder + "/" + path).c_str(), &st) == 0 && !S_ISDIR(st.st_mode))
 			return true;
 	}
 	return false;
@@ -402,7 +401,12 @@ int32 ZipMiArch::unarchFile()
 		if (paths.empty())
 			continue;
 		BString t(paths.front().c_str());
-		bool clashOnDisk = ExistsIn(dest, paths);
+		// A folder's entry replaces nothing and clashes with nothing: it is never asked about.
+		if (entry->EndsWith("/")) {
+			extractList.Inserta(entry);
+			continue;
+		}
+		bool clashOnDisk = ReplacesIn(dest, paths);
 		bool clashInRun = scheduled.HasItem(&t);
 		if ((!clashOnDisk && !clashInRun) || yesToAll) {
 			extractList.Inserta(entry);
@@ -417,11 +421,10 @@ int32 ZipMiArch::unarchFile()
 			question = "You are going to extract another entry with the name :" + shown
 				+ ".Do you want to replace it?";
 		} else {
-			question = std::string(t.EndsWith("/") ? "The directory " : "The file ") + shown
-				+ " already exists. Do you want to replace it?";
+			question = "The file " + shown + " already exists. Do you want to replace it?";
 		}
 		PostToApp(kMsgStopAnimation);
-		int32 answer = Dialogs()->Ask(question);
+		int32 answer = Dialogs()->AskOver(fTarget, question);
 		switch (answer) {
 			case kAnswerYes:
 			case kAnswerYesToAll:
@@ -445,8 +448,8 @@ int32 ZipMiArch::unarchFile()
 				return 0;
 		}
 		PostToApp(kMsgPlayAnimation);
-		// The progress window counts files only, as unzip prints lines for files only.
-		if (answer > kAnswerYesToAll && !t.EndsWith("/")) {
+		// The progress window counts the skipped file, as unzip's line for it never comes.
+		if (answer > kAnswerYesToAll) {
 			BMessage skipped(kMsgProgressStep);
 			skipped.AddString(kProgressNameField, shown.c_str());
 			PostToApp(&skipped);
