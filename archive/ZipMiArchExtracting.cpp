@@ -327,8 +327,10 @@ void ZipMiArch::ReportSkipped()
 		text += std::string(text.empty() ? "" : "\n\n") + "These entries were not extracted: "
 			+ reason + "." + NameList(names);
 	}
-	if (!text.empty())
-		Dialogs()->Alert(ArchiveDialogs::kWarningAlert, text);
+	if (text.empty())
+		return;
+	fFailed = true;
+	Dialogs()->Alert(ArchiveDialogs::kWarningAlert, text);
 }
 
 namespace {
