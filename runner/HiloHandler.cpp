@@ -340,8 +340,8 @@ void HiloHandler::startTtyReader()
 		struct pollfd fds[2] = {{master, POLLIN, 0}, {wake, POLLIN, 0}};
 		if (poll(fds, 2, -1) < 0 && errno != EINTR)
 			break;
-		if (fds[1].revents != 0)
-			break;
+		// Woken to end: what the child wrote last is read first.
+		bool ending = fds[1].revents != 0;
 		ssize_t got;
 		{
 			std::lock_guard lock(fFdMutex);
@@ -349,7 +349,9 @@ void HiloHandler::startTtyReader()
 				break;
 			got = read(master, block, sizeof(block));
 		}
-		if (got < 0 && (errno == EINTR || errno == EAGAIN))
+		if (got < 0 && errno == EINTR)
+			continue;
+		if (got < 0 && errno == EAGAIN && !ending)
 			continue;
 		if (got <= 0)
 			break;
@@ -454,8 +456,15 @@ void HiloHandler::Delete()
 		wait_for_thread(outReader, nullptr);
 	if (errReader >= 0)
 		wait_for_thread(errReader, nullptr);
-	// The child is gone; its terminal has nothing more to say.
-	EndTerminal();
+	// The child is gone: the terminal's reader takes what is left on it, then ends.
+	{
+		std::lock_guard lock(fFdMutex);
+		if (wakeFd >= 0) {
+			uint64 one = 1;
+			ssize_t ignored = write(wakeFd, &one, sizeof one);
+			(void)ignored;
+		}
+	}
 	if (ttyReader >= 0)
 		wait_for_thread(ttyReader, nullptr);
 	CloseTerminal();
