@@ -2,6 +2,7 @@
 // flags say some may be.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include "archive/EncryptionProbe.h"
 #include "archive/ZipCommands.h"
@@ -22,10 +23,11 @@ struct Part {
 	Strings names;
 };
 
-std::string MakeEncrypted(const ScratchFolder& work, const std::string& name,
+std::string MakeEncryptedOnce(const ScratchFolder& work, const std::string& name,
 	const std::vector<Part>& parts)
 {
 	std::string archive = work / name;
+	unlink(archive.c_str());
 	for (const Part& part : parts) {
 		Strings argv = {ZipPrograms::Get().zip, "-q", "-X"};
 		if (!part.password.empty()) {
@@ -42,6 +44,28 @@ std::string MakeEncrypted(const ScratchFolder& work, const std::string& name,
 		EXPECT_EQ(RunProgram(argv, work / "src"), 0);
 	}
 	return archive;
+}
+
+// zip's encryption checks a password against one byte of its random header, so one wrong
+// password in 256 gets past unzip's check and decrypts to rubbish (a bad CRC). The archive is
+// made again until none of the passwords the tests try on it is one of those.
+std::string MakeEncrypted(const ScratchFolder& work, const std::string& name,
+	const std::vector<Part>& parts)
+{
+	Strings tried = {"wrong", "w1", "w2", "w3"};
+	for (const Part& part : parts)
+		tried.push_back(part.password);
+	for (int attempt = 0;; attempt++) {
+		std::string archive = MakeEncryptedOnce(work, name, parts);
+		bool clean = true;
+		for (const std::string& password : tried) {
+			std::string out;
+			RunProgram({ZipPrograms::Get().unzip, "-t", "-P", password, archive}, "/", &out);
+			clean = clean && out.find("bad CRC") == std::string::npos;
+		}
+		if (clean || attempt == 20)
+			return archive;
+	}
 }
 
 void Open(Engine& engine, const std::string& archive)
