@@ -141,6 +141,7 @@ void ZipWindow::MessageReceived(BMessage* message)
 		case kMsgArchiveChanged:
 			Lock();
 			contentsList->listView->MakeEmpty();
+			contentsList->BeginListing();
 			statusLine->SetSummary(status_texts::Listing());
 			Unlock();
 			break;
@@ -322,6 +323,8 @@ void ZipWindow::Abandon(BMessage* message)
 
 void ZipWindow::ListingDone(const BMessage* message)
 {
+	contentsList->EndListing(message->GetInt64(kLargestField, 0),
+		message->GetInt64(kLargestPackedField, 0));
 	statusLine->SetSummary(status_texts::ListingSummary(message->GetInt64(kEntriesField, 0),
 		message->GetInt64(kBytesField, 0), message->GetInt64(kPackedField, 0))
 		+ status_texts::Locked(message->GetInt64(kEncryptedField, 0),
