@@ -18,6 +18,16 @@ std::string ListingSummary(int64 entries, int64 bytes, int64 packed)
 		+ " packed)";
 }
 
+std::string Locked(int64 encrypted, int64 aes)
+{
+	if (encrypted <= 0)
+		return "";
+	std::string text = ", " + kit::count_text(encrypted) + " encrypted";
+	if (aes > 0)
+		text += " (" + kit::count_text(aes) + " with AES, which unzip cannot read)";
+	return text;
+}
+
 std::string Listing()
 {
 	return "Listing\xe2\x80\xa6";

@@ -13,6 +13,9 @@ namespace status_texts {
 std::string Entries(int64 count);
 // "1,204 entries, 3.4 MiB (1.1 MiB packed)".
 std::string ListingSummary(int64 entries, int64 bytes, int64 packed);
+// What follows the summary when entries are encrypted: ", 3 encrypted", ", 3 encrypted (1 with
+// AES, which unzip cannot read)"; nothing when none is.
+std::string Locked(int64 encrypted, int64 aes);
 // While the rows come in.
 std::string Listing();
 // The result of an operation, from the fields of "opdn" (runner/MessageCodes.h):

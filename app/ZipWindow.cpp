@@ -18,6 +18,7 @@
 #include "kit/interface/ScrollBar.h"
 #include "kit/interface/StringView.h"
 #include "kit/tracker/FilePanel.h"
+#include "list/MiCLV.h"
 #include "list/MiCol.h"
 #include "panels/AddPanel.h"
 #include "panels/CreatePanel.h"
@@ -167,6 +168,9 @@ ZipWindow::ZipWindow()
 	statusLine = new StatusLine(statusText, backgroundBox->Bounds().right - 8);
 	statusBox->AddChild(statusLine);
 	backgroundBox->AddChild(statusBox);
+
+	// The keyboard works the list from the start.
+	contentsList->listView->MakeFocus(true);
 
 	settings = new Preference(kSettingsId);
 	CargaPreferencias();

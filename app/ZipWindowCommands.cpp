@@ -323,7 +323,9 @@ void ZipWindow::Abandon(BMessage* message)
 void ZipWindow::ListingDone(const BMessage* message)
 {
 	statusLine->SetSummary(status_texts::ListingSummary(message->GetInt64(kEntriesField, 0),
-		message->GetInt64(kBytesField, 0), message->GetInt64(kPackedField, 0)));
+		message->GetInt64(kBytesField, 0), message->GetInt64(kPackedField, 0))
+		+ status_texts::Locked(message->GetInt64(kEncryptedField, 0),
+			message->GetInt64(kAesField, 0)));
 }
 
 void ZipWindow::OperationDone(const BMessage* message)

@@ -446,6 +446,12 @@ void ZipMiArch::MessageReceived(BMessage* message)
 		case kMsgNotesOutput:
 			fNotes += line;
 			break;
+		case kMsgLocksOutput:
+			HandleLocksLine(line);
+			break;
+		case kMsgLocksError:
+			fErrorLines.AddErrorSoFar(line);
+			break;
 		case kMsgNotesError:
 			fErrorLines.AddErrorSoFar(line);
 			break;

@@ -143,6 +143,9 @@ public:
 	int32 CompressedCount() const { return compressedCount; }
 	int32 StoredCount() const { return storedCount; }
 	int32 FileCount() const { return fileCount; }
+	// Of the last listing, sorted: encrypted entries unzip reads with a password, and AES ones.
+	const std::vector<std::string>& LockedNames() const { return fLockedNames; }
+	const std::vector<std::string>& AesNames() const { return fAesNames; }
 	bool AlertShown() const { return alertShown; }
 	thread_id OperationThread() const { return opThread; }
 	const std::string& ArchiveString() const { return archiveString; }
@@ -195,7 +198,12 @@ private:
 	void HandleListLine(std::string_view piece);
 	// Fills row with the "inls" fields of an entry, straight from the parts of its line, which
 	// a std::string holds (so that a name at its end is terminated there).
-	static void FillRow(BMessage* row, const ListingEntry& entry);
+	static void FillRow(BMessage* row, const ListingEntry& entry, int32 lock);
+	// Which entries are encrypted, from zipinfo, for an archive whose flags say some may be.
+	void ReadLocks();
+	void HandleLocksLine(std::string_view piece);
+	// The lock of the listing's next entry (kLock... or 0).
+	int32 LockOf(const ListingEntry& entry);
 	// Sends the row of the entry of that name.
 	void SendRow(BMessage* row, std::string_view name);
 	// Sends the rows held back and builds the names list; returns how many rows were sent.
@@ -222,12 +230,18 @@ private:
 	void RunExtraction(const Arguments& command);
 	// One warning for the entries an extraction left out, then none are kept.
 	void ReportLeftOut();
+	// After a run: which entries unzip found damaged, from what each reader kept.
+	void NoteDamaged();
+	// One warning naming the damaged entries of an extraction, then none are kept.
+	void ReportDamaged();
 	void RemoveScheduled(StrList* list, const std::string& target) const;
 	// A folder's row stands for the folder and everything in it: puts every listed entry
 	// below each pending folder among the pending names.
 	void ExpandPendingFolders();
 	void HandleExtractLine(const std::string& line);
 	void HandleExtractError(const std::string& text);
+	// Keeps what unzip said, in a complete error line, of the entry it extracts.
+	void NoteEntryError(const std::string& text);
 
 	StrList pendingList;
 	// The files of the next add by the folder zip runs in, "" for whole paths.
@@ -263,10 +277,21 @@ private:
 		size_t offset;
 		uint32 length;
 		bool held;  // the row waits for its stored name
+		uint8 lock;  // kLockTraditional, kLockAes or 0
 		uint64 size;
 	};
 	std::vector<Listed> fListed;
 	std::string fListedNames;
+	// zipinfo's entries, in listing order: whether each is encrypted, and its shown name.
+	LineJoiner fLocksJoiner;
+	std::vector<bool> fZipinfoLocked;
+	std::vector<uint32> fZipinfoEnds;
+	std::string fZipinfoNames;
+	bool fZipinfoAgrees = true;
+	// The stored names of the encrypted entries that unzip can read, and of those it cannot
+	// (AES), sorted; of the last listing.
+	std::vector<std::string> fLockedNames;
+	std::vector<std::string> fAesNames;
 	// Filled for every entry and sent as a copy, which is of exactly the size it needs.
 	BMessage fRow;
 	std::vector<BMessage> fHeld;
@@ -299,6 +324,14 @@ private:
 	// Of the current extraction: entries left out, and whether a failure was told yet.
 	std::vector<std::string> fLeftOut;
 	std::vector<std::string> fBlocked;
+	// Of the current run: the entries unzip said something of on standard error, by their
+	// place in the destination, in order (output reader); what it said of such entries, in
+	// order, and the damaged entries it named itself when quiet (error reader). Of the
+	// extraction: each damaged entry with unzip's words.
+	std::vector<std::string> fNotedEntries;
+	std::vector<std::string> fEntryNotes;
+	std::vector<std::string> fQuietDamaged;
+	std::vector<std::string> fDamaged;
 	bool fFirstFailure = true;
 
 	// Whether a text of the program explained the current run's failure already.

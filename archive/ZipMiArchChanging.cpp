@@ -57,7 +57,7 @@ int32 ZipMiArch::addFile()
 			} else if (noToAll) {
 				answer = kAnswerNoToAll;
 			} else {
-				answer = Dialogs()->Ask(p + " already exists in zip file"
+				answer = Dialogs()->AskOver(fTarget, p + " already exists in zip file"
 					+ ". Do you want to overwrite it? ");
 			}
 			switch (answer) {

@@ -16,6 +16,8 @@
 #include "dialogs/pictures/Extract.h"
 #include "dialogs/pictures/Folder.h"
 #include "dialogs/pictures/Genfile.h"
+#include "dialogs/pictures/Locked.h"
+#include "dialogs/pictures/LockedAes.h"
 #include "dialogs/pictures/Mostrar.h"
 #include "dialogs/pictures/VeskZip16.h"
 #include "dialogs/pictures/VeskZip32.h"

@@ -16,6 +16,8 @@ const uint32 kMsgExtractError = FourCC("exfl");   // unzip standard error; zip w
 const uint32 kMsgUnusedOutput = FourCC("uafl");   // no runner is given it; ignored
 const uint32 kMsgNotesOutput = FourCC("ntfl");    // zipnote standard output (stored names)
 const uint32 kMsgNotesError = FourCC("enfl");     // zipnote standard error
+const uint32 kMsgLocksOutput = FourCC("zifl");    // zipinfo standard output (encryption)
+const uint32 kMsgLocksError = FourCC("zefl");     // zipinfo standard error
 const char* const kLineField = "linea";
 
 // From the archive handler to the main window.
@@ -23,6 +25,11 @@ const uint32 kMsgListingLine = FourCC("inls");    // "0" to "8": one entry of th
 // In "inls" only when the name ("8") holds characters that show as nothing or as something
 // else: the name as the list shows it (see VisibleName in archive/EntryNames.h).
 const char* const kShownNameField = "shown";
+// In "inls" only for an encrypted entry: kLockTraditional for zip's own encryption, which
+// unzip reads with the password, kLockAes for AES (method 99), which unzip cannot read.
+const char* const kLockedField = "locked";
+const int32 kLockTraditional = 1;
+const int32 kLockAes = 2;
 const uint32 kMsgArchiveChanged = FourCC("uPdT"); // before the archive is listed again
 const uint32 kMsgAbortOperation = FourCC("aniq"); // "thread_id" x2, "open" when listing
 const char* const kThreadIdField = "thread_id";
@@ -36,6 +43,10 @@ const char* const kBytesField = "bytes";
 const char* const kPackedField = "packed";
 const char* const kLargestField = "largest";
 const char* const kLargestPackedField = "largest_packed";
+// Also in "lsdn": "encrypted" (int64, the entries with a lock of either kind) and "aes"
+// (int64, those of them with AES).
+const char* const kEncryptedField = "encrypted";
+const char* const kAesField = "aes";
 // At the end of an extraction, an add or a delete (after its new listing): "operation"
 // (int32, kOperation...), "outcome" (int32, kOutcome...), "entries" (int64: files written,
 // entries added or removed) and, for an extraction, "folder" (string, the destination).

@@ -390,6 +390,12 @@ void BWindow::HandleKey(BMessage* message)
 		return;
 	if (HandleShortcut(message))
 		return;
+	if (length == 1 && bytes[0] == B_ESCAPE && fEscapeMessage != nullptr
+		&& (uint32(message->GetInt32("modifiers", 0)) & (B_SHIFT_KEY | B_COMMAND_KEY
+			| B_CONTROL_KEY | B_OPTION_KEY)) == 0) {
+		PostMessage(fEscapeMessage.get());
+		return;
+	}
 	if (length == 1 && bytes[0] == B_ENTER && fDefaultButton != nullptr
 		&& fDefaultButton->IsEnabled()) {
 		auto* text = dynamic_cast<BTextView*>(fFocus);
@@ -541,6 +547,11 @@ BView* BWindow::ChildAt(int32 index) const
 BView* BWindow::FindView(const char* name) const
 {
 	return fTopView->FindView(name);
+}
+
+void BWindow::SetEscapeMessage(BMessage* message)
+{
+	fEscapeMessage.reset(message);
 }
 
 void BWindow::SetDefaultButton(BButton* button)

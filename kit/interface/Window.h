@@ -62,6 +62,10 @@ public:
 	BView* CurrentFocus() const { return fFocus; }
 	void SetDefaultButton(BButton* button);
 	BButton* DefaultButton() const { return fDefaultButton; }
+	// Escape with no modifier held posts this message to the window, as its Cancel button
+	// would: a panel, a question or a settings window closes as cancelled. The window owns
+	// the message; null takes it away.
+	void SetEscapeMessage(BMessage* message);
 
 	// Updates. NeedsUpdate says whether the window is updating views (a Draw() called by the
 	// window rather than directly).
@@ -180,6 +184,7 @@ private:
 	bool fResizeNoticePending = false;
 	bigtime_t fPulseRate = 500000;  // the customary half second until told otherwise
 	KeyFilter fKeyFilter = nullptr;
+	std::unique_ptr<BMessage> fEscapeMessage;
 	struct Shortcut {
 		uint32 key;
 		uint32 modifiers;

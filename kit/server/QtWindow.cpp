@@ -304,7 +304,11 @@ void QtWindow::PostKey(uint32 what, QKeyEvent* event)
 	message.AddInt64("when", system_time());
 	message.AddString("bytes", bytes.c_str());
 	message.AddInt8("byte", int8(bytes[0]));
-	message.AddInt32("key", int32(event->nativeScanCode()));
+	// A function key says which it is in the kit's own codes.
+	int32 key = int32(event->nativeScanCode());
+	if (event->key() >= Qt::Key_F1 && event->key() <= Qt::Key_F12)
+		key = B_F1_KEY + (event->key() - Qt::Key_F1);
+	message.AddInt32("key", key);
 	message.AddInt32("raw_char", int32(uint8(bytes[0])));
 	message.AddInt32("modifiers", int32(held));
 	Post(std::move(message));
@@ -319,6 +323,23 @@ void QtWindow::keyReleaseEvent(QKeyEvent* event)
 {
 	if (!event->isAutoRepeat())
 		PostKey(B_KEY_UP, event);
+}
+
+bool QtWindow::event(QEvent* event)
+{
+	// The menu bar's underlined letters would be Qt's own shortcuts: taken here they come
+	// as keys, and the kit decides what Alt and a letter open.
+	if (event->type() == QEvent::ShortcutOverride) {
+		auto* key = static_cast<QKeyEvent*>(event);
+		Qt::KeyboardModifiers held = key->modifiers() & ~Qt::KeypadModifier;
+		bool letter = (key->key() >= Qt::Key_A && key->key() <= Qt::Key_Z)
+			|| (key->key() >= Qt::Key_0 && key->key() <= Qt::Key_9);
+		if (held == Qt::AltModifier && letter) {
+			event->accept();
+			return true;
+		}
+	}
+	return QWidget::event(event);
 }
 
 bool QtWindow::focusNextPrevChild(bool)

@@ -45,6 +45,7 @@ protected:
 	void closeEvent(QCloseEvent* event) override;
 	void changeEvent(QEvent* event) override;
 	bool focusNextPrevChild(bool next) override;
+	bool event(QEvent* event) override;
 
 private:
 	struct ViewNode {

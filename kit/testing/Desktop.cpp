@@ -354,6 +354,20 @@ void Desktop::TypeKey(BWindow* window, uint32 key, uint32 modifiers) const
 	}
 }
 
+void Desktop::TypeFunctionKey(BWindow* window, int32 number, uint32 modifiers) const
+{
+	for (uint32 what : {uint32(B_KEY_DOWN), uint32(B_KEY_UP)}) {
+		BMessage message(what);
+		message.AddInt64("when", system_time());
+		message.AddString("bytes", std::string(1, char(B_FUNCTION_KEY)).c_str());
+		message.AddInt8("byte", int8(B_FUNCTION_KEY));
+		message.AddInt32("key", B_F1_KEY + number - 1);
+		message.AddInt32("raw_char", int32(B_FUNCTION_KEY));
+		message.AddInt32("modifiers", int32(modifiers));
+		Post(window, std::move(message));
+	}
+}
+
 void Desktop::Type(BWindow* window, const char* text, uint32 modifiers) const
 {
 	for (const char* p = text; *p != '\0';) {

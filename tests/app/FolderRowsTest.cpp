@@ -1,7 +1,9 @@
 // A folder's row stands for the folder and everything in it, when it is extracted or deleted.
 
 #include "app/ZipWindow.h"
+#include "kit/interface/Window.h"
 #include "tests/app/AppTestSupport.h"
+#include "tests/dialogs/QuestionLayout.h"
 
 namespace {
 
@@ -76,4 +78,28 @@ TEST_F(FolderRows, DeletingFolderRowsSaysHowMuchGoesAndRemovesExactlyTheirSubtre
 	Strings rows = Rows();
 	std::sort(rows.begin(), rows.end());
 	EXPECT_EQ(rows, left);
+}
+
+TEST_F(FolderRows, OnlyAFileThatWouldBeReplacedIsAskedAboutOverTheMainWindow)
+{
+	WriteFile(out + "/my [1] dir/a", "old");
+	Home().Folder("out/many");
+	Pick({"Edit", "Extract..."});
+	ChooseInPanel("Choose a destination folder", {"out"});
+	BWindow* question = desktop.WaitForWindow("VeskAlert");
+	ASSERT_NE(question, nullptr);
+	EXPECT_EQ(desktop.Inspect(desktop.FindView(question, "_text_")).label,
+		"The file my [1] dir/a already exists. Do you want to replace it?");
+	ExpectLaidOut(desktop, question);
+	BRect asked = desktop.Inspect(question).frame;
+	BRect main = desktop.Inspect(Window()).frame;
+	EXPECT_NEAR((asked.left + asked.right) / 2, (main.left + main.right) / 2, 1);
+	EXPECT_NEAR((asked.top + asked.bottom) / 2, (main.top + main.bottom) / 2, 1);
+	desktop.Click(desktop.FindView(question, "_sec_"));  // No
+	EXPECT_TRUE(WaitForOperation());
+	// No other question came: the folders there were written into.
+	EXPECT_EQ(desktop.WaitForWindow("VeskAlert", 0), nullptr);
+	EXPECT_EQ(ReadFile(out + "/my [1] dir/a"), "old");
+	EXPECT_EQ(ReadFile(out + "/my [1] dir/sub/b"), "my [1] dir/sub/b");
+	EXPECT_EQ(TreeOf(out).size(), 1214u);
 }

@@ -156,6 +156,8 @@ void WindowStandIn::MessageReceived(BMessage* message)
 				return;
 			}
 			entry = std::string("row:") + message->GetString("8", "");
+			if (int32 lock = message->GetInt32(kLockedField, 0))
+				fLocks.Add(std::string(message->GetString("8", "")) + "=" + std::to_string(lock));
 			fShown.Add(message->GetString(kShownNameField, message->GetString("8", "")));
 			break;
 		case kMsgArchiveChanged:
@@ -166,6 +168,9 @@ void WindowStandIn::MessageReceived(BMessage* message)
 			for (const char* field : {kEntriesField, kBytesField, kPackedField, kLargestField,
 					kLargestPackedField})
 				end += " " + std::to_string(message->GetInt64(field, -1));
+			if (int64 encrypted = message->GetInt64(kEncryptedField, 0))
+				end += " locked " + std::to_string(encrypted) + "/"
+					+ std::to_string(message->GetInt64(kAesField, 0));
 			fEnds.Add(end);
 			return;
 		}

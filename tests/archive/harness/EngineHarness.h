@@ -103,10 +103,13 @@ public:
 	// The child ids that "aniq" named.
 	std::vector<thread_id> AbortedChildren() const;
 	size_t KeptRows() const { return fKept.size(); }
+	// "NAME=KIND" for every row that carried a lock, in order.
+	std::vector<std::string> Locks() const { return fLocks.Entries(); }
 
 private:
 	EventLog fLog;
 	EventLog fShown;
+	EventLog fLocks;
 	EventLog fEnds;
 	bool fKeepRows;
 	std::vector<BMessage*> fKept;

@@ -296,6 +296,31 @@ TEST(TextView, WrapsWordsInsideTheTextRectangle)
 	EXPECT_EQ(view.CountLines(), 2);
 }
 
+TEST(TextView, CutsAWordWiderThanALineWhereItFitsAfterASlash)
+{
+	kit::testing::Desktop desktop;
+	BTextView view(BRect(0, 0, 119, 39), "_text_", BRect(0, 0, 119, 39), B_FOLLOW_ALL_SIDES);
+	view.SetWordWrap(true);
+	struct Case {
+		const char* text;
+		std::vector<int32> starts;
+	} cases[] = {
+		// 19 characters to a line: after the last "/" that fits, else where it fits.
+		{"The file META-INF/maven/org.example/pom.properties exists", {0, 9, 24, 36, 51}},
+		{"abcdefghijklmnopqrstuvwxyz", {0, 19}},
+		// A character of two bytes is never cut in its middle.
+		{"abcdefghijklmnopqr\xc3\xa9xyz", {0, 20}},
+	};
+	for (const Case& c : cases) {
+		SCOPED_TRACE(c.text);
+		view.SetText(c.text);
+		std::vector<int32> starts;
+		for (int32 line = 0; line < view.CountLines(); line++)
+			starts.push_back(view.LineStart(line));
+		EXPECT_EQ(starts, c.starts);
+	}
+}
+
 TEST(TextView, EditableTextTakesTypedKeys)
 {
 	kit::testing::Desktop desktop;
