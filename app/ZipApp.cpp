@@ -19,21 +19,25 @@ BubbleHelper miBubbleHelper;
 
 namespace {
 
+// Shown without waiting for its answer: the application's thread relays the progress of an
+// operation that goes on meanwhile, and nothing waits for what the alert answers.
 void show_alert(const char* text, const char* shownTitle = nullptr)
 {
 	BAlert* alert = new BAlert("About...", text, "Vesk", nullptr, nullptr, B_WIDTH_AS_USUAL,
 		B_INFO_ALERT);
 	if (shownTitle != nullptr)
 		alert->SetShownTitle(shownTitle);
-	alert->Go();
+	alert->Go(nullptr);
 }
 
 }
 
-ZipApp::ZipApp()
+ZipApp::ZipApp(bool withMainWindow)
 	:
 	BApplication(kSignature)
 {
+	if (!withMainWindow)
+		return;
 	mainWindow = new ZipWindow;
 	// The progress window, the questions and the alerts stand above it.
 	kit::set_main_window(mainWindow);

@@ -230,12 +230,18 @@ private:
 	void RunExtraction(const Arguments& command);
 	// One warning for the entries an extraction left out, then none are kept.
 	void ReportLeftOut();
+	// After a run: which entries unzip found damaged, from what each reader kept.
+	void NoteDamaged();
+	// One warning naming the damaged entries of an extraction, then none are kept.
+	void ReportDamaged();
 	void RemoveScheduled(StrList* list, const std::string& target) const;
 	// A folder's row stands for the folder and everything in it: puts every listed entry
 	// below each pending folder among the pending names.
 	void ExpandPendingFolders();
 	void HandleExtractLine(const std::string& line);
 	void HandleExtractError(const std::string& text);
+	// Keeps what unzip said, in a complete error line, of the entry it extracts.
+	void NoteEntryError(const std::string& text);
 
 	StrList pendingList;
 	// The files of the next add by the folder zip runs in, "" for whole paths.
@@ -318,6 +324,14 @@ private:
 	// Of the current extraction: entries left out, and whether a failure was told yet.
 	std::vector<std::string> fLeftOut;
 	std::vector<std::string> fBlocked;
+	// Of the current run: the entries unzip said something of on standard error, by their
+	// place in the destination, in order (output reader); what it said of such entries, in
+	// order, and the damaged entries it named itself when quiet (error reader). Of the
+	// extraction: each damaged entry with unzip's words.
+	std::vector<std::string> fNotedEntries;
+	std::vector<std::string> fEntryNotes;
+	std::vector<std::string> fQuietDamaged;
+	std::vector<std::string> fDamaged;
 	bool fFirstFailure = true;
 
 	// Whether a text of the program explained the current run's failure already.

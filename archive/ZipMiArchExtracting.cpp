@@ -72,6 +72,7 @@ void ZipMiArch::ExtractEntries(std::vector<std::string> wanted, ExtractOptions o
 	fZipRun = false;
 	fLeftOut.clear();
 	fBlocked.clear();
+	fDamaged.clear();
 	fFirstFailure = true;
 	if (known && wanted.size() == all.size()) {
 		ExtractAll(all, options);
@@ -81,6 +82,7 @@ void ZipMiArch::ExtractEntries(std::vector<std::string> wanted, ExtractOptions o
 		ExtractByNames(wanted, known ? all : std::vector<std::string>(), options);
 	}
 	ReportLeftOut();
+	ReportDamaged();
 }
 
 bool ZipMiArch::ChooseStaging(const std::vector<std::string>& wanted,
@@ -234,7 +236,11 @@ void ZipMiArch::ExtractStaged(const std::vector<std::string>& wanted,
 
 void ZipMiArch::RunExtraction(const Arguments& command)
 {
+	fNotedEntries.clear();
+	fEntryNotes.clear();
+	fQuietDamaged.clear();
 	RunOutcome outcome = Run(Programs().unzip, command, kMsgExtractOutput, kMsgExtractError);
+	NoteDamaged();
 	// unzip fails from 2 on; one warning for the first failure no text of its explained.
 	if (fFirstFailure && (!outcome.started || (outcome.status >= 2 && !fRunExplained))) {
 		fFirstFailure = false;
@@ -257,6 +263,76 @@ std::string NameList(std::vector<std::string> names)
 	return text;
 }
 
+}
+
+namespace {
+
+const char* const kBadCrc = "bad CRC ";
+
+// unzip's words, without the blanks it lines them up with: "bad CRC 2852b9f2 (should be
+// 7305d95a)".
+std::string Tidied(const std::string& text)
+{
+	std::string out;
+	for (char c : text) {
+		if (c == '\n' || c == '\r')
+			continue;
+		if (c == ' ' && (out.empty() || out.back() == ' '))
+			continue;
+		out += c;
+	}
+	while (!out.empty() && out.back() == ' ')
+		out.pop_back();
+	return out;
+}
+
+}
+
+void ZipMiArch::NoteDamaged()
+{
+	for (const std::string& damaged : fQuietDamaged)
+		fDamaged.push_back(damaged);
+	// Each note ended the line of one entry, in the same order; when that cannot be told,
+	// the entries are named without unzip's words.
+	bool paired = fNotedEntries.size() == fEntryNotes.size();
+	bool anyBad = false;
+	for (size_t i = 0; i < fEntryNotes.size(); i++) {
+		size_t bad = fEntryNotes[i].find(kBadCrc);
+		if (bad == std::string::npos)
+			continue;
+		anyBad = true;
+		if (paired && i < fNotedEntries.size())
+			fDamaged.push_back(VisibleName(fNotedEntries[i]) + ": "
+				+ Tidied(fEntryNotes[i].substr(bad)));
+	}
+	if (anyBad && !paired)
+		for (const std::string& entry : fNotedEntries)
+			fDamaged.push_back(VisibleName(entry));
+}
+
+void ZipMiArch::ReportDamaged()
+{
+	if (fDamaged.empty())
+		return;
+	std::string text;
+	if (fDamaged.size() == 1) {
+		const std::string& only = fDamaged.front();
+		size_t colon = only.rfind(": bad CRC ");
+		std::string name = colon == std::string::npos ? only : only.substr(0, colon);
+		text = "The extracted copy of \"" + name + "\" is damaged: it failed its check"
+			+ (colon == std::string::npos ? std::string() : ", " + only.substr(colon + 2))
+			+ ". It was kept in the destination folder.";
+	} else {
+		text = "The extracted copies of these entries are damaged: each failed its check. "
+			"They were kept in the destination folder.";
+		constexpr size_t kShown = 10;
+		for (size_t i = 0; i < fDamaged.size() && i < kShown; i++)
+			text += "\n" + fDamaged[i];
+		if (fDamaged.size() > kShown)
+			text += "\n... and " + std::to_string(fDamaged.size() - kShown) + " more";
+	}
+	fDamaged.clear();
+	Dialogs()->Alert(ArchiveDialogs::kWarningAlert, text);
 }
 
 void ZipMiArch::ReportLeftOut()
@@ -437,16 +513,56 @@ void ZipMiArch::OpenFolder()
 
 void ZipMiArch::HandleExtractLine(const std::string& line)
 {
-	if (std::optional<std::string> text = ExtractProgressText(line)) {
+	std::vector<std::string> pieces = SplitExtractLine(line);
+	bool progress = false;
+	for (size_t i = 0; i < pieces.size(); i++) {
+		std::optional<std::string> text = ExtractProgressText(pieces[i]);
+		if (!text)
+			continue;
+		progress = true;
 		fStepsDone++;
 		BMessage step(kMsgProgressStep);
 		step.AddString(kProgressNameField, text->c_str());
 		PostToApp(&step);
-		return;
+		// An entry whose line another entry's text goes on, or that ends the output without
+		// a newline: unzip said something of it on standard error.
+		if (i + 1 < pieces.size() || line.empty() || line.back() != '\n') {
+			std::string name = ExtractedName(pieces[i]);
+			std::string prefix = fRunFolder + "/";
+			if (name.compare(0, prefix.size(), prefix) == 0)
+				name.erase(0, prefix.size());
+			fNotedEntries.push_back(name);
+		}
 	}
+	if (progress)
+		return;
 	if (line.find("error") != std::string::npos || line.find("caution") != std::string::npos
 		|| line.find("warning") != std::string::npos)
 		fErrorLines.Add(line);
+}
+
+void ZipMiArch::NoteEntryError(const std::string& text)
+{
+	// What unzip says of the entry whose name it printed last goes on that entry's line:
+	//   " bad CRC 2852b9f2  (should be 7305d95a)\n"
+	// and quiet, it names the entry itself:
+	//   "/out/dir/a.txt  bad CRC 2852b9f2  (should be 7305d95a)\n"
+	std::string prefix = fRunFolder + "/";
+	size_t bad = text.rfind(std::string(" ") + kBadCrc);
+	if (!fRunFolder.empty() && bad != std::string::npos
+			&& text.compare(0, prefix.size(), prefix) == 0) {
+		std::string name = text.substr(prefix.size(), bad - prefix.size());
+		while (!name.empty() && name.back() == ' ')
+			name.pop_back();
+		fQuietDamaged.push_back(VisibleName(name) + ": " + Tidied(text.substr(bad + 1)));
+		fRunExplained = true;
+		return;
+	}
+	if (text[0] != ' ')
+		return;
+	fEntryNotes.push_back(text);
+	if (bad != std::string::npos)
+		fRunExplained = true;
 }
 
 void ZipMiArch::HandleExtractError(const std::string& text)
@@ -458,6 +574,8 @@ void ZipMiArch::HandleExtractError(const std::string& text)
 	else if (complete && (text.find("error") != std::string::npos
 		|| text.find("warning") != std::string::npos))
 		fErrorLines.Add(text);
+	if (!fZipRun && complete)
+		NoteEntryError(text);
 	if (!fZipRun && IsDiskFullText(text, fRunFolder) && !alertShown) {
 		PostToApp(kMsgStopAnimation);
 		Abort(ArchiveDialogs::kWarningAlert, "Write error. Disk full?", false);
