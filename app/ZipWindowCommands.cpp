@@ -101,7 +101,7 @@ void ZipWindow::MessageReceived(BMessage* message)
 				CloseArchive();
 			break;
 		case kMsgExtract:
-			if (archiveHandler == nullptr)
+			if (archiveHandler == nullptr || !unwrittenArchive.empty())
 				break;
 			panelPurpose = kExtractPanel;
 			ShowExtractPanel(contentsList->HayAlgoSeleccionado());
@@ -125,14 +125,14 @@ void ZipWindow::MessageReceived(BMessage* message)
 
 		// The contents list.
 		case kMsgExtractSelection:
-			if (archiveHandler == nullptr)
+			if (archiveHandler == nullptr || !unwrittenArchive.empty())
 				break;
 			panelPurpose = kExtractSelectionPanel;
 			if (contentsList->HayAlgoSeleccionado())
 				ShowExtractPanel(true);
 			break;
 		case kMsgDeleteSelection:
-			if (archiveHandler != nullptr)
+			if (archiveHandler != nullptr && unwrittenArchive.empty())
 				BorraSeleccion();
 			break;
 
@@ -144,7 +144,9 @@ void ZipWindow::MessageReceived(BMessage* message)
 			break;
 		case kMsgArchiveChanged:
 			Lock();
+			CheckWritten();
 			contentsList->listView->MakeEmpty();
+			contentsList->BeginListing();
 			statusLine->SetSummary(status_texts::Listing());
 			Unlock();
 			break;
@@ -329,6 +331,8 @@ void ZipWindow::Abandon(BMessage* message)
 
 void ZipWindow::ListingDone(const BMessage* message)
 {
+	contentsList->EndListing(message->GetInt64(kLargestField, 0),
+		message->GetInt64(kLargestPackedField, 0));
 	statusLine->SetSummary(status_texts::ListingSummary(message->GetInt64(kEntriesField, 0),
 		message->GetInt64(kBytesField, 0), message->GetInt64(kPackedField, 0))
 		+ status_texts::Locked(message->GetInt64(kEncryptedField, 0),
