@@ -97,7 +97,7 @@ void ZipWindow::MessageReceived(BMessage* message)
 				CloseArchive();
 			break;
 		case kMsgExtract:
-			if (archiveHandler == nullptr)
+			if (archiveHandler == nullptr || !unwrittenArchive.empty())
 				break;
 			panelPurpose = kExtractPanel;
 			ShowExtractPanel(contentsList->HayAlgoSeleccionado());
@@ -121,14 +121,14 @@ void ZipWindow::MessageReceived(BMessage* message)
 
 		// The contents list.
 		case kMsgExtractSelection:
-			if (archiveHandler == nullptr)
+			if (archiveHandler == nullptr || !unwrittenArchive.empty())
 				break;
 			panelPurpose = kExtractSelectionPanel;
 			if (contentsList->HayAlgoSeleccionado())
 				ShowExtractPanel(true);
 			break;
 		case kMsgDeleteSelection:
-			if (archiveHandler != nullptr)
+			if (archiveHandler != nullptr && unwrittenArchive.empty())
 				BorraSeleccion();
 			break;
 
@@ -140,6 +140,7 @@ void ZipWindow::MessageReceived(BMessage* message)
 			break;
 		case kMsgArchiveChanged:
 			Lock();
+			CheckWritten();
 			contentsList->listView->MakeEmpty();
 			statusLine->SetSummary(status_texts::Listing());
 			Unlock();
