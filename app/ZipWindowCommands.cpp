@@ -142,6 +142,7 @@ void ZipWindow::MessageReceived(BMessage* message)
 			Lock();
 			CheckWritten();
 			contentsList->listView->MakeEmpty();
+			contentsList->BeginListing();
 			statusLine->SetSummary(status_texts::Listing());
 			Unlock();
 			break;
@@ -323,12 +324,8 @@ void ZipWindow::Abandon(BMessage* message)
 
 void ZipWindow::ListingDone(const BMessage* message)
 {
-	// The rows came in the order of the listing, each put at the end; a sort kept from the
-	// last run, or chosen meanwhile, is applied once they are all in.
-	Lock();
-	if (!contentsList->listView->SortOrder().IsEmpty())
-		contentsList->listView->SortItems();
-	Unlock();
+	contentsList->EndListing(message->GetInt64(kLargestField, 0),
+		message->GetInt64(kLargestPackedField, 0));
 	statusLine->SetSummary(status_texts::ListingSummary(message->GetInt64(kEntriesField, 0),
 		message->GetInt64(kBytesField, 0), message->GetInt64(kPackedField, 0))
 		+ status_texts::Locked(message->GetInt64(kEncryptedField, 0),
