@@ -8,6 +8,8 @@
 #include "kit/columnlist/ColumnListView.h"
 #include "kit/interface/Screen.h"
 #include "kit/interface/Window.h"
+#include "list/MiCLV.h"
+#include "list/MiCol.h"
 #include "prefs/PrefDefaults.h"
 
 namespace window_layout {
@@ -45,19 +47,18 @@ void RestoreFrame(const BMessage& settings, BWindow* window)
 	window->ResizeTo(frame.Width(), frame.Height());
 }
 
-void RestoreColumns(const BMessage& settings, ColumnListView* list)
+void RestoreColumns(const BMessage& settings, MiCol* contents)
 {
+	ColumnListView* list = contents->listView;
 	int32 count = list->CountColumns();
 	std::vector<float> widths = items<float>(settings, kPrefColumnWidths, &BMessage::FindFloat);
 	if (int32(widths.size()) == count) {
-		for (int32 i = 0; i < count; i++) {
-			CLVColumn* column = list->ColumnAt(i);
-			float width = widths[size_t(i)];
-			// The fixed columns keep their widths; a width kept wrong is not taken.
-			if (std::isfinite(width) && width >= column->MinWidth() && width <= kMaxColumnWidth
-				&& !(column->Flags() & CLV_NOT_RESIZABLE))
-				column->SetWidth(width);
-		}
+		// A width kept wrong is not taken (0 leaves the column as it is).
+		for (size_t i = 0; i < widths.size(); i++)
+			if (!std::isfinite(widths[i]) || widths[i] < list->ColumnAt(int32(i))->MinWidth()
+				|| widths[i] > kMaxColumnWidth)
+				widths[i] = 0;
+		contents->SetColumnWidths(widths);
 	}
 	std::vector<int32> order = items<int32>(settings, kPrefColumnOrder, &BMessage::FindInt32);
 	// The layout refuses what is no order of these columns or breaks their locks.
@@ -118,11 +119,11 @@ void Keep(BMessage* settings, const BWindow* window, const ColumnListView* list)
 	}
 }
 
-void Restore(const BMessage& settings, BWindow* window, ColumnListView* list)
+void Restore(const BMessage& settings, BWindow* window, MiCol* contents)
 {
 	RestoreFrame(settings, window);
-	RestoreColumns(settings, list);
-	RestoreSort(settings, list);
+	RestoreColumns(settings, contents);
+	RestoreSort(settings, contents->listView);
 }
 
 }

@@ -11,6 +11,7 @@
 class BMessage;
 class BWindow;
 class ColumnListView;
+class MiCol;
 
 namespace window_layout {
 
@@ -20,8 +21,9 @@ BRect FitOnScreen(BRect frame, BRect screen);
 // Replaces the layout keys of the settings with what the window and its list show. With the
 // window locked.
 void Keep(BMessage* settings, const BWindow* window, const ColumnListView* list);
-// Gives the window and its list what the settings kept, within the screen. With the window
-// locked; a first start (no key) changes nothing.
-void Restore(const BMessage& settings, BWindow* window, ColumnListView* list);
+// Gives the window and its contents list what the settings kept, within the screen. With
+// the window locked; a first start (no key) changes nothing. Widths kept are the user's:
+// a listing no longer widens those columns to fit.
+void Restore(const BMessage& settings, BWindow* window, MiCol* contents);
 
 }

@@ -176,7 +176,7 @@ ZipWindow::ZipWindow()
 	settings = new Preference(kSettingsId);
 	CargaPreferencias();
 	// As the user left it, if it was left before.
-	window_layout::Restore(*settings, this, contentsList->listView);
+	window_layout::Restore(*settings, this, contentsList);
 	Unlock();
 	Show();
 	ChangeMenus(false);

@@ -107,11 +107,11 @@ TEST_F(WindowLayout, FrameColumnsOrderAndSortSurviveARestart)
 {
 	Start();
 	EXPECT_EQ(Frame(), ZipWindow::windowFrame);
-	float name = Width(kName);
 	desktop.MoveWindow(Window(), BPoint(120, 80));
 	desktop.ResizeWindow(Window(), 700, 500);
 	desktop.WaitIdle();
 	// The user widens Name by its edge, drags Date before Size, and sorts by Size, downwards.
+	float name = Width(kName);
 	Drag(Edge(kName), Edge(kName) + BPoint(80, 0));
 	Drag(Edge(kDate, true), Edge(kSize, true));
 	for (int click = 0; click < 2; click++) {
