@@ -35,6 +35,14 @@ CreatePanel::CreatePanel(BHandler* target, BRefFilter* filter)
 			addDialogChkbx->SetTarget(targetMessenger);
 			background->AddChild(addDialogChkbx);
 			panel_layout::FitControl(addDialogChkbx, true);
+			const char* encrypt = "Encrypt with password";
+			float encryptWidth = cancel->StringWidth(encrypt);
+			BRect shown = addDialogChkbx->Frame();
+			encryptChkbx = new BCheckBox(BRect(shown.left - 15 - encryptWidth - 20, shown.top,
+				shown.left - 15, shown.bottom), "_encrypt_", encrypt, nullptr,
+				B_FOLLOW_RIGHT | B_FOLLOW_BOTTOM, B_WILL_DRAW | B_NAVIGABLE);
+			background->AddChild(encryptChkbx);
+			panel_layout::FitControl(encryptChkbx, true);
 		}
 		window->SetTitle("Create Zip File");
 	}
@@ -50,6 +58,8 @@ void CreatePanel::Show()
 		SetSaveText("");
 		if (addDialogChkbx != nullptr)
 			addDialogChkbx->SetValue(B_CONTROL_ON);
+		if (encryptChkbx != nullptr)
+			encryptChkbx->SetValue(B_CONTROL_OFF);
 	}
 	BFilePanel::Show();
 }
@@ -67,6 +77,12 @@ bool CreatePanel::CheckName(BString* name)
 	*name << ".zip";
 	SetSaveText(name->String());
 	return false;
+}
+
+bool CreatePanel::Encrypt()
+{
+	PanelLock lock(fWindowMessenger);
+	return lock && encryptChkbx != nullptr && encryptChkbx->Value() == B_CONTROL_ON;
 }
 
 bool CreatePanel::ShowAddDialog()
