@@ -32,10 +32,12 @@ void show_alert(const char* text, const char* shownTitle = nullptr)
 
 }
 
-ZipApp::ZipApp()
+ZipApp::ZipApp(bool withMainWindow)
 	:
 	BApplication(kSignature)
 {
+	if (!withMainWindow)
+		return;
 	mainWindow = new ZipWindow;
 	// The progress window, the questions and the alerts stand above it.
 	kit::set_main_window(mainWindow);

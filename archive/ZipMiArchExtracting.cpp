@@ -72,13 +72,24 @@ void ZipMiArch::ExtractEntries(std::vector<std::string> wanted, ExtractOptions o
 	fLeftOut.clear();
 	fBlocked.clear();
 	fNotExtractable.clear();
+	fAesLeftOut.clear();
 	fDamaged.clear();
 	fFirstFailure = true;
+	// An archive with encrypted entries is read with a terminal on which unzip asks for
+	// their passwords.
+	fUseTerminal = !fLockedNames.empty();
+	{
+		std::lock_guard lock(fPasswordMutex);
+		fPasswordCancelled = false;
+		fSkipped.clear();
+		fRetry.clear();
+	}
 	// unzip would skip these and fail at its end; the others are extracted all the same.
 	std::erase_if(wanted, [this](const std::string& name) {
 		if (!IsUnsupported(name))
 			return false;
-		fNotExtractable.push_back(UnzipName(name));
+		bool aes = std::binary_search(fAesNames.begin(), fAesNames.end(), name);
+		(aes ? fAesLeftOut : fNotExtractable).push_back(UnzipName(name));
 		return true;
 	});
 	// From here on the names are the ones unzip knows.
@@ -92,7 +103,27 @@ void ZipMiArch::ExtractEntries(std::vector<std::string> wanted, ExtractOptions o
 	} else {
 		ExtractByNames(wanted, known ? all : std::vector<std::string>(), options);
 	}
+	// unzip gives up on an entry after three wrong passwords; the user has not, until Cancel.
+	for (;;) {
+		std::vector<std::string> retry;
+		{
+			std::lock_guard lock(fPasswordMutex);
+			retry.swap(fRetry);
+		}
+		if (retry.empty())
+			break;
+		ExtractByNames(retry, {}, options);
+	}
+	{
+		std::lock_guard lock(fPasswordMutex);
+		if (fFreshGiven) {
+			fPasswords.push_back(std::move(fFresh));
+			fFreshGiven = false;
+		}
+	}
+	fUseTerminal = false;
 	ReportLeftOut();
+	ReportSkipped();
 	ReportDamaged();
 }
 
@@ -118,6 +149,9 @@ bool ZipMiArch::ChooseStaging(const std::vector<std::string>& wanted,
 	// wanted: the rows' names, in the order of entryNames; all: as unzip knows them.
 	if (fExtractionWay != kAutomaticWay)
 		return fExtractionWay == kStagedWay && !options.junkPaths;
+	// unzip would ask for the passwords of entries nobody chose.
+	if (!fLockedNames.empty())
+		return false;
 	// Staging lets unzip write every entry, and it would fail on those it cannot.
 	if (options.junkPaths || options.lowercase || !entryNames.SizesKnown()
 		|| !fUnsupported.empty())
@@ -377,11 +411,42 @@ void ZipMiArch::ReportLeftOut()
 	if (!fNotExtractable.empty())
 		text += std::string(text.empty() ? "" : "\n\n") + "These entries were not extracted: "
 			"unzip cannot uncompress their method." + NameList(fNotExtractable);
+	if (!fAesLeftOut.empty())
+		text += std::string(text.empty() ? "" : "\n\n") + "These entries were not extracted: "
+			"they are encrypted with AES, which unzip cannot read." + NameList(fAesLeftOut);
 	if (!text.empty())
 		Dialogs()->Alert(ArchiveDialogs::kWarningAlert, text);
 	fLeftOut.clear();
 	fBlocked.clear();
 	fNotExtractable.clear();
+	fAesLeftOut.clear();
+}
+
+void ZipMiArch::ReportSkipped()
+{
+	std::vector<Skipped> skipped;
+	{
+		std::lock_guard lock(fPasswordMutex);
+		skipped.swap(fSkipped);
+	}
+	// One paragraph per reason, in the order the reasons first came.
+	std::vector<std::string> reasons;
+	for (const Skipped& entry : skipped)
+		if (std::find(reasons.begin(), reasons.end(), entry.reason) == reasons.end())
+			reasons.push_back(entry.reason);
+	std::string text;
+	for (const std::string& reason : reasons) {
+		std::vector<std::string> names;
+		for (const Skipped& entry : skipped)
+			if (entry.reason == reason)
+				names.push_back(entry.name);
+		text += std::string(text.empty() ? "" : "\n\n") + "These entries were not extracted: "
+			+ reason + "." + NameList(names);
+	}
+	if (text.empty())
+		return;
+	fFailed = true;
+	Dialogs()->Alert(ArchiveDialogs::kWarningAlert, text);
 }
 
 namespace {
@@ -613,6 +678,8 @@ void ZipMiArch::HandleExtractError(const std::string& text)
 	bool complete = !text.empty() && text.back() == '\n';
 	if (!fZipRun)
 		fErrorLines.AddErrorSoFar(text);
+	if (!fZipRun && complete)
+		NoteSkipped(text);
 	else if (complete && (text.find("error") != std::string::npos
 		|| text.find("warning") != std::string::npos))
 		fErrorLines.Add(text);

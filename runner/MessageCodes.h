@@ -20,6 +20,7 @@ const uint32 kMsgVersionOutput = FourCC("vgfl");  // `unzip -v` alone: what it e
 const uint32 kMsgVersionError = FourCC("evfl");
 const uint32 kMsgLocksOutput = FourCC("zifl");    // zipinfo standard output (encryption)
 const uint32 kMsgLocksError = FourCC("zefl");     // zipinfo standard error
+const uint32 kMsgTerminalText = FourCC("ttfl");   // what a child writes on its terminal
 const char* const kLineField = "linea";
 
 // From the archive handler to the main window.
