@@ -29,6 +29,11 @@ enum : uint32 {
 	kEditText = FourCC("teED"),
 	// The field is no longer edited (it lost the focus).
 	kEndEditText = FourCC("teEN"),
+	// What a window says of its state in words (BWindow::SetStatusText), sent after the
+	// update that draws it: "text" (string). The server publishes it once it has painted
+	// the window since: on X as the window's _KIT_STATUS property (UTF8_STRING) and as the
+	// window's accessible description.
+	kSetStatusText = FourCC("wsST"),
 };
 
 // Server to kit.
