@@ -22,6 +22,9 @@ inline constexpr const char* kPrefAddDirs = "adddirs";            // bool, false
 inline constexpr const char* kPrefFreshen = "freshen";            // bool, false
 // Beside the ten: store added files under their whole path, as zip would from "/".
 inline constexpr const char* kPrefStoreFullPaths = "fullpaths";   // bool, false
+// Beside the ten: the folder the last extraction went into, where the extraction panel opens
+// unless "usesamefolder" says the archive's; absent until the first extraction.
+inline constexpr const char* kPrefLastExtrDir = "lastextrdir";    // entry_ref, none
 
 // Adds each key the store does not hold, with its default.
 void SeedDefaults(BMessage* store);

@@ -2,7 +2,8 @@
 // A labelled one-line text field. The label sits left of the divider, the text in a text view
 // right of it. Typing changes the text (when the text view is editable) and sends the
 // modification message; Enter, or leaving the field after a change, invokes the control's
-// message. Lives on its window's thread like any control.
+// message, which then holds "enter" (bool): whether Enter ended the edit. Lives on its
+// window's thread like any control.
 
 #include "kit/interface/Control.h"
 
@@ -17,6 +18,8 @@ public:
 
 	virtual void SetText(const char* text);
 	const char* Text() const;
+	// Takes the focus with the whole text selected, so that typing replaces it.
+	void FocusAndSelectAll();
 	// The text view that holds the text: make it not editable or not selectable through it.
 	BTextView* TextView() const { return fText; }
 
