@@ -90,6 +90,10 @@ void ZipWindow::MessageReceived(BMessage* message)
 			panelPurpose = kAddPanel;
 			if (addPanel == nullptr)
 				addPanel = new AddPanel(this, true, nullptr, nullptr);
+			if (encryptNextAdd) {
+				addPanel->SetEncrypt(true);
+				encryptNextAdd = false;
+			}
 			addPanel->Show();
 			break;
 		case kMsgCloseArchive:
@@ -274,6 +278,7 @@ void ZipWindow::HandPanelOptionsToHandler()
 		return;
 	archiveHandler->SetCompressionLevel(addPanel->CompressionLevel());
 	archiveHandler->OverwriteAllAdding(addPanel->OverwriteAll());
+	archiveHandler->SetEncrypt(addPanel->Encrypt());
 }
 
 void ZipWindow::CreateFromReply(BMessage* reply)
@@ -297,6 +302,8 @@ void ZipWindow::CreateFromReply(BMessage* reply)
 		return;
 	}
 	CreateFile(folder, &name);
+	// The add panel that comes next (now or later) starts with the encrypt box as chosen.
+	encryptNextAdd = createPanel->Encrypt();
 	if (createPanel->ShowAddDialog())
 		PostMessage(kMsgAddFiles);
 }

@@ -150,6 +150,14 @@ void ColumnListView::SetStretchColumn(int32 index)
 	ColumnsChanged();
 }
 
+float ColumnListView::GivenWidth(int32 index) const
+{
+	CLVColumn* column = ColumnAt(index);
+	if (column == nullptr)
+		return 0;
+	return index == fStretchColumn ? fStretchBase : column->Width();
+}
+
 void ColumnListView::UpdateStretch()
 {
 	CLVColumn* column = ColumnAt(fStretchColumn);

@@ -68,6 +68,9 @@ public:
 	// narrower than the width last given to it (by code or the user). -1: none.
 	void SetStretchColumn(int32 index);
 	int32 StretchColumn() const { return fStretchColumn; }
+	// The width last given to a column by code or the user: the stretch column's least
+	// width, whatever room it takes now; any other column's width.
+	float GivenWidth(int32 index) const;
 	// The width that shows the column's label and the widest content of the rows on show
 	// whole, never below its minimum.
 	float FittingWidth(int32 index) const;

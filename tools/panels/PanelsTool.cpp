@@ -1,5 +1,5 @@
 // The program's file panels and its preferences window, each as the main window shows it:
-//   panels [add] [destination] [create] [prefs] [newfolder]
+//   panels [add] [destination] [create] [prefs] [password] [encrypt] [newfolder]
 //        the named ones, every one when none is named; prefs opens the window twice, on each
 //        of its tabs; newfolder is the destination panel asking for a new folder's name
 // Their replies are printed on standard output. The preferences are the user's own: run it
@@ -15,6 +15,7 @@
 #include "kit/interface/TabView.h"
 #include "kit/interface/Window.h"
 #include "kit/server/DisplayServer.h"
+#include "dialogs/PasswordDial.h"
 #include "panels/AddPanel.h"
 #include "panels/CreatePanel.h"
 #include "panels/MiFilePanel.h"
@@ -57,6 +58,21 @@ public:
 					window->Unlock();
 					window->Adelante();
 				}
+			} else if (name == "password" || name == "encrypt") {
+				PasswordQuestion question;
+				question.archive = "photos 2026.zip";
+				if (name == "password") {
+					question.entry = "holidays/beach [1].jpg";
+					question.verdict = "password incorrect";
+				} else {
+					question.purpose = PasswordQuestion::kEncrypting;
+				}
+				auto* window = new PasswordDial(question, &fPassword);
+				window->Lock();
+				window->MoveTo(left, 40);
+				left += window->Frame().Width() + 20;
+				window->Unlock();
+				window->Show();
 			} else if (name == "create") {
 				auto* create = new CreatePanel(this, new ZipFilter);
 				create->Show();
@@ -86,6 +102,7 @@ public:
 private:
 	std::vector<std::string> fShown;
 	TDirFilter fDirFilter;
+	SecretBuffer fPassword;
 	Preference fPrefs{"application/x-vnd.Be-veskZip"};
 };
 
@@ -99,8 +116,9 @@ int main(int argc, char** argv)
 	for (int i = 1; i < argc; i++) {
 		std::string name = argv[i];
 		if (name != "add" && name != "destination" && name != "create" && name != "prefs"
-			&& name != "newfolder") {
-			fprintf(stderr, "usage: panels [add] [destination] [create] [prefs] [newfolder]\n");
+			&& name != "password" && name != "encrypt" && name != "newfolder") {
+			fprintf(stderr, "usage: panels [add] [destination] [create] [prefs] [password] "
+				"[encrypt] [newfolder]\n");
 			return 2;
 		}
 		shown.push_back(name);
