@@ -63,8 +63,7 @@ void ZipMiArch::ExtractEntries(std::vector<std::string> wanted, ExtractOptions o
 	const ZipPrograms& programs = Programs();
 	if (ProgramMissing(programs.unzip, "unzip", "VESKZIP_UNZIP"))
 		return;
-	std::sort(wanted.begin(), wanted.end());
-	wanted.erase(std::unique(wanted.begin(), wanted.end()), wanted.end());
+	SortNames(&wanted);
 	std::vector<std::string> all = entryNames.Names();
 	// Patterns stand for what the user saw only when every entry was seen and chosen from.
 	bool known = fListingComplete && std::includes(all.begin(), all.end(), wanted.begin(),
@@ -72,6 +71,8 @@ void ZipMiArch::ExtractEntries(std::vector<std::string> wanted, ExtractOptions o
 	fZipRun = false;
 	fLeftOut.clear();
 	fBlocked.clear();
+	fNotExtractable.clear();
+	fAesLeftOut.clear();
 	fDamaged.clear();
 	fFirstFailure = true;
 	// An archive with encrypted entries is read with a terminal on which unzip asks for
@@ -83,9 +84,21 @@ void ZipMiArch::ExtractEntries(std::vector<std::string> wanted, ExtractOptions o
 		fSkipped.clear();
 		fRetry.clear();
 	}
+	// unzip would skip these and fail at its end; the others are extracted all the same.
+	std::erase_if(wanted, [this](const std::string& name) {
+		if (!IsUnsupported(name))
+			return false;
+		bool aes = std::binary_search(fAesNames.begin(), fAesNames.end(), name);
+		(aes ? fAesLeftOut : fNotExtractable).push_back(UnzipName(name));
+		return true;
+	});
+	// From here on the names are the ones unzip knows.
+	all = UnzipNames(all);
+	bool staged = known && wanted.size() != all.size() && ChooseStaging(wanted, all, options);
+	wanted = UnzipNames(wanted);
 	if (known && wanted.size() == all.size()) {
 		ExtractAll(all, options);
-	} else if (known && ChooseStaging(wanted, all, options)) {
+	} else if (staged) {
 		ExtractStaged(wanted, all);
 	} else {
 		ExtractByNames(wanted, known ? all : std::vector<std::string>(), options);
@@ -114,15 +127,34 @@ void ZipMiArch::ExtractEntries(std::vector<std::string> wanted, ExtractOptions o
 	ReportDamaged();
 }
 
+void ZipMiArch::SortNames(std::vector<std::string>* names)
+{
+	std::sort(names->begin(), names->end());
+	names->erase(std::unique(names->begin(), names->end()), names->end());
+}
+
+std::vector<std::string> ZipMiArch::UnzipNames(std::vector<std::string> names) const
+{
+	if (fUnzipNames.empty())
+		return names;
+	for (std::string& name : names)
+		name = UnzipName(name);
+	SortNames(&names);
+	return names;
+}
+
 bool ZipMiArch::ChooseStaging(const std::vector<std::string>& wanted,
 	const std::vector<std::string>& all, ExtractOptions options)
 {
+	// wanted: the rows' names, in the order of entryNames; all: as unzip knows them.
 	if (fExtractionWay != kAutomaticWay)
 		return fExtractionWay == kStagedWay && !options.junkPaths;
 	// unzip would ask for the passwords of entries nobody chose.
 	if (!fLockedNames.empty())
 		return false;
-	if (options.junkPaths || options.lowercase || !entryNames.SizesKnown())
+	// Staging lets unzip write every entry, and it would fail on those it cannot.
+	if (options.junkPaths || options.lowercase || !entryNames.SizesKnown()
+		|| !fUnsupported.empty())
 		return false;
 	double n = double(all.size()), k = double(wanted.size());
 	uint64 allBytes = 0, wantedBytes = 0;
@@ -289,7 +321,7 @@ std::string NameList(std::vector<std::string> names)
 	constexpr size_t kShown = 10;
 	std::string text;
 	for (size_t i = 0; i < names.size() && i < kShown; i++)
-		text += "\n" + VisibleName(names[i]);
+		text += "\n" + DisplayName(names[i]);
 	if (names.size() > kShown)
 		text += "\n... and " + std::to_string(names.size() - kShown) + " more";
 	return text;
@@ -376,10 +408,18 @@ void ZipMiArch::ReportLeftOut()
 	if (!fBlocked.empty())
 		text += std::string(text.empty() ? "" : "\n\n") + "These entries were not extracted: "
 			"something of another kind is in their place." + NameList(fBlocked);
+	if (!fNotExtractable.empty())
+		text += std::string(text.empty() ? "" : "\n\n") + "These entries were not extracted: "
+			"unzip cannot uncompress their method." + NameList(fNotExtractable);
+	if (!fAesLeftOut.empty())
+		text += std::string(text.empty() ? "" : "\n\n") + "These entries were not extracted: "
+			"they are encrypted with AES, which unzip cannot read." + NameList(fAesLeftOut);
 	if (!text.empty())
 		Dialogs()->Alert(ArchiveDialogs::kWarningAlert, text);
 	fLeftOut.clear();
 	fBlocked.clear();
+	fNotExtractable.clear();
+	fAesLeftOut.clear();
 }
 
 void ZipMiArch::ReportSkipped()
@@ -465,17 +505,25 @@ int32 ZipMiArch::unarchFile()
 {
 	ExpandPendingFolders();
 	int32 files = 0;
-	for (int32 i = 0; i < pendingList.CountItems(); i++)
-		if (!pendingList.StringAt(i)->EndsWith("/"))
+	for (int32 i = 0; i < pendingList.CountItems(); i++) {
+		const BString* entry = pendingList.StringAt(i);
+		if (!entry->EndsWith("/") && !IsUnsupported(entry->String()))
 			files++;
+	}
 	BeginProgress(files, kProgressTypeExtracting, kOperationExtract);
 	StrList extractList, scheduled;
 	bool yesToAll = false, noToAll = false;
 	std::string dest = DestinationPath();
 	for (int32 i = 0; i < pendingList.CountItems(); i++) {
 		const BString* entry = pendingList.StringAt(i);
+		// Left out, and said so, when the extraction runs.
+		if (IsUnsupported(entry->String())) {
+			extractList.Inserta(entry);
+			continue;
+		}
 		// Where unzip writes it: it drops control characters and ".." parts, among others.
-		std::vector<std::string> paths = UnzipDiskPaths(entry->String(), junkPathFlag, false);
+		std::vector<std::string> paths = UnzipDiskPaths(UnzipName(entry->String()), junkPathFlag,
+			false);
 		if (paths.empty())
 			continue;
 		BString t(paths.front().c_str());
@@ -493,7 +541,7 @@ int32 ZipMiArch::unarchFile()
 		}
 		if (noToAll)
 			continue;
-		std::string shown = VisibleName(t.String());
+		std::string shown = DisplayName(t.String());
 		std::string question;
 		if (clashInRun) {
 			question = "You are going to extract another entry with the name :" + shown
@@ -546,7 +594,7 @@ void ZipMiArch::RemoveScheduled(StrList* list, const std::string& target) const
 {
 	// The earlier entry that goes to the same place gives way to the later one.
 	for (int32 i = 0; i < list->CountItems(); i++) {
-		std::vector<std::string> paths = UnzipDiskPaths(list->StringAt(i)->String(),
+		std::vector<std::string> paths = UnzipDiskPaths(UnzipName(list->StringAt(i)->String()),
 			junkPathFlag, false);
 		if (!paths.empty() && paths.front() == target) {
 			delete static_cast<BString*>(list->RemoveItem(i));

@@ -38,11 +38,13 @@ CreatePanel::CreatePanel(BHandler* target, BRefFilter* filter)
 			const char* encrypt = "Encrypt with password";
 			float encryptWidth = cancel->StringWidth(encrypt);
 			BRect shown = addDialogChkbx->Frame();
-			encryptChkbx = new BCheckBox(BRect(shown.left - 15 - encryptWidth - 20, shown.top,
-				shown.left - 15, shown.bottom), "_encrypt_", encrypt, nullptr,
-				B_FOLLOW_RIGHT | B_FOLLOW_BOTTOM, B_WILL_DRAW | B_NAVIGABLE);
+			// At the window's left edge, the window widened to make room for it.
+			window->ResizeBy(encryptWidth + 45, 0);
+			encryptChkbx = new BCheckBox(BRect(10, shown.top, 10 + encryptWidth + 25,
+				shown.bottom), "_encrypt_", encrypt, nullptr, B_FOLLOW_LEFT | B_FOLLOW_BOTTOM,
+				B_WILL_DRAW | B_NAVIGABLE);
 			background->AddChild(encryptChkbx);
-			panel_layout::FitControl(encryptChkbx, true);
+			panel_layout::FitControl(encryptChkbx);
 		}
 		window->SetTitle("Create Zip File");
 	}

@@ -1,7 +1,7 @@
 // The program's file panels and its preferences window, each as the main window shows it:
-//   panels [add] [destination] [create] [prefs]   the named ones, every one when none is
-//                                                 named; prefs opens the window twice, on
-//                                                 each of its tabs
+//   panels [add] [destination] [create] [prefs] [password] [encrypt] [newfolder]
+//        the named ones, every one when none is named; prefs opens the window twice, on each
+//        of its tabs; newfolder is the destination panel asking for a new folder's name
 // Their replies are printed on standard output. The preferences are the user's own: run it
 // with XDG_CONFIG_HOME pointing elsewhere to leave them alone.
 
@@ -11,9 +11,11 @@
 #include <vector>
 
 #include "kit/app/Application.h"
+#include "kit/interface/Control.h"
 #include "kit/interface/TabView.h"
 #include "kit/interface/Window.h"
 #include "kit/server/DisplayServer.h"
+#include "dialogs/PasswordDial.h"
 #include "panels/AddPanel.h"
 #include "panels/CreatePanel.h"
 #include "panels/MiFilePanel.h"
@@ -40,7 +42,7 @@ public:
 				auto* add = new AddPanel(this, true, nullptr, nullptr);
 				add->Show();
 				panel = add;
-			} else if (name == "destination") {
+			} else if (name == "destination" || name == "newfolder") {
 				auto* destination = new MiFilePanel(this, true, &fDirFilter, nullptr);
 				destination->OnlySelStatus(true);
 				destination->SetOnlySelChkbx(true);
@@ -56,6 +58,21 @@ public:
 					window->Unlock();
 					window->Adelante();
 				}
+			} else if (name == "password" || name == "encrypt") {
+				PasswordQuestion question;
+				question.archive = "photos 2026.zip";
+				if (name == "password") {
+					question.entry = "holidays/beach [1].jpg";
+					question.verdict = "password incorrect";
+				} else {
+					question.purpose = PasswordQuestion::kEncrypting;
+				}
+				auto* window = new PasswordDial(question, &fPassword);
+				window->Lock();
+				window->MoveTo(left, 40);
+				left += window->Frame().Width() + 20;
+				window->Unlock();
+				window->Show();
 			} else if (name == "create") {
 				auto* create = new CreatePanel(this, new ZipFilter);
 				create->Show();
@@ -65,6 +82,11 @@ public:
 				panel->Window()->Lock();
 				panel->Window()->MoveTo(left, 40);
 				left += panel->Window()->Frame().Width() + 20;
+				if (name == "newfolder") {
+					if (auto* button = dynamic_cast<BControl*>(
+							panel->Window()->FindView("new folder button")))
+						button->Invoke();
+				}
 				panel->Window()->Unlock();
 			}
 		}
@@ -80,6 +102,7 @@ public:
 private:
 	std::vector<std::string> fShown;
 	TDirFilter fDirFilter;
+	SecretBuffer fPassword;
 	Preference fPrefs{"application/x-vnd.Be-veskZip"};
 };
 
@@ -92,8 +115,10 @@ int main(int argc, char** argv)
 	std::vector<std::string> shown;
 	for (int i = 1; i < argc; i++) {
 		std::string name = argv[i];
-		if (name != "add" && name != "destination" && name != "create" && name != "prefs") {
-			fprintf(stderr, "usage: panels [add] [destination] [create] [prefs]\n");
+		if (name != "add" && name != "destination" && name != "create" && name != "prefs"
+			&& name != "password" && name != "encrypt" && name != "newfolder") {
+			fprintf(stderr, "usage: panels [add] [destination] [create] [prefs] [password] "
+				"[encrypt] [newfolder]\n");
 			return 2;
 		}
 		shown.push_back(name);
