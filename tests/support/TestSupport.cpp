@@ -1,5 +1,6 @@
 #include "tests/support/TestSupport.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <dirent.h>
@@ -81,6 +82,31 @@ std::string ReadFile(const std::string& path)
 	std::ostringstream content;
 	content << in.rdbuf();
 	return content.str();
+}
+
+std::vector<std::string> TreeSnapshot(const std::string& root)
+{
+	std::vector<std::string> entries;
+	std::error_code ignored;
+	for (auto it = fs::recursive_directory_iterator(root, ignored);
+			it != fs::recursive_directory_iterator(); it.increment(ignored)) {
+		std::string path = it->path().string();
+		struct stat st;
+		if (lstat(path.c_str(), &st) != 0)
+			continue;
+		std::string text = path.substr(root.size() + 1);
+		if (S_ISLNK(st.st_mode))
+			text += " link " + fs::read_symlink(path, ignored).string();
+		else if (S_ISDIR(st.st_mode))
+			text += " folder";
+		else
+			text += " file " + ReadFile(path);
+		text += " mode " + std::to_string(st.st_mode & 07777) + " time "
+			+ std::to_string(st.st_mtim.tv_sec) + "." + std::to_string(st.st_mtim.tv_nsec);
+		entries.push_back(text);
+	}
+	std::sort(entries.begin(), entries.end());
+	return entries;
 }
 
 void MakeDir(const std::string& path, unsigned mode)

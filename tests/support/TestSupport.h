@@ -33,6 +33,11 @@ private:
 void WriteFile(const std::string& path, const std::string& content);
 // The file's bytes; empty when it cannot be read.
 std::string ReadFile(const std::string& path);
+// Everything below root as it stands, one text per entry in name order: its relative name,
+// what it is, its bytes (a file) or target (a link), its mode and its modification time, so
+// that two snapshots differ when anything below root was changed, made or removed.
+std::vector<std::string> TreeSnapshot(const std::string& root);
+
 // One folder with exactly this mode (the umask does not apply).
 void MakeDir(const std::string& path, unsigned mode = 0755);
 
