@@ -20,7 +20,7 @@ enum : int32 {
 
 class ArchiveDialogs {
 public:
-	enum AlertKind { kStopAlert, kWarningAlert };
+	enum AlertKind { kStopAlert, kWarningAlert, kInfoAlert };
 
 	virtual ~ArchiveDialogs() = default;
 	// Yes, No and Cancel with "Apply to all": one of the answer codes.

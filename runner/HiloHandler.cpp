@@ -144,6 +144,7 @@ int HiloHandler::ExecControlled(char** arguments, int, long* child)
 	// The child dies with the program, so that no unzip goes on writing after a crash.
 	child_start start;
 	start.workingDirectory = workingDirectory.empty() ? nullptr : workingDirectory.c_str();
+	start.workingFolder = workingFolder;
 	thread_id spawned = spawn_child(arguments, nullptr, inPipe[0], outPipe[1], errPipe[1],
 		start);
 	// Only the child may hold these ends, so the readers see end of stream once it is gone.

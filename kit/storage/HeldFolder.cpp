@@ -330,33 +330,7 @@ status_t HeldFolder::SetTo(const HeldFolder& parent, std::string_view name)
 	return B_OK;
 }
 
-status_t HeldFolder::OpenParent(std::string_view name, int* parent, bool* owned,
-	std::string* leaf) const
-{
-	std::string_view normal;
-	if (fFd < 0)
-		return B_NO_INIT;
-	if (!normal_name(name, &normal))
-		return B_BAD_VALUE;
-	size_t slash = normal.rfind('/');
-	if (slash == std::string_view::npos) {
-		*parent = fFd;
-		*owned = false;
-		*leaf = std::string(normal);
-		return B_OK;
-	}
-	status_t status = open_beneath(fFd, normal.substr(0, slash), parent);
-	if (status != B_OK)
-		return status;
-	*owned = true;
-	*leaf = std::string(normal.substr(slash + 1));
-	return B_OK;
-}
-
-namespace {
-
-// The parent of a name and its last part, closed at the end of the scope when it is owned.
-struct Parent {
+struct HeldFolder::Parent {
 	int fd = -1;
 	bool owned = false;
 	std::string leaf;
@@ -367,6 +341,36 @@ struct Parent {
 	}
 };
 
+status_t HeldFolder::OpenParent(std::string_view name, Parent* parent) const
+{
+	std::string_view normal;
+	if (fFd < 0)
+		return B_NO_INIT;
+	if (!normal_name(name, &normal))
+		return B_BAD_VALUE;
+	size_t slash = normal.rfind('/');
+	if (slash == std::string_view::npos) {
+		parent->fd = fFd;
+		parent->leaf = std::string(normal);
+		return B_OK;
+	}
+	status_t status = open_beneath(fFd, normal.substr(0, slash), &parent->fd);
+	if (status != B_OK)
+		return status;
+	parent->owned = true;
+	parent->leaf = std::string(normal.substr(slash + 1));
+	return B_OK;
+}
+
+status_t HeldFolder::OpenParentToRemove(std::string_view name, Parent* parent) const
+{
+	status_t status = OpenParent(name, parent);
+	if (status != B_OK)
+		return status;
+	struct stat st;
+	if (fstatat(parent->fd, parent->leaf.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+		return errno == ENOENT ? B_ENTRY_NOT_FOUND : status_of(errno);
+	return B_OK;
 }
 
 status_t HeldFolder::Look(std::string_view name, struct stat* st) const
@@ -377,7 +381,7 @@ status_t HeldFolder::Look(std::string_view name, struct stat* st) const
 		return fstat(fFd, st) == 0 ? B_OK : status_of(errno);
 	}
 	Parent parent;
-	status_t status = OpenParent(name, &parent.fd, &parent.owned, &parent.leaf);
+	status_t status = OpenParent(name, &parent);
 	if (status != B_OK)
 		return status;
 	if (fstatat(parent.fd, parent.leaf.c_str(), st, AT_SYMLINK_NOFOLLOW) != 0)
@@ -448,9 +452,13 @@ status_t HeldFolder::MakePrivateFolder(std::string_view prefix, HeldFolder* made
 				|| !S_ISDIR(st.st_mode) || read_names(fd.Get(), &inside) != B_OK
 				|| !inside.empty())
 			return B_NOT_ALLOWED;
-		// A umask that takes the owner's own rights is put right; anybody else's never get in.
-		if ((st.st_mode & 07777) != 0700 && fchmod(fd.Get(), 0700) != 0)
-			return status_of(errno);
+		// A umask that takes the owner's own rights is put right. A file system that keeps
+		// no modes (FAT, exFAT) cannot make it private: it is not used.
+		if ((st.st_mode & 07777) != 0700 && (fchmod(fd.Get(), 0700) != 0
+				|| fstat(fd.Get(), &st) != 0 || (st.st_mode & 07777) != 0700)) {
+			unlinkat(fFd, name.c_str(), AT_REMOVEDIR);
+			return B_NOT_ALLOWED;
+		}
 		made->Unset();
 		made->fFd = fd.Release();
 		*madeName = name;
@@ -462,11 +470,34 @@ status_t HeldFolder::MakePrivateFolder(std::string_view prefix, HeldFolder* made
 status_t HeldFolder::Remove(std::string_view name) const
 {
 	Parent parent;
-	status_t status = OpenParent(name, &parent.fd, &parent.owned, &parent.leaf);
-	if (status == B_ENTRY_NOT_FOUND)
-		return B_OK;
+	status_t status = OpenParentToRemove(name, &parent);
 	if (status != B_OK)
-		return status;
+		return status == B_ENTRY_NOT_FOUND ? B_OK : status;
+	return remove_tree(parent.fd, parent.leaf);
+}
+
+status_t HeldFolder::Unlink(std::string_view name) const
+{
+	Parent parent;
+	status_t status = OpenParentToRemove(name, &parent);
+	if (status != B_OK)
+		return status == B_ENTRY_NOT_FOUND ? B_OK : status;
+	if (unlinkat(parent.fd, parent.leaf.c_str(), 0) == 0 || errno == ENOENT)
+		return B_OK;
+	return errno == EPERM ? B_IS_A_DIRECTORY : status_of(errno);
+}
+
+status_t HeldFolder::RemoveFolder(std::string_view name) const
+{
+	Parent parent;
+	status_t status = OpenParentToRemove(name, &parent);
+	if (status != B_OK)
+		return status == B_ENTRY_NOT_FOUND ? B_OK : status;
+	struct stat st;
+	if (fstatat(parent.fd, parent.leaf.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+		return status_of(errno);
+	if (!S_ISDIR(st.st_mode))
+		return B_NOT_A_DIRECTORY;
 	return remove_tree(parent.fd, parent.leaf);
 }
 
@@ -484,19 +515,44 @@ status_t HeldFolder::RemoveHeld(std::string_view name, const HeldFolder& folder)
 		return B_BAD_VALUE;
 	status_t status = folder.RemoveContents();
 	Parent parent;
-	status_t found = OpenParent(name, &parent.fd, &parent.owned, &parent.leaf);
-	if (found == B_ENTRY_NOT_FOUND)
-		return status;
-	if (found != B_OK)
+	status_t found = OpenParent(name, &parent);
+	if (found != B_OK && found != B_ENTRY_NOT_FOUND)
 		return found;
+	std::string leaf;
 	struct stat there;
-	if (fstatat(parent.fd, parent.leaf.c_str(), &there, AT_SYMLINK_NOFOLLOW) != 0)
-		return errno == ENOENT ? status : status_of(errno);
+	if (found == B_OK && fstatat(parent.fd, parent.leaf.c_str(), &there, AT_SYMLINK_NOFOLLOW) == 0
+			&& same_node(there, held)) {
+		leaf = parent.leaf;
+	} else {
+		// Renamed by whoever may write here: found again by what it is, among the names of
+		// the folder that held it.
+		std::vector<std::string> names;
+		int above = found == B_OK ? parent.fd : fFd;
+		if (read_names(above, &names) == B_OK) {
+			for (const std::string& other : names) {
+				if (fstatat(above, other.c_str(), &there, AT_SYMLINK_NOFOLLOW) == 0
+						&& same_node(there, held)) {
+					leaf = other;
+					break;
+				}
+			}
+		}
+		if (leaf.empty()) {
+			// A removed folder has no links left.
+			if (fstat(folder.fFd, &held) == 0 && held.st_nlink == 0)
+				return status;
+			return B_NOT_ALLOWED;
+		}
+		if (above != parent.fd) {
+			if (parent.owned)
+				close(parent.fd);
+			parent.fd = above;
+			parent.owned = false;
+		}
+	}
 	// Only an empty folder goes by AT_REMOVEDIR: whatever was put in its place meanwhile
 	// can lose nothing.
-	if (!same_node(there, held))
-		return B_NOT_ALLOWED;
-	if (unlinkat(parent.fd, parent.leaf.c_str(), AT_REMOVEDIR) != 0 && errno != ENOENT)
+	if (unlinkat(parent.fd, leaf.c_str(), AT_REMOVEDIR) != 0 && errno != ENOENT)
 		return status_of(errno);
 	return status;
 }
@@ -505,9 +561,9 @@ status_t HeldFolder::MoveTo(std::string_view name, const HeldFolder& destination
 	std::string_view to, bool exclusive) const
 {
 	Parent from, into;
-	status_t status = OpenParent(name, &from.fd, &from.owned, &from.leaf);
+	status_t status = OpenParent(name, &from);
 	if (status == B_OK)
-		status = destination.OpenParent(to, &into.fd, &into.owned, &into.leaf);
+		status = destination.OpenParent(to, &into);
 	if (status != B_OK)
 		return status;
 	if (!exclusive) {
@@ -532,10 +588,25 @@ status_t HeldFolder::MoveTo(std::string_view name, const HeldFolder& destination
 status_t HeldFolder::SetTimes(std::string_view name, const struct timespec times[2]) const
 {
 	Parent parent;
-	status_t status = OpenParent(name, &parent.fd, &parent.owned, &parent.leaf);
+	status_t status = OpenParent(name, &parent);
 	if (status != B_OK)
 		return status;
 	if (utimensat(parent.fd, parent.leaf.c_str(), times, AT_SYMLINK_NOFOLLOW) != 0)
+		return status_of(errno);
+	return B_OK;
+}
+
+status_t HeldFolder::SetFolderMode(std::string_view name, mode_t mode) const
+{
+	Parent parent;
+	status_t status = OpenParent(name, &parent);
+	if (status != B_OK)
+		return status;
+	Fd folder(openat(parent.fd, parent.leaf.c_str(),
+		O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+	if (folder.Get() < 0)
+		return errno == ENOTDIR || errno == ELOOP ? B_NOT_A_DIRECTORY : status_of(errno);
+	if (fchmod(folder.Get(), mode) != 0)
 		return status_of(errno);
 	return B_OK;
 }

@@ -48,17 +48,25 @@ public:
 	status_t MakeFolders(std::string_view name, mode_t mode) const;
 	// Makes a new folder with a name nobody could guess (prefix and six random letters), of
 	// mode 0700, as mkdtemp does, and holds it in made once it is checked to be that very
-	// folder: the user's own, of mode 0700 and empty. Its name goes to madeName.
+	// folder: the user's own, of mode 0700 and empty. Its name goes to madeName. On a file
+	// system that keeps no modes it is removed again: B_NOT_ALLOWED.
 	status_t MakePrivateFolder(std::string_view prefix, HeldFolder* made,
 		std::string* madeName) const;
 
 	// Removes what lies at name: a file or a link, or a folder with all it holds, never
 	// following a link on the way down. B_OK when nothing is there.
 	status_t Remove(std::string_view name) const;
+	// Removes the file or link at name, never a folder (B_IS_A_DIRECTORY); B_OK when
+	// nothing is there.
+	status_t Unlink(std::string_view name) const;
+	// Removes the folder at name with all it holds, never a file or a link
+	// (B_NOT_A_DIRECTORY); B_OK when nothing is there.
+	status_t RemoveFolder(std::string_view name) const;
 	// Removes everything the folder holds.
 	status_t RemoveContents() const;
-	// Removes the folder at name only when it is the very folder held by folder, emptying
-	// it first; B_OK when nothing is there, B_NOT_ALLOWED when something else is.
+	// Removes the very folder held by folder from this one, emptying it first: at name, or
+	// under whatever name it bears here now when somebody renamed it. B_OK when it is gone,
+	// B_NOT_ALLOWED (and the folder emptied) when it is nowhere here.
 	status_t RemoveHeld(std::string_view name, const HeldFolder& folder) const;
 	// Moves what lies at name to the name to inside destination, on the same volume. A file
 	// or a link replaces a file or a link there, a folder an empty folder; with exclusive
@@ -67,16 +75,19 @@ public:
 		bool exclusive) const;
 	// Sets the access and modification times of what lies at name (of a link itself).
 	status_t SetTimes(std::string_view name, const struct timespec times[2]) const;
+	// Sets the mode of the folder at name (B_NOT_A_DIRECTORY for anything else).
+	status_t SetFolderMode(std::string_view name, mode_t mode) const;
 
 	// Tests: every name is found by the walk, as on a kernel without openat2.
 	static void WalkOnlyForTests(bool walk);
 
 private:
-	explicit HeldFolder(int fd) : fFd(fd) {}
-	// The folder that holds name's last part (a descriptor of its own, or fFd with *owned
-	// false), and that part.
-	status_t OpenParent(std::string_view name, int* parent, bool* owned,
-		std::string* leaf) const;
+	// The folder that holds a name's last part (a descriptor of its own, or fFd), and that
+	// part.
+	struct Parent;
+	status_t OpenParent(std::string_view name, Parent* parent) const;
+	// The same for a removal: B_ENTRY_NOT_FOUND when nothing is there to remove.
+	status_t OpenParentToRemove(std::string_view name, Parent* parent) const;
 
 	int fFd = -1;
 };

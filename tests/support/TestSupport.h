@@ -52,6 +52,29 @@ bool WaitForEntry(const std::string& folder, const std::function<bool(const std:
 // How many descriptors the process has open now.
 int CountOpenDescriptors();
 
+// A file system that takes names differing only by case for one another, as a FAT or exFAT
+// stick does, of the given size at Path(): an exFAT image on a loop device, mounted through
+// FUSE. Needs root, loop devices and exfatprogs and exfat-fuse: elsewhere Mounted() is false
+// and Why() says so. Unmounted and its loop device freed at the end of the scope.
+class CaseBlindDisk {
+public:
+	explicit CaseBlindDisk(size_t bytes);
+	~CaseBlindDisk();
+	CaseBlindDisk(const CaseBlindDisk&) = delete;
+	CaseBlindDisk& operator=(const CaseBlindDisk&) = delete;
+
+	bool Mounted() const { return fMounted; }
+	const std::string& Why() const { return fWhy; }
+	std::string Path() const { return fFolder / "disk"; }
+	std::string operator/(const std::string& name) const { return Path() + "/" + name; }
+
+private:
+	ScratchFolder fFolder;
+	std::string fLoop;
+	bool fMounted = false;
+	std::string fWhy;
+};
+
 // Sets (or, with nullptr, unsets) an environment variable until the end of the scope, also
 // when an assertion leaves the test early.
 class ScopedEnv {
@@ -67,12 +90,12 @@ private:
 	bool fHadOld = false;
 };
 
-// A small file system of its own (a tmpfs of the given size) at Path(), for tests of a full
-// disk. Only root can mount one: elsewhere Mounted() is false and Why() says so, for
-// GTEST_SKIP. Unmounted at the end of the scope.
+// A small file system of its own (a tmpfs of the given size, and of at most that many inodes
+// when given) at Path(), for tests of a full disk. Only root can mount one: elsewhere
+// Mounted() is false and Why() says so, for GTEST_SKIP. Unmounted at the end of the scope.
 class SmallDisk {
 public:
-	explicit SmallDisk(size_t bytes);
+	explicit SmallDisk(size_t bytes, size_t inodes = 0);
 	~SmallDisk();
 	SmallDisk(const SmallDisk&) = delete;
 	SmallDisk& operator=(const SmallDisk&) = delete;

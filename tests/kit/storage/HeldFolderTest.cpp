@@ -102,6 +102,14 @@ TEST_P(HeldFolderTest, RemovesTreesWithoutFollowingTheLinksInThem)
 	EXPECT_EQ(p.held.Remove("a/"), B_OK);
 	EXPECT_EQ(p.held.Remove("nothing/here"), B_OK);
 	EXPECT_EQ(p.held.Remove("plain/x"), B_NOT_A_DIRECTORY);
+	// The kind-bound removals leave what is of the other kind.
+	p.scratch.File("held/f", "file");
+	p.scratch.Folder("held/g/h");
+	EXPECT_EQ(p.held.Unlink("g"), B_IS_A_DIRECTORY);
+	EXPECT_EQ(p.held.RemoveFolder("f"), B_NOT_A_DIRECTORY);
+	EXPECT_EQ(p.held.RemoveFolder("out2"), B_OK);
+	EXPECT_EQ(p.held.Unlink("f"), B_OK);
+	EXPECT_EQ(p.held.RemoveFolder("g/"), B_OK);
 	Strings left;
 	ASSERT_EQ(p.held.ReadNames(&left), B_OK);
 	EXPECT_EQ(left, Strings{"plain"});
@@ -136,22 +144,30 @@ TEST_P(HeldFolderTest, RemovesATreeDeeperThanItsDescriptorsWouldReach)
 TEST_P(HeldFolderTest, AHeldFolderStaysItselfWhenItsNameIsTakenOver)
 {
 	Planted p;
-	HeldFolder a;
+	p.scratch.File("held/c/file", "mine");
+	HeldFolder a, c;
 	ASSERT_EQ(a.SetTo(p.held, "a"), B_OK);
-	// Someone who may write the folder above renames it and puts a link in its place.
+	ASSERT_EQ(c.SetTo(p.held, "c"), B_OK);
+	// Someone who may write the folder above renames each and puts a link in its place;
+	// one of them is moved out of the folder altogether.
 	std::filesystem::rename(p.scratch / "held/a", p.scratch / "held/moved");
+	std::filesystem::rename(p.scratch / "held/c", p.scratch / "away");
 	p.scratch.Link("held/a", "../victim");
-	WriteFile(p.scratch / "held/moved/new", "made by us after the move");
+	p.scratch.Link("held/c", "../victim");
 	HeldFolder still;
 	EXPECT_EQ(still.SetTo(p.held, "a"), B_LINK_LIMIT);
-	// The one held is emptied; what now bears its name is not its to remove.
-	EXPECT_EQ(p.held.RemoveHeld("a", a), B_NOT_ALLOWED);
-	EXPECT_EQ(TreeOfNames(p.scratch / "held/moved"), Strings{});
-	EXPECT_TRUE(std::filesystem::is_symlink(p.scratch / "held/a"));
-	EXPECT_EQ(TreeSnapshot(p.scratch / "victim"), p.victim);
-	// Under its own name it goes whole.
-	EXPECT_EQ(p.held.RemoveHeld("moved", a), B_OK);
+	// The one held goes under its new name; what now bears its old one stays.
+	EXPECT_EQ(p.held.RemoveHeld("a", a), B_OK);
 	EXPECT_FALSE(std::filesystem::exists(p.scratch / "held/moved"));
+	EXPECT_TRUE(std::filesystem::is_symlink(p.scratch / "held/a"));
+	// One that is no longer here is emptied, and said to be elsewhere.
+	EXPECT_EQ(p.held.RemoveHeld("c", c), B_NOT_ALLOWED);
+	EXPECT_EQ(TreeOfNames(p.scratch / "away"), Strings{});
+	EXPECT_TRUE(std::filesystem::is_symlink(p.scratch / "held/c"));
+	EXPECT_EQ(TreeSnapshot(p.scratch / "victim"), p.victim);
+	// Gone already: nothing to do.
+	std::filesystem::remove(p.scratch / "away");
+	EXPECT_EQ(p.held.RemoveHeld("c", c), B_OK);
 }
 
 TEST_P(HeldFolderTest, MovesBetweenTwoHeldFoldersOnlyBeneathThem)

@@ -1,0 +1,304 @@
+// Extracting a part of an archive by staging it, against hostile archives, a hostile second
+// user and unlucky machines: whatever happens, nothing outside the destination changes, every
+// chosen entry is written as naming it would write it, and no staging folder stays behind.
+
+#include <algorithm>
+#include <csignal>
+#include <fcntl.h>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "archive/ExtractionCost.h"
+#include "archive/StagingJournal.h"
+#include "archive/ZipCommands.h"
+#include "kit/kernel/OS.h"
+#include "tests/archive/RealZip.h"
+
+namespace {
+
+using Strings = std::vector<std::string>;
+
+constexpr const char kHidden[] = ".VeskZip-extracting-";
+
+// What an extraction wrote below root: names, kinds, bytes or link targets, modes, and the
+// times of files (unzip leaves a link's and an unlisted folder's time as it made them).
+Strings Extracted(const std::string& root)
+{
+	Strings entries;
+	for (auto& entry : std::filesystem::recursive_directory_iterator(root)) {
+		std::string path = entry.path().string();
+		struct stat st;
+		if (lstat(path.c_str(), &st) != 0)
+			continue;
+		std::string text = path.substr(root.size() + 1) + " mode "
+			+ std::to_string(st.st_mode & 07777);
+		if (S_ISLNK(st.st_mode))
+			text += " link " + std::filesystem::read_symlink(path).string();
+		else if (!S_ISDIR(st.st_mode))
+			text += " file " + ReadFile(path) + " time " + std::to_string(st.st_mtim.tv_sec);
+		entries.push_back(text);
+	}
+	std::sort(entries.begin(), entries.end());
+	return entries;
+}
+
+std::string Join(const Strings& lines)
+{
+	std::string text;
+	for (const std::string& line : lines)
+		text += line + "\n";
+	return text;
+}
+
+// No alert may name the hidden staging folder: the user never saw it.
+void ExpectNoHiddenName(const ScriptedDialogs& dialogs)
+{
+	for (const std::string& text : AlertTexts(dialogs))
+		EXPECT_EQ(text.find(kHidden), std::string::npos) << text;
+}
+
+// Extracts the names into folder, by staging or by naming them.
+void ExtractPart(Engine& engine, const std::string& folder, const Strings& names,
+	ZipMiArch::ExtractionWay way)
+{
+	engine.handler->SetDirectorio(folder.c_str());
+	engine.handler->SetExtractionWay(way);
+	PendEntries(engine, names);
+	engine.Finish(engine.handler->GoUnarchFile());
+}
+
+// The same part of an archive extracted twice: staged into one folder, named into another.
+struct BothWays {
+	BothWays(const std::string& archive, const Strings& chosen, const std::string& stagedFolder,
+		const std::string& namedFolder)
+	{
+		ListArchive(staged, archive);
+		ExtractPart(staged, stagedFolder, chosen, ZipMiArch::kStagedWay);
+		ListArchive(named, archive);
+		ExtractPart(named, namedFolder, chosen, ZipMiArch::kByNamesWay);
+	}
+
+	Engine staged;
+	Engine named;
+};
+
+// An archive of the given files (name and content, in this order), made by zip in src; a
+// name ending in " -> TARGET" is a link. The names may clash on disk: each is made under a
+// stand-in name and renamed in the archive afterwards.
+std::string MakeClashingArchive(const ScratchFolder& work, const std::string& name,
+	const std::vector<std::pair<std::string, std::string>>& files)
+{
+	std::string src = work.Folder("src-" + name);
+	Strings standIns;
+	std::vector<std::pair<std::string, std::string>> renames;
+	for (size_t i = 0; i < files.size(); i++) {
+		std::string standIn = "f" + std::to_string(i);
+		std::string entry = files[i].first;
+		size_t arrow = entry.find(" -> ");
+		if (arrow != std::string::npos) {
+			std::filesystem::create_symlink(entry.substr(arrow + 4), src + "/" + standIn);
+			entry = entry.substr(0, arrow);
+		} else {
+			WriteFile(src + "/" + standIn, files[i].second);
+		}
+		standIns.push_back(standIn);
+		renames.push_back({standIn, entry});
+	}
+	std::string archive = work / (name + ".zip");
+	std::vector<std::string> argv{"zip", "-q", "-y", archive, "--"};
+	argv.insert(argv.end(), standIns.begin(), standIns.end());
+	std::string output;
+	EXPECT_EQ(RunProgram(argv, src, &output), 0) << output;
+	RenameEntries(archive, renames);
+	return archive;
+}
+
+// Files many/f00 to many/fNN beside what a case is about, and every other one of them.
+std::vector<std::pair<std::string, std::string>> ManyFiles(int count)
+{
+	std::vector<std::pair<std::string, std::string>> files;
+	for (int i = 0; i < count; i++) {
+		char name[32];
+		snprintf(name, sizeof name, "many/f%02d", i);
+		files.push_back({name, std::string(name) + " content"});
+	}
+	return files;
+}
+
+Strings EveryOther(const std::vector<std::pair<std::string, std::string>>& files)
+{
+	Strings names;
+	for (size_t i = 0; i < files.size(); i += 2)
+		names.push_back(files[i].first);
+	return names;
+}
+
+}
+
+TEST(StagedExtraction, RemovesAndMovesNothingThroughTheArchivesOwnLinks)
+{
+	// The links lead two folders up from where unzip makes them: from the staging folder to
+	// d2/victim, from the destination to d1/victim.
+	struct Case {
+		const char* title;
+		std::vector<std::pair<std::string, std::string>> entries;
+		Strings chosen;
+	} cases[] = {
+		{"a link and a file below its name, the file not chosen",
+			{{"a -> ../../victim", ""}, {"a/b", "through the link"}}, {"a"}},
+		{"a link chosen with a file below it, another file below it not",
+			{{"x -> ../../victim", ""}, {"x/target.txt", "mine"}, {"x/z", "z"}}, {"x", "x/z"}},
+	};
+	for (const Case& c : cases) {
+		SCOPED_TRACE(c.title);
+		ScratchFolder work;
+		const Strings victims = {work / "d1/victim", work / "d1/d2/victim"};
+		Strings before;
+		for (const std::string& victim : victims) {
+			for (const char* file : {"b", "target.txt", "z"})
+				WriteFile(victim + "/" + file, "precious");
+			before.push_back(Join(TreeSnapshot(victim)));
+		}
+		auto entries = c.entries;
+		auto many = ManyFiles(20);
+		entries.insert(entries.end(), many.begin(), many.end());
+		std::string archive = MakeClashingArchive(work, "links", entries);
+		Strings chosen = c.chosen;
+		for (const std::string& name : EveryOther(many))
+			chosen.push_back(name);
+		std::string staged = work.Folder("d1/d2/staged"), named = work.Folder("d1/d2/named");
+		BothWays ways(archive, chosen, staged, named);
+		ExpectNoHiddenName(ways.staged.dialogs);
+		for (size_t i = 0; i < victims.size(); i++)
+			EXPECT_EQ(Join(TreeSnapshot(victims[i])), before[i]) << victims[i];
+		EXPECT_EQ(Extracted(staged), Extracted(named));
+	}
+}
+
+TEST(StagedExtraction, WritesAChosenFileOrFolderThatClashesWithAnotherAsNamingDoes)
+{
+	// A file "a" and an entry "a/b" below a folder of that name, in either order, one of them
+	// chosen: unzip can write only one of them in the staging folder.
+	for (bool fileFirst : {true, false}) {
+		for (const char* chosenOne : {"a", "a/b"}) {
+			SCOPED_TRACE(std::string(fileFirst ? "a first" : "a/b first") + ", chosen "
+				+ chosenOne);
+			ScratchFolder work;
+			std::vector<std::pair<std::string, std::string>> clash = {{"a", "the file a"},
+				{"a/b", "the file a/b"}};
+			if (!fileFirst)
+				std::swap(clash[0], clash[1]);
+			auto many = ManyFiles(20);
+			clash.insert(clash.end(), many.begin(), many.end());
+			std::string archive = MakeClashingArchive(work, "clash", clash);
+			Strings chosen = EveryOther(many);
+			chosen.push_back(chosenOne);
+			std::string staged = work.Folder("staged"), named = work.Folder("named");
+			BothWays ways(archive, chosen, staged, named);
+			EXPECT_EQ(Extracted(staged), Extracted(named));
+			EXPECT_EQ(ReadFile(staged + "/" + chosenOne), std::string("the file ") + chosenOne);
+			// Nothing went wrong with what was chosen: nothing to tell.
+			EXPECT_EQ(AlertTexts(ways.staged.dialogs), AlertTexts(ways.named.dialogs));
+			ExpectNoHiddenName(ways.staged.dialogs);
+		}
+	}
+}
+
+TEST(StagedExtraction, WritesNamesThatACaseBlindDiskTakesForOneAnotherAsNamingDoes)
+{
+	CaseBlindDisk disk(32 << 20);
+	if (!disk.Mounted())
+		GTEST_SKIP() << disk.Why();
+	ScratchFolder work;
+	std::vector<std::pair<std::string, std::string>> files = {{"Dir/a", "a in Dir"},
+		{"DIR/b", "b in DIR"}, {"Readme", "the first readme"}, {"README", "the second one"}};
+	auto many = ManyFiles(20);
+	files.insert(files.end(), many.begin(), many.end());
+	std::string archive = MakeClashingArchive(work, "case", files);
+	Strings chosen = EveryOther(many);
+	chosen.insert(chosen.end(), {"DIR/b", "README"});
+	std::string staged = disk / "staged", named = disk / "named";
+	std::filesystem::create_directories(staged);
+	std::filesystem::create_directories(named);
+	BothWays ways(archive, chosen, staged, named);
+	EXPECT_EQ(ReadFile(staged + "/DIR/b"), "b in DIR");
+	EXPECT_EQ(ReadFile(staged + "/README"), "the second one");
+	EXPECT_EQ(Extracted(staged), Extracted(named));
+	ExpectNoHiddenName(ways.staged.dialogs);
+}
+
+TEST(StagedExtraction, IsNotChosenWhereTheDiskLacksInodesForTheWholeArchive)
+{
+	// Room for every byte, but for fewer entries than the archive holds.
+	constexpr int kEntries = 20000;
+	SmallDisk disk(size_t(256) << 20, 16000);
+	if (!disk.Mounted())
+		GTEST_SKIP() << disk.Why();
+	ScratchFolder work;
+	std::string src = work.Folder("src");
+	Strings names, chosen;
+	for (int i = 0; i < kEntries; i++) {
+		char name[32];
+		snprintf(name, sizeof name, "d%02d/e%05d", i / 1000, i);
+		names.push_back(name);
+		if (i % 1000 == 0)
+			std::filesystem::create_directories(src + "/" + std::string(name, 3));
+		std::string path = src + "/" + name;
+		close(open(path.c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0644));
+		if (i % 2 == 0)
+			chosen.push_back(name);
+	}
+	std::string archive = work / "many.zip";
+	std::string output;
+	ASSERT_EQ(RunProgram({"zip", "-q", "-r", "-D", archive, "."}, src, &output), 0) << output;
+	std::string out = disk / "out";
+	std::filesystem::create_directories(out);
+	Engine engine;
+	ListArchive(engine, archive);
+	ExtractPart(engine, out, chosen, ZipMiArch::kAutomaticWay);
+	EXPECT_EQ(engine.handler->LastExtractionWay(), ZipMiArch::kByNamesWay);
+	Strings written;
+	for (const std::string& name : TreeOf(out))
+		if (name.back() != '/')
+			written.push_back(name);
+	EXPECT_EQ(written, chosen);
+	EXPECT_EQ(AlertTexts(engine.dialogs), Strings{});
+}
+
+TEST(ExtractionCost, AWholeFolderCostsOnePatternWhenNamed)
+{
+	// 100 folders of 1000 entries, as the benchmark's archive.
+	Strings all;
+	for (int i = 0; i < 100000; i++) {
+		char name[40];
+		snprintf(name, sizeof name, "d%04d/entry-%07d.txt", i / 1000, i);
+		all.push_back(name);
+	}
+	struct Case {
+		const char* title;
+		bool (*chosen)(int);
+		bool staged;
+	} cases[] = {
+		{"10 whole folders", [](int i) { return i / 1000 < 10; }, false},
+		{"30 whole folders", [](int i) { return i / 1000 % 3 == 0 && i / 1000 < 90; }, false},
+		{"50 whole folders", [](int i) { return i / 1000 % 2 == 0; }, false},
+		{"every other entry", [](int i) { return i % 2 == 0; }, true},
+		{"every tenth entry", [](int i) { return i % 10 == 0; }, true},
+	};
+	for (const Case& c : cases) {
+		Strings wanted;
+		for (int i = 0; i < 100000; i++)
+			if (c.chosen(i))
+				wanted.push_back(all[size_t(i)]);
+		ExtractionPart part;
+		part.entries = all.size();
+		part.bytes = all.size() * 4096;
+		part.folders = 100;
+		part.wanted = wanted.size();
+		part.wantedBytes = wanted.size() * 100;
+		part.patterns = UnzipSelection(wanted, all).size();
+		EXPECT_EQ(SecondsStaged(part) < SecondsByNames(part), c.staged) << c.title;
+	}
+}
