@@ -135,6 +135,143 @@ Strings EveryOther(const std::vector<std::pair<std::string, std::string>>& files
 	return names;
 }
 
+// An archive of count empty files, d00/e00000 on, a thousand to a folder; every other one
+// goes to chosen.
+std::string ArchiveOfEmptyFiles(const ScratchFolder& work, int count, Strings* chosen)
+{
+	std::string src = work.Folder("src-empty");
+	for (int i = 0; i < count; i++) {
+		char name[32];
+		snprintf(name, sizeof name, "d%02d/e%05d", i / 1000, i);
+		if (i % 1000 == 0)
+			std::filesystem::create_directories(src + "/" + std::string(name, 3));
+		std::string path = src + "/" + name;
+		close(open(path.c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0644));
+		if (i % 2 == 0 && chosen != nullptr)
+			chosen->push_back(name);
+	}
+	std::string archive = work / "empty-files.zip";
+	std::string output;
+	EXPECT_EQ(RunProgram({"zip", "-q", "-r", "-D", archive, "."}, src, &output), 0) << output;
+	return archive;
+}
+
+// A user of the system beside the one the tests run as, made for one test and removed after.
+class SecondUser {
+public:
+	SecondUser()
+	{
+		if (geteuid() != 0) {
+			fWhy = "a second user can only be made by root";
+			return;
+		}
+		fName = "vz-second-" + std::to_string(getpid());
+		std::string output;
+		if (RunProgram({"useradd", "-M", "-N", "-r", "-s", "/usr/sbin/nologin", fName}, "/",
+				&output) != 0) {
+			fWhy = "useradd failed: " + output;
+			fName.clear();
+			return;
+		}
+		std::string ids;
+		RunProgram({"id", "-u", fName}, "/", &ids);
+		fUid = ids.substr(0, ids.find('\n'));
+		RunProgram({"id", "-g", fName}, "/", &ids);
+		fGid = ids.substr(0, ids.find('\n'));
+	}
+	~SecondUser()
+	{
+		if (!fName.empty())
+			RunProgram({"userdel", fName}, "/");
+	}
+	bool Made() const { return !fName.empty(); }
+	const std::string& Why() const { return fWhy; }
+	// The command line that runs argv as this user.
+	Strings As(const Strings& argv) const
+	{
+		Strings line{"setpriv", "--reuid=" + fUid, "--regid=" + fGid, "--clear-groups"};
+		line.insert(line.end(), argv.begin(), argv.end());
+		return line;
+	}
+
+private:
+	std::string fName, fUid, fGid, fWhy;
+};
+
+// A program started with its standard output in a pipe that the test reads line by line.
+class Started {
+public:
+	explicit Started(const Strings& argv)
+	{
+		int out[2];
+		pipe2(out, O_CLOEXEC);
+		int null = open("/dev/null", O_RDONLY | O_CLOEXEC);
+		int in = fcntl(null, F_DUPFD_CLOEXEC, 3);
+		close(null);
+		std::vector<const char*> args;
+		for (const std::string& arg : argv)
+			args.push_back(arg.c_str());
+		args.push_back(nullptr);
+		fChild = spawn_child(args.data(), nullptr, in, out[1], out[1]);
+		close(in);
+		close(out[1]);
+		fOut = fdopen(out[0], "r");
+	}
+	~Started()
+	{
+		if (fChild >= 0) {
+			kill_thread(fChild);
+			wait_for_thread(fChild, nullptr);
+		}
+		if (fOut)
+			fclose(fOut);
+	}
+	// The next line it prints, "" at its end.
+	std::string Line()
+	{
+		char buffer[512];
+		return fOut && fgets(buffer, sizeof buffer, fOut) ? buffer : "";
+	}
+	thread_id Child() const { return fChild; }
+	pid_t Pid() const
+	{
+		thread_info info;
+		return get_thread_info(fChild, &info) == B_OK ? info.pid : -1;
+	}
+
+private:
+	thread_id fChild = -1;
+	FILE* fOut = nullptr;
+};
+
+// The children of a process that run the program of that name.
+std::vector<int> ChildrenNamed(int parent, const std::string& name)
+{
+	std::vector<int> children;
+	for (auto& entry : std::filesystem::directory_iterator("/proc")) {
+		std::string pid = entry.path().filename().string();
+		if (pid.find_first_not_of("0123456789") != std::string::npos)
+			continue;
+		std::string stat = ReadFile("/proc/" + pid + "/stat");
+		size_t open = stat.find('('), close = stat.rfind(')');
+		if (open == std::string::npos || close == std::string::npos)
+			continue;
+		int ppid = 0;
+		sscanf(stat.c_str() + close + 2, "%*c %d", &ppid);
+		if (ppid == parent && stat.substr(open + 1, close - open - 1) == name)
+			children.push_back(std::stoi(pid));
+	}
+	return children;
+}
+
+bool HasHiddenEntry(const std::string& folder)
+{
+	for (auto& entry : std::filesystem::directory_iterator(folder))
+		if (entry.path().filename().string().rfind(kHidden, 0) == 0)
+			return true;
+	return false;
+}
+
 }
 
 TEST(StagedExtraction, RemovesAndMovesNothingThroughTheArchivesOwnLinks)
@@ -237,22 +374,8 @@ TEST(StagedExtraction, IsNotChosenWhereTheDiskLacksInodesForTheWholeArchive)
 	if (!disk.Mounted())
 		GTEST_SKIP() << disk.Why();
 	ScratchFolder work;
-	std::string src = work.Folder("src");
-	Strings names, chosen;
-	for (int i = 0; i < kEntries; i++) {
-		char name[32];
-		snprintf(name, sizeof name, "d%02d/e%05d", i / 1000, i);
-		names.push_back(name);
-		if (i % 1000 == 0)
-			std::filesystem::create_directories(src + "/" + std::string(name, 3));
-		std::string path = src + "/" + name;
-		close(open(path.c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0644));
-		if (i % 2 == 0)
-			chosen.push_back(name);
-	}
-	std::string archive = work / "many.zip";
-	std::string output;
-	ASSERT_EQ(RunProgram({"zip", "-q", "-r", "-D", archive, "."}, src, &output), 0) << output;
+	Strings chosen;
+	std::string archive = ArchiveOfEmptyFiles(work, kEntries, &chosen);
 	std::string out = disk / "out";
 	std::filesystem::create_directories(out);
 	Engine engine;
@@ -265,6 +388,100 @@ TEST(StagedExtraction, IsNotChosenWhereTheDiskLacksInodesForTheWholeArchive)
 			written.push_back(name);
 	EXPECT_EQ(written, chosen);
 	EXPECT_EQ(AlertTexts(engine.dialogs), Strings{});
+}
+
+TEST(StagedExtraction, AnotherUserWhoSwapsTheStagingFolderReachesNothing)
+{
+	SecondUser other;
+	if (!other.Made())
+		GTEST_SKIP() << other.Why();
+	// A folder that everybody may write, and one of the user's own that nobody else may.
+	ScratchFolder work;
+	chmod(work.Path().c_str(), 0711);
+	std::string shared = work.Folder("shared"), named = work.Folder("named");
+	chmod(shared.c_str(), 0777);
+	std::string victim = work.Folder("victim");
+	chmod(victim.c_str(), 0700);
+	std::vector<std::pair<std::string, std::string>> files;
+	Strings chosen;
+	for (int i = 0; i < 1000; i++) {
+		char keep[32], drop[32];
+		snprintf(keep, sizeof keep, "keep/k%04d", i);
+		snprintf(drop, sizeof drop, "drop/d%04d", i);
+		files.push_back({keep, "from the archive"});
+		files.push_back({drop, "from the archive"});
+		if (i % 2 == 0)
+			chosen.push_back(keep);
+	}
+	for (const char* name : {"keep/k0001", "keep/k0002", "drop/d0001", "precious.txt"})
+		WriteFile(victim + "/" + name, "the victim's own");
+	Strings before = TreeSnapshot(victim);
+	std::string archive = MakeClashingArchive(work, "shared", files);
+	// The other user's program must be one it may run.
+	std::string probe = work / "swap-probe";
+	std::filesystem::copy_file(SWAP_PROBE, probe);
+	chmod(probe.c_str(), 0755);
+	Started attacker(other.As({probe, shared, victim}));
+	ASSERT_EQ(attacker.Line(), "watching\n");
+
+	BothWays ways(archive, chosen, shared, named);
+	EXPECT_EQ(attacker.Line(), "swapped\n") << "the other user never came to swap";
+	EXPECT_EQ(TreeSnapshot(victim), before);
+	// What the other user put in the staging folder's place is theirs; ours is gone.
+	for (auto& entry : std::filesystem::directory_iterator(shared)) {
+		std::string name = entry.path().filename().string();
+		if (name.rfind(kHidden, 0) == 0) {
+			EXPECT_TRUE(entry.is_symlink()) << name;
+			std::filesystem::remove(entry.path());
+		}
+	}
+	EXPECT_FALSE(std::filesystem::exists(shared + "/stolen"));
+	EXPECT_EQ(Extracted(shared), Extracted(named));
+	ExpectNoHiddenName(ways.staged.dialogs);
+}
+
+TEST(StagedExtraction, AKilledProgramLeavesNoUnzipAndItsCopyIsRemovedOnce)
+{
+	for (bool atStart : {true, false}) {
+		SCOPED_TRACE(atStart ? "removed as the program starts" : "removed by the next extraction");
+		ScratchFolder work;
+		std::string archive = ArchiveOfEmptyFiles(work, 20000, nullptr);
+		std::string out = work.Folder("out"), journal = work / "journal";
+		Started program({ENGINE_PROBE, journal, archive, out});
+		ASSERT_EQ(program.Line(), "extracting\n");
+		ASSERT_TRUE(WaitForEntry(out, [](const std::string& name) {
+			return name.rfind(kHidden, 0) == 0; }, 30));
+		std::vector<int> unzip;
+		for (int tries = 0; unzip.empty() && tries < 1000; tries++) {
+			unzip = ChildrenNamed(program.Pid(), "unzip");
+			if (unzip.empty())
+				usleep(10'000);
+		}
+		ASSERT_EQ(unzip.size(), 1u);
+		ASSERT_EQ(kill(program.Pid(), SIGKILL), 0);
+		wait_for_thread(program.Child(), nullptr);
+		EXPECT_TRUE(ProcessEndsWithin(unzip[0], 2000)) << "unzip went on without the program";
+		EXPECT_TRUE(HasHiddenEntry(out));
+
+		Engine engine;
+		StagingJournal::SetPath(journal);
+		if (atStart) {
+			ZipMiArch::RemoveLeftBehind(&engine.dialogs);
+		} else {
+			ListArchive(engine, archive);
+			ExtractPart(engine, out, {"d00/e00000"}, ZipMiArch::kAutomaticWay);
+		}
+		EXPECT_FALSE(HasHiddenEntry(out));
+		EXPECT_EQ(AlertTexts(engine.dialogs), Strings{"An extraction that did not finish had "
+			"left a hidden copy of its archive in the folder \"" + out + "\". It has been "
+			"removed."});
+		// Told once: nothing is left to tell the next time.
+		ZipMiArch::RemoveLeftBehind(&engine.dialogs);
+		ListArchive(engine, archive);
+		ExtractPart(engine, out, {"d00/e00002"}, ZipMiArch::kAutomaticWay);
+		EXPECT_EQ(engine.dialogs.Alerts().size(), 1u);
+		StagingJournal::SetPath("");
+	}
 }
 
 TEST(ExtractionCost, AWholeFolderCostsOnePatternWhenNamed)

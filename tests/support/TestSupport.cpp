@@ -259,6 +259,25 @@ std::vector<int> ChildProcesses()
 	return children;
 }
 
+bool ProcessRuns(int pid)
+{
+	std::string stat = ReadFile("/proc/" + std::to_string(pid) + "/stat");
+	size_t close = stat.rfind(')');
+	return close != std::string::npos && close + 2 < stat.size() && stat[close + 2] != 'Z'
+		&& stat[close + 2] != 'X';
+}
+
+bool ProcessEndsWithin(int pid, int milliseconds)
+{
+	auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+	while (ProcessRuns(pid)) {
+		if (std::chrono::steady_clock::now() >= until)
+			return false;
+		usleep(10'000);
+	}
+	return true;
+}
+
 bool WaitForEntry(const std::string& folder, const std::function<bool(const std::string&)>& matches,
 	int seconds)
 {

@@ -44,6 +44,11 @@ void MakeDir(const std::string& path, unsigned mode = 0755);
 // The process ids of this process's children that have not been reaped, zombies included.
 std::vector<int> ChildProcesses();
 
+// Whether the process is there and has not ended (an ended one may linger as a zombie of
+// whoever adopted it); and waiting, at most the milliseconds given, until it has ended.
+bool ProcessRuns(int pid);
+bool ProcessEndsWithin(int pid, int milliseconds);
+
 // Waits until an entry whose name matches is made in (or moved into) the folder, or is there
 // already; false after the time-out in seconds. It watches the folder, so nothing sleeps.
 bool WaitForEntry(const std::string& folder, const std::function<bool(const std::string&)>& matches,
