@@ -4,6 +4,7 @@
 #include <mutex>
 #include <vector>
 
+#include "app/StatusLine.h"
 #include "app/ZipApp.h"
 #include "archive/ZipMiArch.h"
 #include "dialogs/BTN.h"
@@ -17,6 +18,7 @@
 #include "kit/interface/ScrollBar.h"
 #include "kit/interface/StringView.h"
 #include "kit/tracker/FilePanel.h"
+#include "list/MiCLV.h"
 #include "list/MiCol.h"
 #include "panels/AddPanel.h"
 #include "panels/CreatePanel.h"
@@ -162,7 +164,13 @@ ZipWindow::ZipWindow()
 	// The list reaches up under the toolbar, whose buttons must stay on top of it.
 	backgroundBox->AddChild(contentsList, toolbarBox);
 	statusBox->AddChild(statusText);
+	// The box reaches past the window's right edge; the detail ends inside it.
+	statusLine = new StatusLine(statusText, backgroundBox->Bounds().right - 8);
+	statusBox->AddChild(statusLine);
 	backgroundBox->AddChild(statusBox);
+
+	// The keyboard works the list from the start.
+	contentsList->listView->MakeFocus(true);
 
 	settings = new Preference(kSettingsId);
 	CargaPreferencias();

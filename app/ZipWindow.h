@@ -22,6 +22,7 @@ class CreatePanel;
 class MiCol;
 class MiFilePanel;
 class Preference;
+class StatusLine;
 class ZipMiArch;
 
 class ZipWindow final : public BWindow {
@@ -68,6 +69,7 @@ public:
 	ZipMiArch* ArchiveHandler() const { return archiveHandler; }
 	int32 PanelPurposeShown() const { return panelPurpose; }
 	MiCol* ContentsList() const { return contentsList; }
+	StatusLine* Status() const { return statusLine; }
 
 private:
 	void BuildMenus();
@@ -82,6 +84,8 @@ private:
 	void ShowExtractPanel(bool selectionOnly);
 	void OpenDropped(BMessage* message);
 	void HandPanelOptionsToHandler();
+	void ListingDone(const BMessage* message);
+	void OperationDone(const BMessage* message);
 	// Whether the engine's message comes from a handler the window no longer holds.
 	bool FromDroppedHandler(const BMessage* message) const;
 
@@ -107,6 +111,9 @@ private:
 	BBox* toolbarBox = nullptr;
 	BBox* statusBox = nullptr;
 	BStringView* statusText = nullptr;
+	// The detail beside statusText, which it also fills: what the listing holds, the
+	// result of the last operation.
+	StatusLine* statusLine = nullptr;
 	BFilePanel* openPanel = nullptr;
 	MiFilePanel* extractPanel = nullptr;
 	AddPanel* addPanel = nullptr;

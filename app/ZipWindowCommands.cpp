@@ -3,6 +3,8 @@
 
 #include "app/ZipWindow.h"
 
+#include "app/StatusLine.h"
+#include "app/StatusTexts.h"
 #include "archive/ZipMiArch.h"
 #include "kit/app/AppDefs.h"
 #include "kit/app/Application.h"
@@ -63,7 +65,8 @@ void ZipWindow::MessageReceived(BMessage* message)
 {
 	// The rows and notices of a handler dropped since it sent them belong to no archive shown;
 	// the threads of an abort are ended all the same.
-	if ((message->what == kMsgListingLine || message->what == kMsgArchiveChanged)
+	if ((message->what == kMsgListingLine || message->what == kMsgArchiveChanged
+			|| message->what == kMsgListingDone || message->what == kMsgOperationDone)
 			&& FromDroppedHandler(message))
 		return;
 	switch (message->what) {
@@ -138,7 +141,14 @@ void ZipWindow::MessageReceived(BMessage* message)
 		case kMsgArchiveChanged:
 			Lock();
 			contentsList->listView->MakeEmpty();
+			statusLine->SetSummary(status_texts::Listing());
 			Unlock();
+			break;
+		case kMsgListingDone:
+			ListingDone(message);
+			break;
+		case kMsgOperationDone:
+			OperationDone(message);
 			break;
 		case kMsgAbortOperation:
 			Abandon(message);
@@ -304,9 +314,25 @@ void ZipWindow::Abandon(BMessage* message)
 			PostMessage(kMsgCloseArchive);
 		} else {
 			archiveHandler->QuitaAlarma();
+			statusLine->ShowResult(status_texts::Failed());
 		}
 	}
 	PostMessage(kMsgDeselectAll);
+}
+
+void ZipWindow::ListingDone(const BMessage* message)
+{
+	statusLine->SetSummary(status_texts::ListingSummary(message->GetInt64(kEntriesField, 0),
+		message->GetInt64(kBytesField, 0), message->GetInt64(kPackedField, 0))
+		+ status_texts::Locked(message->GetInt64(kEncryptedField, 0),
+			message->GetInt64(kAesField, 0)));
+}
+
+void ZipWindow::OperationDone(const BMessage* message)
+{
+	statusLine->ShowResult(status_texts::Outcome(message->GetInt32(kOperationField, 0),
+		message->GetInt32(kOutcomeField, kOutcomeDone), message->GetInt64(kEntriesField, 0),
+		message->GetString(kFolderField, "")));
 }
 
 void ZipWindow::OpenDropped(BMessage* message)

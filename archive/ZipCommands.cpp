@@ -21,6 +21,11 @@ Arguments ListCommand(const std::string& archive)
 	return {"-v", "-q", UnzipArchivePath(archive)};
 }
 
+Arguments EncryptionListCommand(const std::string& archive)
+{
+	return {"-Z", "-s", UnzipArchivePath(archive)};
+}
+
 Arguments ExtractAllCommand(const std::string& archive, bool lowercase, const std::string& dest)
 {
 	Arguments args{"-o"};

@@ -112,6 +112,8 @@ thread_id ZipMiArch::Start(thread_func entry, const char* name)
 		fApplication = BMessenger(be_app);
 	if (target != nullptr)
 		fTarget = BMessenger(target);
+	fStepsDone = 0;
+	fFailed = false;
 	thread_id thread = spawn_thread(entry, name, B_NORMAL_PRIORITY, this);
 	opThread = thread;
 	if (thread >= 0) {
@@ -272,6 +274,18 @@ void ZipMiArch::RunAll(const std::string& program, const char* name,
 	}
 }
 
+void ZipMiArch::TellOutcome(int32 operation, int64 entries, bool stopped)
+{
+	BMessage done(kMsgOperationDone);
+	done.AddInt32(kOperationField, operation);
+	done.AddInt32(kOutcomeField, stopped ? kOutcomeStopped : fFailed ? kOutcomeFailed
+		: kOutcomeDone);
+	done.AddInt64(kEntriesField, entries);
+	if (operation == kOperationExtract)
+		done.AddString(kFolderField, destPath.c_str());
+	SendToTarget(&done);
+}
+
 void ZipMiArch::FinishChange()
 {
 	PostToApp(kMsgCloseProgress);
@@ -312,11 +326,12 @@ void ZipMiArch::SendToTarget(BMessage* message)
 	fTarget.SendMessage(message, fTarget);
 }
 
-void ZipMiArch::BeginProgress(int32 count, uint32 type)
+void ZipMiArch::BeginProgress(int32 count, uint32 type, int32 operation)
 {
 	BMessage message(kMsgNewProgress);
 	message.AddInt32(kNumFilesField, count);
 	message.AddInt32(kTypeField, int32(type));
+	message.AddInt32(kOperationField, operation);
 	if (fApplication.SendMessage(&message) != B_OK || !WaitForProgressWindow())
 		Dialogs()->Alert(ArchiveDialogs::kWarningAlert, "The progress window did not open; "
 			"the operation goes on without it.");
@@ -337,6 +352,7 @@ void ZipMiArch::Abort(ArchiveDialogs::AlertKind kind, const char* text, bool ope
 {
 	// Seen is explained, even while the alert stays off until QuitaAlarma.
 	fRunExplained = true;
+	fFailed = true;
 	bool expected = false;
 	if (!alertShown.compare_exchange_strong(expected, true))
 		return;
@@ -356,6 +372,7 @@ void ZipMiArch::Abort(ArchiveDialogs::AlertKind kind, const char* text, bool ope
 void ZipMiArch::ReportFailure(const char* program, const RunOutcome& outcome,
 	int32 firstFailure)
 {
+	fFailed = true;
 	std::string text;
 	if (!outcome.started) {
 		text = std::string("The program \"") + program + "\" could not be started.";
@@ -375,6 +392,7 @@ bool ZipMiArch::ProgramMissing(const std::string& path, const char* name, const 
 {
 	if (!path.empty())
 		return false;
+	fFailed = true;
 	std::string text = ZipPrograms::MissingText(name, variable);
 	Dialogs()->Alert(ArchiveDialogs::kStopAlert, text);
 	return true;
@@ -428,6 +446,12 @@ void ZipMiArch::MessageReceived(BMessage* message)
 	switch (message->what) {
 		case kMsgNotesOutput:
 			fNotes += line;
+			break;
+		case kMsgLocksOutput:
+			HandleLocksLine(line);
+			break;
+		case kMsgLocksError:
+			fErrorLines.AddErrorSoFar(line);
 			break;
 		case kMsgNotesError:
 			fErrorLines.AddErrorSoFar(line);

@@ -154,6 +154,9 @@ public:
 	int32 CompressedCount() const { return compressedCount; }
 	int32 StoredCount() const { return storedCount; }
 	int32 FileCount() const { return fileCount; }
+	// Of the last listing, sorted: encrypted entries unzip reads with a password, and AES ones.
+	const std::vector<std::string>& LockedNames() const { return fLockedNames; }
+	const std::vector<std::string>& AesNames() const { return fAesNames; }
 	bool AlertShown() const { return alertShown; }
 	thread_id OperationThread() const { return opThread; }
 	const std::string& ArchiveString() const { return archiveString; }
@@ -192,7 +195,7 @@ private:
 	void PostToApp(BMessage* message);
 	void PostToApp(uint32 command);
 	void SendToTarget(BMessage* message);
-	void BeginProgress(int32 count, uint32 type);
+	void BeginProgress(int32 count, uint32 type, int32 operation);
 	// Whether the progress window opened within its time.
 	bool WaitForProgressWindow();
 	// Keeps a question the program asked, to tell the user after the run.
@@ -207,11 +210,20 @@ private:
 	void HandleListLine(std::string_view piece);
 	// Fills row with the "inls" fields of an entry, straight from the parts of its line, which
 	// a std::string holds (so that a name at its end is terminated there).
-	static void FillRow(BMessage* row, const ListingEntry& entry);
+	static void FillRow(BMessage* row, const ListingEntry& entry, int32 lock);
+	// Which entries are encrypted, from zipinfo, for an archive whose flags say some may be.
+	void ReadLocks();
+	void HandleLocksLine(std::string_view piece);
+	// The lock of the listing's next entry (kLock... or 0).
+	int32 LockOf(const ListingEntry& entry);
 	// Sends the row of the entry of that name.
 	void SendRow(BMessage* row, std::string_view name);
-	// Sends the rows held back and builds the names list.
-	void FinishListing();
+	// Sends the rows held back and builds the names list; returns how many rows were sent.
+	int64 FinishListing();
+	// "lsdn": the listing has ended, with its totals.
+	void TellListingDone(int64 rows);
+	// "opdn": the operation has ended; an extraction names its destination.
+	void TellOutcome(int32 operation, int64 entries, bool stopped = false);
 	// The stored names of the listed entries, in listing order, from zipnote; empty when
 	// they cannot be had.
 	std::vector<std::string> StoredNames();
@@ -235,9 +247,18 @@ private:
 	void RunExtraction(const Arguments& command);
 	// One warning for the entries an extraction left out, then none are kept.
 	void ReportLeftOut();
+	// After a run: which entries unzip found damaged, from what each reader kept.
+	void NoteDamaged();
+	// One warning naming the damaged entries of an extraction, then none are kept.
+	void ReportDamaged();
 	void RemoveScheduled(StrList* list, const std::string& target) const;
+	// A folder's row stands for the folder and everything in it: puts every listed entry
+	// below each pending folder among the pending names.
+	void ExpandPendingFolders();
 	void HandleExtractLine(const std::string& line);
 	void HandleExtractError(const std::string& text);
+	// Keeps what unzip said, in a complete error line, of the entry it extracts.
+	void NoteEntryError(const std::string& text);
 
 	StrList pendingList;
 	// The files of the next add by the folder zip runs in, "" for whole paths.
@@ -273,14 +294,38 @@ private:
 		size_t offset;
 		uint32 length;
 		bool held;  // the row waits for its stored name
+		uint8 lock;  // kLockTraditional, kLockAes or 0
 		uint64 size;
 	};
 	std::vector<Listed> fListed;
 	std::string fListedNames;
+	// zipinfo's entries, in listing order: whether each is encrypted, and its shown name.
+	LineJoiner fLocksJoiner;
+	std::vector<bool> fZipinfoLocked;
+	std::vector<uint32> fZipinfoEnds;
+	std::string fZipinfoNames;
+	bool fZipinfoAgrees = true;
+	// The stored names of the encrypted entries that unzip can read, and of those it cannot
+	// (AES), sorted; of the last listing.
+	std::vector<std::string> fLockedNames;
+	std::vector<std::string> fAesNames;
 	// Filled for every entry and sent as a copy, which is of exactly the size it needs.
 	BMessage fRow;
 	std::vector<BMessage> fHeld;
 	std::string fNotes;
+	// The sums and largest of the lengths and sizes listed, and the rows of the last listing.
+	struct Totals {
+		uint64 bytes = 0;
+		uint64 packed = 0;
+		uint64 largest = 0;
+		uint64 largestPacked = 0;
+	};
+	Totals fTotals;
+	int64 fListedRows = 0;
+	// Of the current operation: files written or added as the program reported them (its
+	// reader threads count), and whether an alert told of a failure.
+	std::atomic<int64> fStepsDone{0};
+	std::atomic<bool> fFailed{false};
 	// Every entry unzip announced was read and shown.
 	bool fListingComplete = false;
 	ZipPrograms fPrograms;
@@ -296,6 +341,14 @@ private:
 	bool fDeleting = false;
 	// Of the current extraction: entries left out, and whether a failure was told yet.
 	std::vector<std::string> fLeftOut;
+	// Of the current run: the entries unzip said something of on standard error, by their
+	// place in the destination, in order (output reader); what it said of such entries, in
+	// order, and the damaged entries it named itself when quiet (error reader). Of the
+	// extraction: each damaged entry with unzip's words.
+	std::vector<std::string> fNotedEntries;
+	std::vector<std::string> fEntryNotes;
+	std::vector<std::string> fQuietDamaged;
+	std::vector<std::string> fDamaged;
 	bool fFirstFailure = true;
 
 	// Whether a text of the program explained the current run's failure already.

@@ -35,7 +35,7 @@ int32 ZipMiArch::addFile()
 	for (const auto& [folder, names] : pending)
 		n += int32(names.size());
 	std::vector<AddedFile> addList;
-	BeginProgress(n, kProgressTypeAdding);
+	BeginProgress(n, kProgressTypeAdding, kOperationAdd);
 	bool yesToAll = false, noToAll = false;
 	for (const auto& [folder, names] : pending) {
 		for (const std::string& name : names) {
@@ -57,7 +57,7 @@ int32 ZipMiArch::addFile()
 			} else if (noToAll) {
 				answer = kAnswerNoToAll;
 			} else {
-				answer = Dialogs()->Ask(p + " already exists in zip file"
+				answer = Dialogs()->AskOver(fTarget, p + " already exists in zip file"
 					+ ". Do you want to overwrite it? ");
 			}
 			switch (answer) {
@@ -85,6 +85,7 @@ int32 ZipMiArch::addFile()
 				}
 				default:
 					PostToApp(kMsgCloseProgress);
+					TellOutcome(kOperationAdd, 0, true);
 					return 0;
 			}
 		}
@@ -92,6 +93,7 @@ int32 ZipMiArch::addFile()
 	if (!addList.empty())
 		AgnadeDeLista(addList);
 	FinishChange();
+	TellOutcome(kOperationAdd, fStepsDone);
 	return 1;
 }
 
@@ -128,6 +130,7 @@ void ZipMiArch::AgnadeDeLista(const std::vector<AddedFile>& files)
 void ZipMiArch::HandleAddLine(const std::string& line)
 {
 	if (std::optional<std::string> text = AddProgressText(line)) {
+		fStepsDone++;
 		BMessage step(kMsgProgressStep);
 		step.AddString(kProgressNameField, text->c_str());
 		PostToApp(&step);
@@ -156,13 +159,19 @@ void ZipMiArch::HandleAddError(const std::string& text)
 
 int32 ZipMiArch::deleteFile()
 {
+	// Unshown entries must not go with a folder's pattern: its shown entries go by name.
+	if (!fListingComplete)
+		ExpandPendingFolders();
 	int32 n = pendingList.CountItems();
-	BeginProgress(n, kProgressTypeExtracting);
+	int64 before = fListedRows;
+	BeginProgress(n, kProgressTypeExtracting, kOperationDelete);
 	for (int32 i = 0; i < pendingList.CountItems(); i++)
 		entryNames.Borra(*pendingList.StringAt(i));
 	DeleteDeLista();
 	pendingList.LimpiaLista();
 	FinishChange();
+	// What the new listing lacks is what zip removed, whatever each name stood for.
+	TellOutcome(kOperationDelete, std::max<int64>(before - fListedRows, 0));
 	return 1;
 }
 
@@ -189,10 +198,17 @@ void ZipMiArch::DeleteDeLista()
 	if (ProgramMissing(programs.zip, "zip", "VESKZIP_ZIP"))
 		return;
 	std::vector<std::string> patterns;
+	std::string wholeFolder;  // the last folder that goes with all in it, "" for none
 	for (int32 i = 0; i < pendingList.CountItems(); i++) {
-		for (std::string& pattern : ZipDeletePatterns(pendingList.StringAt(i)->String(),
-				[this](const std::string& name) { return entryNames.HasItem(name); }))
-			patterns.push_back(std::move(pattern));
+		std::string name = pendingList.StringAt(i)->String();
+		// The names below a folder come right after it: its pattern takes them too.
+		if (!wholeFolder.empty() && name.compare(0, wholeFolder.size(), wholeFolder) == 0)
+			continue;
+		bool whole = fListingComplete && name.back() == '/';
+		wholeFolder = whole ? name : "";
+		for (std::string& pattern : ZipDeletePatterns(name,
+				[this](const std::string& entry) { return entryNames.HasItem(entry); }))
+			patterns.push_back(whole ? pattern + "*" : std::move(pattern));
 	}
 	// No name, nothing to delete: zip would only fail with "Nothing to do!".
 	if (patterns.empty())

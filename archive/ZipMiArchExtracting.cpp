@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
+#include <unordered_set>
 
 #include "archive/DestinationGuard.h"
 #include "archive/EntryNames.h"
@@ -21,10 +22,11 @@
 int32 ZipMiArch::extractTo()
 {
 	// Only files print a progress line; directories are "creating:" lines.
-	BeginProgress(fileCount, kProgressTypeExtracting);
+	BeginProgress(fileCount, kProgressTypeExtracting, kOperationExtract);
 	std::vector<std::string> all = entryNames.Names();
 	ExtractEntries(all, {false, lowercaseFlag});
 	PostToApp(kMsgCloseProgress);
+	TellOutcome(kOperationExtract, fStepsDone);
 	return 1;
 }
 
@@ -97,6 +99,7 @@ void ZipMiArch::ExtractEntries(std::vector<std::string> wanted, ExtractOptions o
 		wanted.end());
 	fZipRun = false;
 	fLeftOut.clear();
+	fDamaged.clear();
 	fFirstFailure = true;
 	HeldFolder destination;
 	if (destination.SetTo(DestinationPath().c_str()) == B_OK) {
@@ -116,6 +119,7 @@ void ZipMiArch::ExtractEntries(std::vector<std::string> wanted, ExtractOptions o
 		ExtractByNames(wanted, known ? all : std::vector<std::string>(), options);
 	}
 	ReportLeftOut();
+	ReportDamaged();
 }
 
 void ZipMiArch::RemoveLeftBehind(ArchiveDialogs* dialogs)
@@ -310,6 +314,9 @@ void ZipMiArch::ExtractStaged(const std::vector<std::string>& wanted,
 	fRunFolder = ".";
 	Arguments command = ExtractAllCommand(archiveString, false, ".");
 	command.insert(command.begin() + 1, "-q");
+	fNotedEntries.clear();
+	fEntryNotes.clear();
+	fQuietDamaged.clear();
 	RunOutcome outcome = Run(Programs().unzip, command, kMsgExtractOutput, kMsgExtractError,
 		"", staging.Folder().Descriptor());
 	if (!outcome.started) {
@@ -317,6 +324,15 @@ void ZipMiArch::ExtractStaged(const std::vector<std::string>& wanted,
 		ReportFailure("unzip", outcome, outcome.status);
 		return;
 	}
+	// Quiet, unzip names each damaged entry itself; only the wanted ones are the user's.
+	std::unordered_set<std::string> shown;
+	for (const std::string& name : wanted)
+		shown.insert(VisibleName(name));
+	std::erase_if(fQuietDamaged, [&shown](const std::string& note) {
+		size_t colon = note.rfind(": bad CRC ");
+		return colon == std::string::npos || shown.count(note.substr(0, colon)) == 0;
+	});
+	NoteDamaged();
 	std::vector<uint64> sizes;
 	if (entryNames.SizesKnown()) {
 		size_t w = 0;
@@ -345,7 +361,11 @@ void ZipMiArch::ExtractStaged(const std::vector<std::string>& wanted,
 
 void ZipMiArch::RunExtraction(const Arguments& command)
 {
+	fNotedEntries.clear();
+	fEntryNotes.clear();
+	fQuietDamaged.clear();
 	RunOutcome outcome = Run(Programs().unzip, command, kMsgExtractOutput, kMsgExtractError);
+	NoteDamaged();
 	// unzip fails from 2 on; one warning for the first failure no text of its explained.
 	if (fFirstFailure && (!outcome.started || (outcome.status >= 2 && !fRunExplained))) {
 		fFirstFailure = false;
@@ -370,6 +390,76 @@ std::string NameList(std::vector<std::string> names)
 
 }
 
+namespace {
+
+const char* const kBadCrc = "bad CRC ";
+
+// unzip's words, without the blanks it lines them up with: "bad CRC 2852b9f2 (should be
+// 7305d95a)".
+std::string Tidied(const std::string& text)
+{
+	std::string out;
+	for (char c : text) {
+		if (c == '\n' || c == '\r')
+			continue;
+		if (c == ' ' && (out.empty() || out.back() == ' '))
+			continue;
+		out += c;
+	}
+	while (!out.empty() && out.back() == ' ')
+		out.pop_back();
+	return out;
+}
+
+}
+
+void ZipMiArch::NoteDamaged()
+{
+	for (const std::string& damaged : fQuietDamaged)
+		fDamaged.push_back(damaged);
+	// Each note ended the line of one entry, in the same order; when that cannot be told,
+	// the entries are named without unzip's words.
+	bool paired = fNotedEntries.size() == fEntryNotes.size();
+	bool anyBad = false;
+	for (size_t i = 0; i < fEntryNotes.size(); i++) {
+		size_t bad = fEntryNotes[i].find(kBadCrc);
+		if (bad == std::string::npos)
+			continue;
+		anyBad = true;
+		if (paired && i < fNotedEntries.size())
+			fDamaged.push_back(VisibleName(fNotedEntries[i]) + ": "
+				+ Tidied(fEntryNotes[i].substr(bad)));
+	}
+	if (anyBad && !paired)
+		for (const std::string& entry : fNotedEntries)
+			fDamaged.push_back(VisibleName(entry));
+}
+
+void ZipMiArch::ReportDamaged()
+{
+	if (fDamaged.empty())
+		return;
+	std::string text;
+	if (fDamaged.size() == 1) {
+		const std::string& only = fDamaged.front();
+		size_t colon = only.rfind(": bad CRC ");
+		std::string name = colon == std::string::npos ? only : only.substr(0, colon);
+		text = "The extracted copy of \"" + name + "\" is damaged: it failed its check"
+			+ (colon == std::string::npos ? std::string() : ", " + only.substr(colon + 2))
+			+ ". It was kept in the destination folder.";
+	} else {
+		text = "The extracted copies of these entries are damaged: each failed its check. "
+			"They were kept in the destination folder.";
+		constexpr size_t kShown = 10;
+		for (size_t i = 0; i < fDamaged.size() && i < kShown; i++)
+			text += "\n" + fDamaged[i];
+		if (fDamaged.size() > kShown)
+			text += "\n... and " + std::to_string(fDamaged.size() - kShown) + " more";
+	}
+	fDamaged.clear();
+	Dialogs()->Alert(ArchiveDialogs::kWarningAlert, text);
+}
+
 void ZipMiArch::ReportLeftOut()
 {
 	if (!fLeftOut.empty())
@@ -381,14 +471,13 @@ void ZipMiArch::ReportLeftOut()
 
 namespace {
 
-// Whether unzip would replace something in folder when it writes the entry there.
-bool ExistsIn(const std::string& folder, const std::vector<std::string>& paths)
+// Whether unzip would replace a file (or a link) in folder when it writes the file entry
+// there. A folder it never replaces: it writes into one that is there.
+bool ReplacesIn(const std::string& folder, const std::vector<std::string>& paths)
 {
-	for (std::string path : paths) {
-		while (path.size() > 1 && path.back() == '/')
-			path.pop_back();
+	for (const std::string& path : paths) {
 		struct stat st;
-		if (lstat((folder + "/" + path).c_str(), &st) == 0)
+		if (lstat((folder + "/" + path).c_str(), &st) == 0 && !S_ISDIR(st.st_mode))
 			return true;
 	}
 	return false;
@@ -396,13 +485,50 @@ bool ExistsIn(const std::string& folder, const std::vector<std::string>& paths)
 
 }
 
+void ZipMiArch::ExpandPendingFolders()
+{
+	std::unordered_set<std::string_view> folders;
+	std::vector<std::string> names;
+	for (int32 i = 0; i < pendingList.CountItems(); i++) {
+		names.push_back(pendingList.StringAt(i)->String());
+		if (names.back().back() == '/')
+			folders.insert(pendingList.StringAt(i)->String());
+	}
+	if (folders.empty())
+		return;
+	// One pass over the entries, each looked for by its folders, from the outermost.
+	std::vector<std::string> below;
+	entryNames.ForEach([&](std::string_view name, uint64) {
+		for (size_t slash = name.find('/'); slash != std::string_view::npos
+				&& slash + 1 < name.size(); slash = name.find('/', slash + 1)) {
+			if (folders.count(name.substr(0, slash + 1))) {
+				below.emplace_back(name);
+				break;
+			}
+		}
+	});
+	if (below.empty())
+		return;
+	std::vector<std::string> all;
+	all.reserve(names.size() + below.size());
+	std::merge(names.begin(), names.end(), below.begin(), below.end(), std::back_inserter(all));
+	all.erase(std::unique(all.begin(), all.end()), all.end());
+	pendingList.LimpiaLista();
+	// In order: each goes to the end at once.
+	for (const std::string& name : all) {
+		BString item(name.c_str());
+		pendingList.Inserta(&item);
+	}
+}
+
 int32 ZipMiArch::unarchFile()
 {
+	ExpandPendingFolders();
 	int32 files = 0;
 	for (int32 i = 0; i < pendingList.CountItems(); i++)
 		if (!pendingList.StringAt(i)->EndsWith("/"))
 			files++;
-	BeginProgress(files, kProgressTypeExtracting);
+	BeginProgress(files, kProgressTypeExtracting, kOperationExtract);
 	StrList extractList, scheduled;
 	bool yesToAll = false, noToAll = false;
 	std::string dest = DestinationPath();
@@ -413,7 +539,12 @@ int32 ZipMiArch::unarchFile()
 		if (paths.empty())
 			continue;
 		BString t(paths.front().c_str());
-		bool clashOnDisk = ExistsIn(dest, paths);
+		// A folder's entry replaces nothing and clashes with nothing: it is never asked about.
+		if (entry->EndsWith("/")) {
+			extractList.Inserta(entry);
+			continue;
+		}
+		bool clashOnDisk = ReplacesIn(dest, paths);
 		bool clashInRun = scheduled.HasItem(&t);
 		if ((!clashOnDisk && !clashInRun) || yesToAll) {
 			extractList.Inserta(entry);
@@ -428,11 +559,10 @@ int32 ZipMiArch::unarchFile()
 			question = "You are going to extract another entry with the name :" + shown
 				+ ".Do you want to replace it?";
 		} else {
-			question = std::string(t.EndsWith("/") ? "The directory " : "The file ") + shown
-				+ " already exists. Do you want to replace it?";
+			question = "The file " + shown + " already exists. Do you want to replace it?";
 		}
 		PostToApp(kMsgStopAnimation);
-		int32 answer = Dialogs()->Ask(question);
+		int32 answer = Dialogs()->AskOver(fTarget, question);
 		switch (answer) {
 			case kAnswerYes:
 			case kAnswerYesToAll:
@@ -452,11 +582,12 @@ int32 ZipMiArch::unarchFile()
 			default:
 				pendingList.LimpiaLista();
 				PostToApp(kMsgCloseProgress);
+				TellOutcome(kOperationExtract, fStepsDone, true);
 				return 0;
 		}
 		PostToApp(kMsgPlayAnimation);
-		// The progress window counts files only, as unzip prints lines for files only.
-		if (answer > kAnswerYesToAll && !t.EndsWith("/")) {
+		// The progress window counts the skipped file, as unzip's line for it never comes.
+		if (answer > kAnswerYesToAll) {
 			BMessage skipped(kMsgProgressStep);
 			skipped.AddString(kProgressNameField, shown.c_str());
 			PostToApp(&skipped);
@@ -467,6 +598,7 @@ int32 ZipMiArch::unarchFile()
 	pendingList.LimpiaLista();
 	PostToApp(kMsgCloseProgress);
 	OpenFolder();
+	TellOutcome(kOperationExtract, fStepsDone);
 	return 1;
 }
 
@@ -500,15 +632,56 @@ void ZipMiArch::OpenFolder()
 
 void ZipMiArch::HandleExtractLine(const std::string& line)
 {
-	if (std::optional<std::string> text = ExtractProgressText(line)) {
+	std::vector<std::string> pieces = SplitExtractLine(line);
+	bool progress = false;
+	for (size_t i = 0; i < pieces.size(); i++) {
+		std::optional<std::string> text = ExtractProgressText(pieces[i]);
+		if (!text)
+			continue;
+		progress = true;
+		fStepsDone++;
 		BMessage step(kMsgProgressStep);
 		step.AddString(kProgressNameField, text->c_str());
 		PostToApp(&step);
-		return;
+		// An entry whose line another entry's text goes on, or that ends the output without
+		// a newline: unzip said something of it on standard error.
+		if (i + 1 < pieces.size() || line.empty() || line.back() != '\n') {
+			std::string name = ExtractedName(pieces[i]);
+			std::string prefix = fRunFolder + "/";
+			if (name.compare(0, prefix.size(), prefix) == 0)
+				name.erase(0, prefix.size());
+			fNotedEntries.push_back(name);
+		}
 	}
+	if (progress)
+		return;
 	if (line.find("error") != std::string::npos || line.find("caution") != std::string::npos
 		|| line.find("warning") != std::string::npos)
 		fErrorLines.Add(line);
+}
+
+void ZipMiArch::NoteEntryError(const std::string& text)
+{
+	// What unzip says of the entry whose name it printed last goes on that entry's line:
+	//   " bad CRC 2852b9f2  (should be 7305d95a)\n"
+	// and quiet, it names the entry itself:
+	//   "/out/dir/a.txt  bad CRC 2852b9f2  (should be 7305d95a)\n"
+	std::string prefix = fRunFolder + "/";
+	size_t bad = text.rfind(std::string(" ") + kBadCrc);
+	if (!fRunFolder.empty() && bad != std::string::npos
+			&& text.compare(0, prefix.size(), prefix) == 0) {
+		std::string name = text.substr(prefix.size(), bad - prefix.size());
+		while (!name.empty() && name.back() == ' ')
+			name.pop_back();
+		fQuietDamaged.push_back(VisibleName(name) + ": " + Tidied(text.substr(bad + 1)));
+		fRunExplained = true;
+		return;
+	}
+	if (text[0] != ' ')
+		return;
+	fEntryNotes.push_back(text);
+	if (bad != std::string::npos)
+		fRunExplained = true;
 }
 
 void ZipMiArch::HandleExtractError(const std::string& text)
@@ -520,6 +693,8 @@ void ZipMiArch::HandleExtractError(const std::string& text)
 	else if (complete && (text.find("error") != std::string::npos
 		|| text.find("warning") != std::string::npos))
 		fErrorLines.Add(text);
+	if (!fZipRun && complete)
+		NoteEntryError(text);
 	if (!fZipRun && IsDiskFullText(text, fRunFolder) && !alertShown) {
 		PostToApp(kMsgStopAnimation);
 		Abort(ArchiveDialogs::kWarningAlert, "Write error. Disk full?", false);

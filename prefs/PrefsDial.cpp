@@ -69,6 +69,7 @@ PrefsDial::PrefsDial(Preference* prefs, BHandler* target)
 	comprView->SetFreshen(prefs->GetBool(kPrefFreshen, false));
 	comprView->SetStoreFullPaths(prefs->GetBool(kPrefStoreFullPaths, false));
 	SetTitle("Preferences");
+	SetEscapeMessage(new BMessage(kMsgPrefsCancel));
 }
 
 PrefsDial::~PrefsDial() = default;

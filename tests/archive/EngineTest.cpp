@@ -135,8 +135,11 @@ TEST(ZipMiArchExtract, AsksBeforeReplacingAndKeepsStickyAnswers)
 		{"no skips with a progress line", {"dir/a.txt", "b.txt"}, {"dir/a.txt"}, false,
 			{kAnswerNo}, {"The file dir/a.txt" + exists}, {"b.txt"},
 			{"stan", "plan", "inbr:dir/a.txt"}, true},
-		{"directory question", {"dir/"}, {"dir/a.txt"}, false, {kAnswerNo},
-			{"The directory dir/" + exists}, {}, {"stan", "plan"}, false},
+		{"a folder there is not asked about, a file in it is", {"dir/"}, {"dir/a.txt"}, false,
+			{kAnswerNo}, {"The file dir/a.txt" + exists}, {"dir/big.txt"},
+			{"stan", "plan", "inbr:dir/a.txt"}, true},
+		{"an existing folder asks nothing", {"dir/"}, {"dir/other.txt"}, false, {}, {},
+			{"dir/a.txt", "dir/big.txt"}, {}, true},
 		{"yes to all asks once", {"b.txt", "dir/a.txt", "dir/big.txt"},
 			{"b.txt", "dir/a.txt", "dir/big.txt"}, false, {kAnswerYesToAll},
 			{"The file b.txt" + exists}, {"b.txt", "dir/a.txt", "dir/big.txt"}, {"stan", "plan"},
@@ -315,6 +318,37 @@ TEST(ZipMiArchExtract, AWholeFolderGoesAsOnePattern)
 	EXPECT_EQ(TreeOf(out.Path()), (Strings{"keep/", "keep/a", "keep/b", "keep/in/", "keep/in/c"}));
 }
 
+TEST(ZipMiArchFolders, AFolderStandsForItsSubtreeByOneSafePattern)
+{
+	ScratchFolder work;
+	Strings names = {"d [1]/", "d [1]/s/", "d [1]/s/y", "d [1]/x", "d 1/", "d 1/z", "top",
+		"u/", "u/1", "u/2", "u/3"};
+	for (const std::string& name : names)
+		if (name.back() != '/')
+			WriteFile(work / ("src/" + name), name);
+	std::string archive = work / "f.zip";
+	MakeArchive(archive, work / "src", names, true);
+	Engine engine;
+	Open(engine, archive);
+	ScratchFolder out;
+	engine.handler->SetDirectorio(out.Path().c_str());
+	Pend(engine, {"d [1]/"});
+	engine.Finish(engine.handler->GoUnarchFile());
+	EXPECT_EQ(engine.handler->CommandsRun().back(), (Arguments{ZipPrograms::Get().unzip, "-o",
+		archive, "d \\[1\\]/*", "-d", out.Path() + "/"}));
+	EXPECT_EQ(TreeOf(out.Path()), (Strings{"d [1]/", "d [1]/s/", "d [1]/s/y", "d [1]/x"}));
+	EXPECT_EQ(engine.app->Log()[1], "nwdl:2");
+
+	// A name below the folder goes with the folder's pattern.
+	Pend(engine, {"d [1]/", "d [1]/x"});
+	engine.Finish(engine.handler->GoDeleteFile());
+	std::vector<Arguments> commands = engine.handler->CommandsRun();
+	EXPECT_EQ(commands[commands.size() - 2], (Arguments{ZipPrograms::Get().zip, "-d", archive,
+		"--", "\\d \\[1\\]/*"}));
+	EXPECT_EQ(EntriesOf(archive), (Strings{"d 1/", "d 1/z", "top", "u/", "u/1", "u/2", "u/3"}));
+	EXPECT_TRUE(engine.dialogs.Alerts().empty());
+}
+
 TEST(ZipMiArchAdd, AddsAsksAboutExistingNamesAndListsAgain)
 {
 	ScratchFolder work;
@@ -470,6 +504,27 @@ TEST(ZipMiArchDelete, DeletesExactlyTheHostileNamesAndListsAgain)
 	EXPECT_TRUE(engine.dialogs.Alerts().empty());
 }
 
+TEST(ZipMiArchProgress, EachOperationTellsTheProgressWindowWhatRuns)
+{
+	// Deleting shows the extracting pictures: only the operation tells it apart.
+	ScratchFolder work;
+	std::string archive = SampleArchive(work);
+	WriteFile(work / "new/c.txt", "c");
+	Engine engine;
+	Open(engine, archive);
+	engine.handler->SetDirectorio((work / "out").c_str());
+	engine.Finish(engine.handler->GoExtractTo());
+	Pend(engine, {"b.txt"});
+	engine.dialogs.Answer({kAnswerYes});
+	engine.Finish(engine.handler->GoUnarchFile());
+	Pend(engine, {work / "new/c.txt"});
+	engine.Finish(engine.handler->GoAddFile());
+	Pend(engine, {"b.txt"});
+	engine.Finish(engine.handler->GoDeleteFile());
+	EXPECT_EQ(engine.app->Operations(), (std::vector<int32>{kOperationExtract,
+		kOperationExtract, kOperationAdd, kOperationDelete}));
+}
+
 TEST(ZipMiArchFailures, AFailedRunWarnsWithTheProgramsOwnWords)
 {
 	ScratchFolder work;
@@ -503,6 +558,78 @@ TEST(ZipMiArchFailures, AFailedRunWarnsWithTheProgramsOwnWords)
 		<< alerts[0].text;
 	EXPECT_NE(alerts[0].text.find("zip error: Zip file structure invalid"), std::string::npos)
 		<< alerts[0].text;
+}
+
+namespace {
+
+// An archive whose stored entries named in damaged have one byte of their data changed, so
+// that each fails its check when extracted.
+std::string DamagedArchive(const ScratchFolder& work, const Strings& names,
+	const Strings& damaged)
+{
+	for (const std::string& name : names)
+		WriteFile(work / ("src/" + name), "the content of " + name + " as it was written");
+	std::string archive = work / "d.zip";
+	Arguments command{"zip", "-q", "-0", archive, "--"};
+	command.insert(command.end(), names.begin(), names.end());
+	EXPECT_EQ(RunProgram(command, work / "src"), 0);
+	std::string bytes = ReadFile(archive);
+	for (const std::string& name : damaged) {
+		size_t at = bytes.find("the content of " + name + " as");
+		EXPECT_NE(at, std::string::npos) << name;
+		bytes[at] = 'T';
+	}
+	WriteFile(archive, bytes);
+	return archive;
+}
+
+}
+
+TEST(ZipMiArchFailures, ADamagedEntryIsNamedAndItsCopyKept)
+{
+	const std::string kept = " It was kept in the destination folder.";
+	struct Case {
+		const char* title;
+		Strings damaged;
+		ZipMiArch::ExtractionWay way;
+		bool all;
+	} cases[] = {
+		{"by name", {"dir/second one.txt"}, ZipMiArch::kByNamesWay, false},
+		{"all of it", {"dir/second one.txt"}, ZipMiArch::kByNamesWay, true},
+		{"staged, where unzip is quiet", {"dir/second one.txt"}, ZipMiArch::kStagedWay, false},
+		{"two of them", {"a.txt", "dir/second one.txt"}, ZipMiArch::kByNamesWay, false},
+	};
+	const Strings names = {"a.txt", "dir/second one.txt", "third.txt", "z.txt"};
+	for (const Case& c : cases) {
+		SCOPED_TRACE(c.title);
+		ScratchFolder work, out;
+		std::string archive = DamagedArchive(work, names, c.damaged);
+		Engine engine;
+		Open(engine, archive);
+		engine.handler->SetDirectorio(out.Path().c_str());
+		engine.handler->SetExtractionWay(c.way);
+		if (c.all) {
+			engine.Finish(engine.handler->GoExtractTo());
+		} else {
+			Pend(engine, {"a.txt", "dir/second one.txt", "third.txt"});
+			engine.Finish(engine.handler->GoUnarchFile());
+		}
+		auto alerts = engine.dialogs.Alerts();
+		ASSERT_EQ(alerts.size(), 1u);
+		const std::string& text = alerts[0].text;
+		if (c.damaged.size() == 1) {
+			EXPECT_EQ(text.rfind("The extracted copy of \"dir/second one.txt\" is damaged: it "
+				"failed its check, bad CRC ", 0), 0u) << text;
+			EXPECT_NE(text.find(" (should be "), std::string::npos) << text;
+			EXPECT_EQ(text.substr(text.size() - kept.size()), kept) << text;
+		} else {
+			for (const std::string& name : c.damaged)
+				EXPECT_NE(text.find("\n" + name + ": bad CRC "), std::string::npos) << text;
+		}
+		for (const std::string& name : c.damaged)
+			EXPECT_EQ(ReadFile(out / name), "The content of " + name + " as it was written");
+		EXPECT_EQ(ReadFile(out / "third.txt"), "the content of third.txt as it was written");
+	}
 }
 
 TEST(ZipMiArchFailures, AFullDiskAbortsTheExtractionOnce)

@@ -251,12 +251,14 @@ TEST_F(PrefsDialTest, CancelAndTheCloseBoxWriteNothing)
 	SeedDefaults(&fStore);
 	ASSERT_EQ(fStore.Save(), B_OK);
 	std::string before = ReadFile(folders.SettingsFile());
-	for (bool closeBox : {false, true}) {
-		SCOPED_TRACE(closeBox ? "close box" : "Cancel");
+	for (int way = 0; way < 3; way++) {
+		SCOPED_TRACE(way == 0 ? "Cancel" : way == 1 ? "close box" : "Escape");
 		Open();
 		Click("_optsA_", "_tetra_");
-		if (closeBox)
+		if (way == 1)
 			fDesktop.CloseWindow(fWindow);
+		else if (way == 2)
+			fDesktop.TypeKey(fWindow, B_ESCAPE);
 		else
 			Click("_optsA_", "_bi_");
 		ASSERT_TRUE(fDesktop.WaitForWindowGone("Preferences"));

@@ -100,7 +100,10 @@ TEST(SpawnChild, GetsOnlyItsThreeStreamsAndEverySignalAtItsDefault)
 	sigaddset(&block, SIGUSR1);
 	pthread_sigmask(SIG_BLOCK, &block, &old);
 	Pipes p;
-	thread_id child = p.Spawn("cd /proc/self/fd && echo *; grep -E '^Sig(Blk|Ign)' /proc/$$/status");
+	// The shell's own status would be read while it waits for grep, with its signals blocked
+	// for the wait: grep reads its own, which it took from the shell at exec.
+	thread_id child = p.Spawn("cd /proc/self/fd && echo *; "
+		"exec grep -E '^Sig(Blk|Ign)' /proc/self/status");
 	pthread_sigmask(SIG_SETMASK, &old, nullptr);
 	std::string text = p.ReadOut();
 	wait_for_thread(child, nullptr);
