@@ -3,6 +3,7 @@
 
 #include "app/ZipWindow.h"
 
+#include <cstring>
 #include <unordered_set>
 #include <vector>
 
@@ -22,6 +23,9 @@
 #include "list/MiItem.h"
 
 namespace {
+
+// The toolbar's Extract button.
+constexpr int kExtractButton = 3;
 
 const char* const kArchiveItems[] = {"Add...", "Close", "Extract...", "Delete...", "View",
 	"Select All", "Deselect All", "Invert Selection"};
@@ -95,9 +99,11 @@ void ZipWindow::AbreArchivo(entry_ref ref)
 {
 	Lock();
 	contentsList->listView->MakeEmpty();
+	contentsList->BeginListing();
 	std::string path = real_path(ref);
 	std::string name = path.substr(path.rfind('/') + 1);
 	SetTitle(name.substr(0, B_FILE_NAME_LENGTH - 1).c_str());
+	unwrittenArchive.clear();
 	statusLine->ShowArchive(path);
 	statusLine->SetSummary(status_texts::Listing());
 	DropHandler();
@@ -115,8 +121,10 @@ void ZipWindow::CreateFile(entry_ref folder, BString* name)
 	Lock();
 	contentsList->listView->MakeEmpty();
 	std::string folderPath = real_path(folder);
-	SetTitle(name->String());
+	// Nothing is written until files are added: zip makes the archive with them.
+	SetTitle((std::string(name->String()) + kNewArchiveMark).c_str());
 	std::string full = (folderPath == "/" ? "" : folderPath) + "/" + name->String();
+	unwrittenArchive = full;
 	statusLine->ShowArchive(full);
 	DropHandler();
 	archiveHandler = new ZipMiArch(this);
@@ -194,12 +202,29 @@ void ZipWindow::BorraSeleccion()
 void ZipWindow::ChangeMenus(bool enable)
 {
 	Lock();
-	for (const char* label : kArchiveItems)
+	// An archive not written yet holds nothing to extract or delete.
+	bool written = enable && unwrittenArchive.empty();
+	for (const char* label : kArchiveItems) {
+		bool needsEntries = strcmp(label, "Extract...") == 0 || strcmp(label, "Delete...") == 0;
 		if (BMenuItem* item = menuBar->FindItem(label))
-			item->SetEnabled(enable);
+			item->SetEnabled(needsEntries ? written : enable);
+	}
 	for (int i = 2; i < 6; i++)
-		toolbarButtons[i]->SetEnabled(enable);
+		toolbarButtons[i]->SetEnabled(i == kExtractButton ? written : enable);
 	Unlock();
+}
+
+void ZipWindow::CheckWritten()
+{
+	if (unwrittenArchive.empty())
+		return;
+	BEntry archive(unwrittenArchive.c_str());
+	if (!archive.Exists())
+		return;
+	std::string name = unwrittenArchive.substr(unwrittenArchive.rfind('/') + 1);
+	unwrittenArchive.clear();
+	SetTitle(name.substr(0, B_FILE_NAME_LENGTH - 1).c_str());
+	ChangeMenus(true);
 }
 
 void ZipWindow::CloseArchive()
@@ -207,6 +232,7 @@ void ZipWindow::CloseArchive()
 	Lock();
 	contentsList->listView->MakeEmpty();
 	SetTitle(kTitle);
+	unwrittenArchive.clear();
 	statusLine->ShowEmpty();
 	DropHandler();
 	archiveFolder = entry_ref();

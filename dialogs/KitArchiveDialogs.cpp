@@ -1,6 +1,7 @@
 #include "dialogs/KitArchiveDialogs.h"
 
 #include "dialogs/MiDial.h"
+#include "dialogs/PasswordDial.h"
 #include "kit/app/Messenger.h"
 #include "kit/interface/Alert.h"
 
@@ -34,4 +35,9 @@ void KitArchiveDialogs::Alert(AlertKind kind, const std::string& text)
 			: kind == kInfoAlert ? B_INFO_ALERT : B_WARNING_ALERT);
 	alert->SetShortcut(0, B_ESCAPE);
 	alert->Go();
+}
+
+bool KitArchiveDialogs::AskPassword(const PasswordQuestion& question, SecretBuffer* password)
+{
+	return (new PasswordDial(question, password))->Go();
 }
