@@ -463,7 +463,11 @@ void ZipMiArch::MessageReceived(BMessage* message)
 			fErrorLines.AddErrorSoFar(line);
 			break;
 		case kMsgNotesError:
+		case kMsgVersionError:
 			fErrorLines.AddErrorSoFar(line);
+			break;
+		case kMsgVersionOutput:
+			fVersionText += line;
 			break;
 		case kMsgListError:
 			fErrorLines.AddErrorSoFar(line);

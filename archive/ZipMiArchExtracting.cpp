@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "archive/DestinationGuard.h"
@@ -91,14 +92,15 @@ void ZipMiArch::ExtractEntries(std::vector<std::string> wanted, ExtractOptions o
 	const ZipPrograms& programs = Programs();
 	if (ProgramMissing(programs.unzip, "unzip", "VESKZIP_UNZIP"))
 		return;
-	std::sort(wanted.begin(), wanted.end());
-	wanted.erase(std::unique(wanted.begin(), wanted.end()), wanted.end());
+	SortNames(&wanted);
 	std::vector<std::string> all = entryNames.Names();
 	// Patterns stand for what the user saw only when every entry was seen and chosen from.
 	bool known = fListingComplete && std::includes(all.begin(), all.end(), wanted.begin(),
 		wanted.end());
 	fZipRun = false;
 	fLeftOut.clear();
+	fNotExtractable.clear();
+	fAesLeftOut.clear();
 	fDamaged.clear();
 	fFirstFailure = true;
 	HeldFolder destination;
@@ -117,10 +119,23 @@ void ZipMiArch::ExtractEntries(std::vector<std::string> wanted, ExtractOptions o
 		fSkipped.clear();
 		fRetry.clear();
 	}
+	// unzip would skip these and fail at its end; the others are extracted all the same.
+	std::erase_if(wanted, [this](const std::string& name) {
+		if (!IsUnsupported(name))
+			return false;
+		bool aes = std::binary_search(fAesNames.begin(), fAesNames.end(), name);
+		(aes ? fAesLeftOut : fNotExtractable).push_back(UnzipName(name));
+		return true;
+	});
+	// From here on the names are the ones unzip knows.
+	all = UnzipNames(all);
+	bool staged = known && wanted.size() != all.size()
+		&& ChooseStaging(wanted, all, options, destination);
+	wanted = UnzipNames(wanted);
 	if (known && wanted.size() == all.size()) {
 		fLastWay = kAutomaticWay;
 		ExtractAll(all, options);
-	} else if (known && ChooseStaging(wanted, all, options, destination)) {
+	} else if (staged) {
 		fLastWay = kStagedWay;
 		ExtractStaged(wanted, all, destination);
 	} else {
@@ -175,16 +190,34 @@ void ZipMiArch::RemoveLeftBehind(ArchiveDialogs* dialogs)
 			LeftBehindText(cleaned));
 }
 
+void ZipMiArch::SortNames(std::vector<std::string>* names)
+{
+	std::sort(names->begin(), names->end());
+	names->erase(std::unique(names->begin(), names->end()), names->end());
+}
+
+std::vector<std::string> ZipMiArch::UnzipNames(std::vector<std::string> names) const
+{
+	if (fUnzipNames.empty())
+		return names;
+	for (std::string& name : names)
+		name = UnzipName(name);
+	SortNames(&names);
+	return names;
+}
+
 bool ZipMiArch::ChooseStaging(const std::vector<std::string>& wanted,
 	const std::vector<std::string>& all, ExtractOptions options, const HeldFolder& destination)
 {
+	// wanted: the rows' names, in the order of entryNames; all: as unzip knows them.
 	if (fExtractionWay != kAutomaticWay)
 		return fExtractionWay == kStagedWay && !options.junkPaths && destination.IsValid();
 	// unzip would ask for the passwords of entries nobody chose.
 	if (!fLockedNames.empty())
 		return false;
+	// Staging lets unzip write every entry, and it would fail on those it cannot.
 	if (options.junkPaths || options.lowercase || !entryNames.SizesKnown()
-		|| !destination.IsValid())
+		|| !fUnsupported.empty() || !destination.IsValid())
 		return false;
 	DiskRoom disk = RoomIn(destination);
 	ExtractionPart part;
@@ -365,8 +398,10 @@ void ZipMiArch::ExtractStaged(const std::vector<std::string>& wanted,
 		return colon == std::string::npos || shown.count(note.substr(0, colon)) == 0;
 	});
 	NoteDamaged();
+	// Each wanted entry's size, to check it in place by; wanted holds the names unzip knows,
+	// which only some archives give other than the rows'.
 	std::vector<uint64> sizes;
-	if (entryNames.SizesKnown()) {
+	if (entryNames.SizesKnown() && fUnzipNames.empty()) {
 		size_t w = 0;
 		entryNames.ForEach([&](std::string_view name, uint64 size) {
 			if (w < wanted.size() && wanted[w] == name) {
@@ -374,9 +409,20 @@ void ZipMiArch::ExtractStaged(const std::vector<std::string>& wanted,
 				w++;
 			}
 		});
-		if (sizes.size() != wanted.size())
-			sizes.clear();
+	} else if (entryNames.SizesKnown()) {
+		std::unordered_map<std::string, uint64> sizeOf;
+		entryNames.ForEach([&](std::string_view name, uint64 size) {
+			sizeOf.emplace(UnzipName(std::string(name)), size);
+		});
+		for (const std::string& name : wanted) {
+			auto it = sizeOf.find(name);
+			if (it == sizeOf.end())
+				break;
+			sizes.push_back(it->second);
+		}
 	}
+	if (sizes.size() != wanted.size())
+		sizes.clear();
 	StagingFolder::Outcome moved = staging.MoveInto(destination, {wanted, sizes, all});
 	fLeftOut.insert(fLeftOut.end(), moved.beyondLink.begin(), moved.beyondLink.end());
 	for (const std::string& name : moved.placed) {
@@ -414,7 +460,7 @@ std::string NameList(std::vector<std::string> names)
 	constexpr size_t kShown = 10;
 	std::string text;
 	for (size_t i = 0; i < names.size() && i < kShown; i++)
-		text += "\n" + VisibleName(names[i]);
+		text += "\n" + DisplayName(names[i]);
 	if (names.size() > kShown)
 		text += "\n... and " + std::to_string(names.size() - kShown) + " more";
 	return text;
@@ -494,11 +540,21 @@ void ZipMiArch::ReportDamaged()
 
 void ZipMiArch::ReportLeftOut()
 {
+	std::string text;
 	if (!fLeftOut.empty())
-		Dialogs()->Alert(ArchiveDialogs::kWarningAlert, "These entries were not extracted: "
-			"their place in the destination folder lies beyond a link, which extracting never "
-			"follows." + NameList(fLeftOut));
+		text = "These entries were not extracted: their place in the destination folder lies "
+			"beyond a link, which extracting never follows." + NameList(fLeftOut);
+	if (!fNotExtractable.empty())
+		text += std::string(text.empty() ? "" : "\n\n") + "These entries were not extracted: "
+			"unzip cannot uncompress their method." + NameList(fNotExtractable);
+	if (!fAesLeftOut.empty())
+		text += std::string(text.empty() ? "" : "\n\n") + "These entries were not extracted: "
+			"they are encrypted with AES, which unzip cannot read." + NameList(fAesLeftOut);
+	if (!text.empty())
+		Dialogs()->Alert(ArchiveDialogs::kWarningAlert, text);
 	fLeftOut.clear();
+	fNotExtractable.clear();
+	fAesLeftOut.clear();
 }
 
 void ZipMiArch::ReportSkipped()
@@ -584,17 +640,25 @@ int32 ZipMiArch::unarchFile()
 {
 	ExpandPendingFolders();
 	int32 files = 0;
-	for (int32 i = 0; i < pendingList.CountItems(); i++)
-		if (!pendingList.StringAt(i)->EndsWith("/"))
+	for (int32 i = 0; i < pendingList.CountItems(); i++) {
+		const BString* entry = pendingList.StringAt(i);
+		if (!entry->EndsWith("/") && !IsUnsupported(entry->String()))
 			files++;
+	}
 	BeginProgress(files, kProgressTypeExtracting, kOperationExtract);
 	StrList extractList, scheduled;
 	bool yesToAll = false, noToAll = false;
 	std::string dest = DestinationPath();
 	for (int32 i = 0; i < pendingList.CountItems(); i++) {
 		const BString* entry = pendingList.StringAt(i);
+		// Left out, and said so, when the extraction runs.
+		if (IsUnsupported(entry->String())) {
+			extractList.Inserta(entry);
+			continue;
+		}
 		// Where unzip writes it: it drops control characters and ".." parts, among others.
-		std::vector<std::string> paths = UnzipDiskPaths(entry->String(), junkPathFlag, false);
+		std::vector<std::string> paths = UnzipDiskPaths(UnzipName(entry->String()), junkPathFlag,
+			false);
 		if (paths.empty())
 			continue;
 		BString t(paths.front().c_str());
@@ -612,7 +676,7 @@ int32 ZipMiArch::unarchFile()
 		}
 		if (noToAll)
 			continue;
-		std::string shown = VisibleName(t.String());
+		std::string shown = DisplayName(t.String());
 		std::string question;
 		if (clashInRun) {
 			question = "You are going to extract another entry with the name :" + shown
@@ -665,7 +729,7 @@ void ZipMiArch::RemoveScheduled(StrList* list, const std::string& target) const
 {
 	// The earlier entry that goes to the same place gives way to the later one.
 	for (int32 i = 0; i < list->CountItems(); i++) {
-		std::vector<std::string> paths = UnzipDiskPaths(list->StringAt(i)->String(),
+		std::vector<std::string> paths = UnzipDiskPaths(UnzipName(list->StringAt(i)->String()),
 			junkPathFlag, false);
 		if (!paths.empty() && paths.front() == target) {
 			delete static_cast<BString*>(list->RemoveItem(i));

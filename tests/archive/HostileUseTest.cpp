@@ -285,17 +285,23 @@ TEST(HostileUse, ANameWithAControlCharacterSelectsExactlyItsEntry)
 
 TEST(EntryNames, StoredNamesAreWalkedAlongZipnote)
 {
+	using Forms = std::vector<EntryForms>;
+	auto same = [](const Strings& names) {
+		Forms forms;
+		for (const std::string& name : names)
+			forms.push_back({name, name});
+		return std::optional<Forms>(forms);
+	};
 	std::string notes = "@ a\nb\n@ (comment above this line)\n@ a^Jb\nx\n\\@ (comment above "
 		"this line)\n@ (comment above this line)\n@ c\xC1\xBF\n@ (comment above this line)\n"
 		"@ (zip file comment below this line)\nzip comment\n";
-	EXPECT_EQ(StoredNamesFromNotes(notes, {"a^Jb", "a^Jb", "c\xC1\xBF"}),
-		(std::optional<Strings>(Strings{"a\nb", "a^Jb", "c\xC1\xBF"})));
+	EXPECT_EQ(EntryFormsFromNotes(notes, {"a^Jb", "a^Jb", "c\xC1\xBF"}),
+		same({"a\nb", "a^Jb", "c\xC1\xBF"}));
 	// A listing that does not agree with the notes gives nothing.
-	EXPECT_EQ(StoredNamesFromNotes(notes, {"a^Jb", "a^Kb", "c\xC1\xBF"}), std::nullopt);
-	EXPECT_EQ(StoredNamesFromNotes(notes, {"a^Jb", "a^Jb"}), std::nullopt);
-	EXPECT_EQ(StoredNamesFromNotes("@ x\x7f\n@ (comment above this line)\n"
-		"@ (zip file comment below this line)\n", {"x\xC1\xBF"}),
-		(std::optional<Strings>(Strings{"x\x7f"})));
+	EXPECT_EQ(EntryFormsFromNotes(notes, {"a^Jb", "a^Kb", "c\xC1\xBF"}), std::nullopt);
+	EXPECT_EQ(EntryFormsFromNotes(notes, {"a^Jb", "a^Jb"}), std::nullopt);
+	EXPECT_EQ(EntryFormsFromNotes("@ x\x7f\n@ (comment above this line)\n"
+		"@ (zip file comment below this line)\n", {"x\xC1\xBF"}), same({"x\x7f"}));
 	EXPECT_EQ(VisibleName("a\tb\x7f"), "a\u2409b\u2421");
 	EXPECT_EQ(VisibleName("lit\u240A"), "lit\u2426\u240A");
 	EXPECT_EQ(VisibleName("plain"), "plain");

@@ -321,3 +321,49 @@ int CountOpenDescriptors()
 	closedir(folder);
 	return count - 1;  // the listing's own
 }
+
+std::string MakeFolderChain(const std::string& folder, int depth)
+{
+	int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+	if (fd < 0)
+		throw std::runtime_error("cannot open " + folder);
+	std::string path = folder;
+	for (int i = 0; i < depth; i++) {
+		int next = mkdirat(fd, "d", 0755) == 0 ? openat(fd, "d", O_RDONLY | O_DIRECTORY | O_CLOEXEC)
+			: -1;
+		close(fd);
+		if (next < 0)
+			throw std::runtime_error("cannot make the chain below " + folder);
+		fd = next;
+		path += "/d";
+	}
+	int leaf = openat(fd, "leaf", O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+	close(fd);
+	if (leaf < 0)
+		throw std::runtime_error("cannot make the chain's leaf");
+	close(leaf);
+	return path;
+}
+
+void RemoveFolderChain(const std::string& folder)
+{
+	int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+	int depth = 0;
+	for (int next; fd >= 0 && (next = openat(fd, "d", O_RDONLY | O_DIRECTORY | O_CLOEXEC)) >= 0;
+			depth++) {
+		close(fd);
+		fd = next;
+	}
+	if (fd < 0)
+		return;
+	unlinkat(fd, "leaf", 0);
+	for (; depth > 0; depth--) {
+		int up = openat(fd, "..", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+		close(fd);
+		if (up < 0)
+			return;
+		fd = up;
+		unlinkat(fd, "d", AT_REMOVEDIR);
+	}
+	close(fd);
+}

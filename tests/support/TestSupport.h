@@ -80,6 +80,13 @@ private:
 	std::string fWhy;
 };
 
+// A chain of folders "d", depth deep, below folder, with a file "leaf" at its bottom: made
+// and removed level by level on descriptors, since its paths grow past what the system
+// takes (and removing it by paths costs the square of its depth). MakeFolderChain returns
+// the deepest folder's path.
+std::string MakeFolderChain(const std::string& folder, int depth);
+void RemoveFolderChain(const std::string& folder);
+
 // Sets (or, with nullptr, unsets) an environment variable until the end of the scope, also
 // when an assertion leaves the test early.
 class ScopedEnv {
