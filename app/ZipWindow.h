@@ -115,6 +115,8 @@ private:
 	BBox* toolbarBox = nullptr;
 	BBox* statusBox = nullptr;
 	BStringView* statusText = nullptr;
+	// The create panel asked for encryption: the next add panel starts with it set.
+	bool encryptNextAdd = false;
 	// The detail beside statusText, which it also fills: what the listing holds, the
 	// result of the last operation.
 	StatusLine* statusLine = nullptr;

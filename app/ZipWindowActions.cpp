@@ -99,6 +99,7 @@ void ZipWindow::AbreArchivo(entry_ref ref)
 {
 	Lock();
 	contentsList->listView->MakeEmpty();
+	contentsList->BeginListing();
 	std::string path = real_path(ref);
 	std::string name = path.substr(path.rfind('/') + 1);
 	SetTitle(name.substr(0, B_FILE_NAME_LENGTH - 1).c_str());

@@ -90,6 +90,10 @@ void ZipWindow::MessageReceived(BMessage* message)
 			panelPurpose = kAddPanel;
 			if (addPanel == nullptr)
 				addPanel = new AddPanel(this, true, nullptr, nullptr);
+			if (encryptNextAdd) {
+				addPanel->SetEncrypt(true);
+				encryptNextAdd = false;
+			}
 			addPanel->Show();
 			break;
 		case kMsgCloseArchive:
@@ -142,6 +146,7 @@ void ZipWindow::MessageReceived(BMessage* message)
 			Lock();
 			CheckWritten();
 			contentsList->listView->MakeEmpty();
+			contentsList->BeginListing();
 			statusLine->SetSummary(status_texts::Listing());
 			Unlock();
 			break;
@@ -269,6 +274,7 @@ void ZipWindow::HandPanelOptionsToHandler()
 		return;
 	archiveHandler->SetCompressionLevel(addPanel->CompressionLevel());
 	archiveHandler->OverwriteAllAdding(addPanel->OverwriteAll());
+	archiveHandler->SetEncrypt(addPanel->Encrypt());
 }
 
 void ZipWindow::CreateFromReply(BMessage* reply)
@@ -292,6 +298,8 @@ void ZipWindow::CreateFromReply(BMessage* reply)
 		return;
 	}
 	CreateFile(folder, &name);
+	// The add panel that comes next (now or later) starts with the encrypt box as chosen.
+	encryptNextAdd = createPanel->Encrypt();
 	if (createPanel->ShowAddDialog())
 		PostMessage(kMsgAddFiles);
 }
@@ -323,6 +331,8 @@ void ZipWindow::Abandon(BMessage* message)
 
 void ZipWindow::ListingDone(const BMessage* message)
 {
+	contentsList->EndListing(message->GetInt64(kLargestField, 0),
+		message->GetInt64(kLargestPackedField, 0));
 	statusLine->SetSummary(status_texts::ListingSummary(message->GetInt64(kEntriesField, 0),
 		message->GetInt64(kBytesField, 0), message->GetInt64(kPackedField, 0))
 		+ status_texts::Locked(message->GetInt64(kEncryptedField, 0),

@@ -137,6 +137,13 @@ public:
 	// puts its new copy in place only at its end.
 	void EndOperation();
 
+	// Adding: whether zip encrypts what it adds; the password is asked (twice) as the add
+	// starts and forgotten at its end.
+	void SetEncrypt(bool encrypt) { fEncrypt = encrypt; }
+	bool Encrypts() const { return fEncrypt; }
+	// How many passwords unzip accepted for this archive are kept (for tests).
+	size_t KeptPasswords();
+
 	// Read-only views for the window and for tests.
 	const StrList& PendingNames() const { return pendingList; }
 	const PackedNameList& EntryNames() const { return entryNames; }
@@ -348,6 +355,38 @@ private:
 	// second operation's start replaced in opThread.
 	mutable std::mutex fThreadsMutex;
 	std::vector<thread_id> fOperationThreads;
+
+	// Passwords (ZipMiArchPasswords.cpp). unzip and zip ask on their error stream and read the
+	// answer from their terminal; the error reader answers there, asking the user when no
+	// password kept fits. A password unzip accepted is kept while the archive stays open.
+	// Whether the text was a password question (or its line's end) and was handled.
+	bool HandlePasswordPrompt(const std::string& text);
+	// An error line "skipping: NAME  REASON" of unzip: kept for ReportSkipped.
+	void NoteSkipped(const std::string& line);
+	// One alert for the entries an extraction skipped, then none are kept.
+	void ReportSkipped();
+	// Before a run in terminal mode.
+	void BeginPasswordRun();
+	bool AskEncryptPassword();
+	std::mutex fPasswordMutex;
+	std::vector<SecretBuffer> fPasswords;
+	SecretBuffer fFresh;
+	bool fFreshGiven = false;
+	std::string fAskedEntry;
+	size_t fTried = 0;
+	// The kept password given last in this run (unzip tries it again itself), or -1.
+	long fLastKept = -1;
+	// Entries unzip skipped after wrong passwords, to ask for again.
+	std::vector<std::string> fRetry;
+	bool fPasswordCancelled = false;
+	bool fUseTerminal = false;
+	bool fEncrypt = false;
+	SecretBuffer fEncryptPassword;
+	struct Skipped {
+		std::string name;
+		std::string reason;
+	};
+	std::vector<Skipped> fSkipped;
 
 	// Ending (ZipMiArchEnding.cpp).
 	struct ZipTemporary {

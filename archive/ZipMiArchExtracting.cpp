@@ -74,6 +74,15 @@ void ZipMiArch::ExtractEntries(std::vector<std::string> wanted, ExtractOptions o
 	fBlocked.clear();
 	fDamaged.clear();
 	fFirstFailure = true;
+	// An archive with encrypted entries is read with a terminal on which unzip asks for
+	// their passwords.
+	fUseTerminal = !fLockedNames.empty();
+	{
+		std::lock_guard lock(fPasswordMutex);
+		fPasswordCancelled = false;
+		fSkipped.clear();
+		fRetry.clear();
+	}
 	if (known && wanted.size() == all.size()) {
 		ExtractAll(all, options);
 	} else if (known && ChooseStaging(wanted, all, options)) {
@@ -81,7 +90,27 @@ void ZipMiArch::ExtractEntries(std::vector<std::string> wanted, ExtractOptions o
 	} else {
 		ExtractByNames(wanted, known ? all : std::vector<std::string>(), options);
 	}
+	// unzip gives up on an entry after three wrong passwords; the user has not, until Cancel.
+	for (;;) {
+		std::vector<std::string> retry;
+		{
+			std::lock_guard lock(fPasswordMutex);
+			retry.swap(fRetry);
+		}
+		if (retry.empty())
+			break;
+		ExtractByNames(retry, {}, options);
+	}
+	{
+		std::lock_guard lock(fPasswordMutex);
+		if (fFreshGiven) {
+			fPasswords.push_back(std::move(fFresh));
+			fFreshGiven = false;
+		}
+	}
+	fUseTerminal = false;
 	ReportLeftOut();
+	ReportSkipped();
 	ReportDamaged();
 }
 
@@ -90,6 +119,9 @@ bool ZipMiArch::ChooseStaging(const std::vector<std::string>& wanted,
 {
 	if (fExtractionWay != kAutomaticWay)
 		return fExtractionWay == kStagedWay && !options.junkPaths;
+	// unzip would ask for the passwords of entries nobody chose.
+	if (!fLockedNames.empty())
+		return false;
 	if (options.junkPaths || options.lowercase || !entryNames.SizesKnown())
 		return false;
 	double n = double(all.size()), k = double(wanted.size());
@@ -350,6 +382,33 @@ void ZipMiArch::ReportLeftOut()
 	fBlocked.clear();
 }
 
+void ZipMiArch::ReportSkipped()
+{
+	std::vector<Skipped> skipped;
+	{
+		std::lock_guard lock(fPasswordMutex);
+		skipped.swap(fSkipped);
+	}
+	// One paragraph per reason, in the order the reasons first came.
+	std::vector<std::string> reasons;
+	for (const Skipped& entry : skipped)
+		if (std::find(reasons.begin(), reasons.end(), entry.reason) == reasons.end())
+			reasons.push_back(entry.reason);
+	std::string text;
+	for (const std::string& reason : reasons) {
+		std::vector<std::string> names;
+		for (const Skipped& entry : skipped)
+			if (entry.reason == reason)
+				names.push_back(entry.name);
+		text += std::string(text.empty() ? "" : "\n\n") + "These entries were not extracted: "
+			+ reason + "." + NameList(names);
+	}
+	if (text.empty())
+		return;
+	fFailed = true;
+	Dialogs()->Alert(ArchiveDialogs::kWarningAlert, text);
+}
+
 namespace {
 
 // Whether unzip would replace a file (or a link) in folder when it writes the file entry
@@ -571,6 +630,8 @@ void ZipMiArch::HandleExtractError(const std::string& text)
 	bool complete = !text.empty() && text.back() == '\n';
 	if (!fZipRun)
 		fErrorLines.AddErrorSoFar(text);
+	if (!fZipRun && complete)
+		NoteSkipped(text);
 	else if (complete && (text.find("error") != std::string::npos
 		|| text.find("warning") != std::string::npos))
 		fErrorLines.Add(text);

@@ -18,6 +18,7 @@ const uint32 kMsgNotesOutput = FourCC("ntfl");    // zipnote standard output (st
 const uint32 kMsgNotesError = FourCC("enfl");     // zipnote standard error
 const uint32 kMsgLocksOutput = FourCC("zifl");    // zipinfo standard output (encryption)
 const uint32 kMsgLocksError = FourCC("zefl");     // zipinfo standard error
+const uint32 kMsgTerminalText = FourCC("ttfl");   // what a child writes on its terminal
 const char* const kLineField = "linea";
 
 // From the archive handler to the main window.

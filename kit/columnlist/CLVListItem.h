@@ -37,6 +37,9 @@ public:
 	// whose high and low colours are those of the row (selected or not). complete is
 	// true when the row's background was just filled.
 	virtual void DrawItemColumn(BView* owner, BRect cellRect, int32 column, bool complete) = 0;
+	// The width of a column that shows the cell's content whole, in the owner's font; 0 for
+	// a cell that shows nothing or a row that cannot tell.
+	virtual float ContentWidth(const BView* owner, int32 column) const;
 
 private:
 	friend class CLVRowList;

@@ -159,11 +159,17 @@ TEST_F(CommandLineProcess, AFileInTheWayIsAskedAboutAndCancelExitsWithOne)
 		[ "$1" = cancel ] && x=30 || x=$((WIDTH - 30))
 		xdotool mousemove --window "$question" $x $((HEIGHT - 20)) click 1
 		wait $program
+		echo "exit $?"
 	)sh";
+	// The program's own status, not xvfb-run's, which may fail to clean up after itself.
 	auto answer = [&](const char* button) {
-		return ChildProgram::Run({"xvfb-run", "-a", "-s", "-screen 0 1024x768x24 -nolisten tcp",
-			"sh", "-c", script, kProgram, button}, home.Path(),
+		ChildProgram::Result run = ChildProgram::Run({"xvfb-run", "-a", "-s",
+			"-screen 0 1024x768x24 -nolisten tcp", "sh", "-c", script, kProgram, button},
+			home.Path(),
 			Environment({"KIT_BACKEND=qt", "QT_QPA_PLATFORM=xcb"}), 120);
+		size_t at = run.out.rfind("exit ");
+		run.status = at == std::string::npos ? -1 : atoi(run.out.c_str() + at + 5);
+		return run;
 	};
 	ChildProgram::Result cancelled = answer("cancel");
 	EXPECT_EQ(cancelled.status, 1) << cancelled.err;

@@ -538,13 +538,14 @@ TEST(ZipMiArchFailures, AFailedRunWarnsWithTheProgramsOwnWords)
 	Open(engine, archive);
 	ScratchFolder out;
 	engine.handler->SetDirectorio(out.Path().c_str());
+	// Its password asked for and not given: what unzip skipped is named, once.
+	engine.dialogs.AnswerPasswords({""});
 	engine.Finish(engine.handler->GoExtractTo());
 	auto alerts = engine.dialogs.Alerts();
 	ASSERT_EQ(alerts.size(), 1u);
 	EXPECT_EQ(alerts[0].kind, ArchiveDialogs::kWarningAlert);
-	EXPECT_NE(alerts[0].text.find("\"unzip\""), std::string::npos) << alerts[0].text;
-	EXPECT_NE(alerts[0].text.find("unable to get password"), std::string::npos)
-		<< alerts[0].text;
+	EXPECT_EQ(alerts[0].text, "These entries were not extracted: no password was given for "
+		"them.\ns.txt");
 
 	// zip's failures are reported whatever its status; it writes them on standard output.
 	WriteFile(work / "junk.zip", "junk\n");
