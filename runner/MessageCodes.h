@@ -16,6 +16,8 @@ const uint32 kMsgExtractError = FourCC("exfl");   // unzip standard error; zip w
 const uint32 kMsgUnusedOutput = FourCC("uafl");   // no runner is given it; ignored
 const uint32 kMsgNotesOutput = FourCC("ntfl");    // zipnote standard output (stored names)
 const uint32 kMsgNotesError = FourCC("enfl");     // zipnote standard error
+const uint32 kMsgVersionOutput = FourCC("vgfl");  // `unzip -v` alone: what it extracts
+const uint32 kMsgVersionError = FourCC("evfl");
 const uint32 kMsgLocksOutput = FourCC("zifl");    // zipinfo standard output (encryption)
 const uint32 kMsgLocksError = FourCC("zefl");     // zipinfo standard error
 const uint32 kMsgTerminalText = FourCC("ttfl");   // what a child writes on its terminal
@@ -23,9 +25,12 @@ const char* const kLineField = "linea";
 
 // From the archive handler to the main window.
 const uint32 kMsgListingLine = FourCC("inls");    // "0" to "8": one entry of the listing
-// In "inls" only when the name ("8") holds characters that show as nothing or as something
-// else: the name as the list shows it (see VisibleName in archive/EntryNames.h).
+// In "inls" only when the name ("8", the stored one) is shown otherwise: it holds characters
+// that show as nothing or as something else, is not UTF-8, or unzip knows it by another form
+// (see DisplayName in archive/EntryNames.h).
 const char* const kShownNameField = "shown";
+// In "inls" (true) only for an entry of a method that unzip does not extract ("1").
+const char* const kUnsupportedMethodField = "unsupported";
 // In "inls" only for an encrypted entry: kLockTraditional for zip's own encryption, which
 // unzip reads with the password, kLockAes for AES (method 99), which unzip cannot read.
 const char* const kLockedField = "locked";

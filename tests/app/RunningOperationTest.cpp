@@ -42,6 +42,19 @@ protected:
 		return commands.empty() ? "" : commands.back();
 	}
 
+	// The desktop's quit key in the window of that title, which the engine's operation holds
+	// open: the program ends, and no child, no operation thread and no window is left.
+	void QuitFrom(const char* title)
+	{
+		BWindow* window = desktop.WaitForWindow(title);
+		ASSERT_NE(window, nullptr) << title;
+		desktop.TypeKey(window, 'q', B_COMMAND_KEY);
+		ASSERT_TRUE(WaitForEnd()) << "the program did not end";
+		fRunner.join();
+		EXPECT_TRUE(ChildProcesses().empty());
+		EXPECT_FALSE(OperationThreadsRemain());
+	}
+
 	bool OperationThreadsRemain()
 	{
 		for (const char* name : {"UnArching file Thread", "Extracting file Thread",
@@ -139,6 +152,31 @@ TEST_F(RunningOperation, QuittingDuringALongExtractionEndsItsChildAndThreads)
 	EXPECT_TRUE(ChildProcesses().empty());
 	EXPECT_FALSE(OperationThreadsRemain());
 	EXPECT_LT(TreeOf(out).size(), files.size()) << "the extraction ended before the quit";
+}
+
+TEST_F(RunningOperation, TheQuitKeyInAnAlertOfTheEngineEndsTheProgram)
+{
+	// An entry without a name is no row: the engine tells so once the listing is over.
+	std::string archive = Home() / "nameless.zip";
+	RunPython("import sys, zipfile\n"
+		"with zipfile.ZipFile(sys.argv[1], 'w') as archive:\n"
+		"    archive.writestr(zipfile.ZipInfo('', (2022, 1, 1, 0, 0, 0)), b'x')\n"
+		"    archive.writestr(zipfile.ZipInfo('a.txt', (2022, 1, 1, 0, 0, 0)), b'a')\n",
+		{archive});
+	Start({archive});
+	QuitFrom("title");
+}
+
+TEST_F(RunningOperation, TheQuitKeyInAQuestionOfTheEngineEndsTheProgram)
+{
+	std::string archive = MakeZip("q.zip", {{"a.txt", "new"}});
+	Home().File("out/a.txt", "old");
+	Start({archive});
+	ASSERT_EQ(Rows(), Strings{"a.txt"});
+	SelectRows({"a.txt"});
+	ExtractSelection("out");
+	QuitFrom("VeskAlert");
+	EXPECT_EQ(ReadFile(Home() / "out/a.txt"), "old");
 }
 
 namespace {

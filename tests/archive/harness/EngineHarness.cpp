@@ -193,6 +193,8 @@ void WindowStandIn::MessageReceived(BMessage* message)
 			if (int32 lock = message->GetInt32(kLockedField, 0))
 				fLocks.Add(std::string(message->GetString("8", "")) + "=" + std::to_string(lock));
 			fShown.Add(message->GetString(kShownNameField, message->GetString("8", "")));
+			fMethods.Add(std::string(message->GetString("1", ""))
+				+ (message->GetBool(kUnsupportedMethodField, false) ? "!" : ""));
 			break;
 		case kMsgArchiveChanged:
 			entry = "uPdT";
@@ -257,6 +259,11 @@ std::vector<std::string> WindowStandIn::Rows() const
 std::vector<std::string> WindowStandIn::ShownRows() const
 {
 	return fShown.Entries();
+}
+
+std::vector<std::string> WindowStandIn::Methods() const
+{
+	return fMethods.Entries();
 }
 
 int32 WindowStandIn::Aborts() const
