@@ -253,6 +253,7 @@ TEST_F(RunningOperation, ADamagedEntrysAlertNamesItAndItsCopyStays)
 	WriteFile(archive, bytes);
 	std::string out = Home().Folder("out");
 	Start({archive});
+	ASSERT_EQ(Rows(), (Strings{"META-INF/MANIFEST.MF", "lib/good.txt"}));
 	Pick({"Edit", "Extract..."});
 	ChooseInPanel("Choose a destination folder", {"out"});
 	AlertSeen damaged = AnswerAlert(desktop, "title");
