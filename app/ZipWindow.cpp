@@ -17,6 +17,8 @@
 #include "kit/interface/ScrollBar.h"
 #include "kit/interface/StringView.h"
 #include "kit/tracker/FilePanel.h"
+#include "kit/columnlist/CLVContainerView.h"
+#include "list/MiCLV.h"
 #include "list/MiCol.h"
 #include "panels/AddPanel.h"
 #include "panels/CreatePanel.h"
@@ -61,6 +63,8 @@ const MenuEntry kEditMenu[] = {
 	{"Invert Selection", kMsgInvertSelection, 'I', 0},
 	{nullptr, 0, 0, 0},
 	{"Preferences", kMsgShowPreferences, 'P', 0},
+	{nullptr, 0, 0, 0},
+	{"Find", kMsgFindEntries, 'F', 0},
 };
 
 const MenuEntry kHelpMenu[] = {
@@ -141,8 +145,10 @@ ZipWindow::ZipWindow()
 	contentsList->MoveTo(1, 1);
 	// The list holds its scroll bars inside the frame it is given, where they would stand
 	// outside it: it reaches them over to the window's edge and the status line.
-	if (BView* container = contentsList->ChildAt(0))
+	if (BView* container = contentsList->listView->Container())
 		container->ResizeBy(B_V_SCROLL_BAR_WIDTH + 1, B_H_SCROLL_BAR_HEIGHT + 1);
+	if (BView* field = contentsList->FindView("filter"))
+		field->ResizeBy(B_V_SCROLL_BAR_WIDTH + 1, 0);
 
 	BRect list = contentsList->Frame();
 	statusBox = new BBox(BRect(0, list.bottom, 400, list.bottom + 20), "recuadrin",

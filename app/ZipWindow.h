@@ -84,6 +84,9 @@ private:
 	void HandPanelOptionsToHandler();
 	// Whether the engine's message comes from a handler the window no longer holds.
 	bool FromDroppedHandler(const BMessage* message) const;
+	// The status line's text; while the list is filtered it tells how many rows it shows.
+	void SetStatus(const std::string& text);
+	void ShowStatus();
 
 	ZipMiArch* archiveHandler = nullptr;
 	Preference* settings = nullptr;
@@ -114,4 +117,6 @@ private:
 	// The folder that holds the open archive, where "Same directory as source file" points
 	// the extraction panel.
 	entry_ref archiveFolder;
+	std::string fStatus = "Empty";
+	bigtime_t fStatusShown = 0;
 };

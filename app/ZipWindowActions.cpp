@@ -20,6 +20,8 @@ namespace {
 
 const char* const kArchiveItems[] = {"Add...", "Close", "Extract...", "Delete...", "View",
 	"Select All", "Deselect All", "Invert Selection"};
+// The commands beyond those that work on the entries of an open archive too.
+const char* const kEntryItems[] = {"Find"};
 
 // The entry's path, links at its end followed; the reference's own path when the entry
 // cannot be looked up (a dangling link), so that the engine reports what is wrong with it.
@@ -51,7 +53,8 @@ void ZipWindow::AbreArchivo(entry_ref ref)
 	std::string path = real_path(ref);
 	std::string name = path.substr(path.rfind('/') + 1);
 	SetTitle(name.substr(0, B_FILE_NAME_LENGTH - 1).c_str());
-	statusText->SetText(("File: " + path).c_str());
+	contentsList->SetFilterText("");
+	SetStatus("File: " + path);
 	DropHandler();
 	archiveHandler = new ZipMiArch(this);
 	archiveFolder = folder_of(path);
@@ -69,7 +72,8 @@ void ZipWindow::CreateFile(entry_ref folder, BString* name)
 	std::string folderPath = real_path(folder);
 	SetTitle(name->String());
 	std::string full = (folderPath == "/" ? "" : folderPath) + "/" + name->String();
-	statusText->SetText(("File: " + full).c_str());
+	contentsList->SetFilterText("");
+	SetStatus("File: " + full);
 	DropHandler();
 	archiveHandler = new ZipMiArch(this);
 	archiveFolder = folder_of(full);
@@ -159,6 +163,9 @@ void ZipWindow::ChangeMenus(bool enable)
 	for (const char* label : kArchiveItems)
 		if (BMenuItem* item = menuBar->FindItem(label))
 			item->SetEnabled(enable);
+	for (const char* label : kEntryItems)
+		if (BMenuItem* item = menuBar->FindItem(label))
+			item->SetEnabled(enable);
 	for (int i = 2; i < 6; i++)
 		toolbarButtons[i]->SetEnabled(enable);
 	Unlock();
@@ -169,7 +176,8 @@ void ZipWindow::CloseArchive()
 	Lock();
 	contentsList->listView->MakeEmpty();
 	SetTitle(kTitle);
-	statusText->SetText("Empty");
+	contentsList->SetFilterText("");
+	SetStatus("Empty");
 	DropHandler();
 	archiveFolder = entry_ref();
 	ChangeMenus(false);

@@ -8,6 +8,7 @@
 #include "kit/app/Application.h"
 #include "kit/interface/Alert.h"
 #include "kit/interface/Control.h"
+#include "kit/interface/StringView.h"
 #include "kit/storage/Entry.h"
 #include "kit/tracker/FilePanel.h"
 #include "list/MiCLV.h"
@@ -111,6 +112,12 @@ void ZipWindow::MessageReceived(BMessage* message)
 		case kMsgShowPreferences:
 			(new PrefsDial(settings, this))->Adelante();
 			break;
+		case kMsgFindEntries:
+			contentsList->FocusFilter();
+			break;
+		case kMsgFilterChanged:
+			ShowStatus();
+			break;
 		case B_ABOUT_REQUESTED:
 			// "View" has no action of its own yet: it shows what the program is.
 			be_app->PostMessage(B_ABOUT_REQUESTED);
@@ -134,11 +141,16 @@ void ZipWindow::MessageReceived(BMessage* message)
 			Lock();
 			contentsList->AddCLVItems(contentsList->listView, message);
 			Unlock();
+			// The count of a filtered list, now and then and when the rows stop coming.
+			if (contentsList->IsFiltered() && (system_time() - fStatusShown > 200000
+					|| MessageQueue()->FindMessage(kMsgListingLine) == nullptr))
+				ShowStatus();
 			break;
 		case kMsgArchiveChanged:
 			Lock();
 			contentsList->listView->MakeEmpty();
 			Unlock();
+			ShowStatus();
 			break;
 		case kMsgAbortOperation:
 			Abandon(message);
@@ -318,4 +330,21 @@ void ZipWindow::OpenDropped(BMessage* message)
 	if (entry.InitCheck() != B_OK || !entry.Exists() || entry.IsSymLink() || entry.IsDirectory())
 		return;
 	AbreArchivo(ref);
+}
+
+void ZipWindow::SetStatus(const std::string& text)
+{
+	fStatus = text;
+	ShowStatus();
+}
+
+void ZipWindow::ShowStatus()
+{
+	fStatusShown = system_time();
+	if (contentsList->IsFiltered()) {
+		statusText->SetText(MiCol::ShownText(contentsList->CountShown(),
+			contentsList->CountRows()).c_str());
+	} else {
+		statusText->SetText(fStatus.c_str());
+	}
 }

@@ -98,3 +98,8 @@ const uint32 kMsgApplyToAll = FourCC("pabl");
 const uint32 kMsgPrefServerLoad = FourCC("load");
 const uint32 kMsgPrefServerSave = FourCC("save");
 const uint32 kMsgPrefServerUse = FourCC("use ");
+
+// Finding entries: the contents list's filter field.
+const uint32 kMsgFilterEdited = FourCC("fltE");   // the field's text changed (to the list)
+const uint32 kMsgFilterChanged = FourCC("fltC");  // the rows shown changed (to the window)
+const uint32 kMsgFindEntries = FourCC("fltF");    // Edit "Find": the field takes the focus

@@ -367,6 +367,19 @@ void ColumnListView::HeaderClicked(int32 column, bool extend)
 	SortItems();
 }
 
+// Filter
+
+void ColumnListView::SetFilter(CLVRowFilter accepts, CLVFilterChange change)
+{
+	bool changed = fRows.SetFilter(std::move(accepts), change);
+	fLastClickRow = -1;
+	// The rows on show are others now: from the top, or where the selection is.
+	fFirstRow = 0;
+	RowsChanged();
+	ScrollToSelection();
+	SelectionDone(changed);
+}
+
 // Outline
 
 void ColumnListView::Expand(CLVListItem* item)

@@ -120,6 +120,16 @@ public:
 	// A click on a column's header, as the user gives it.
 	void HeaderClicked(int32 column, bool extend);
 
+	// Filter: only the rows it accepts are shown, drawn, clicked and selected (see
+	// CLVRowList::SetFilter: a hidden row's selection waits for it to show again). An empty
+	// filter shows every row. Sorting sorts every row; rows added are asked as they come.
+	void SetFilter(CLVRowFilter accepts, CLVFilterChange change = CLV_FILTER_NEW);
+	bool IsFiltered() const { return fRows.IsFiltered(); }
+	// The rows on show: every row but those the filter or a collapsed row hides.
+	int32 CountVisible() const { return fRows.CountVisible(); }
+	// The full index of the row at that place among those on show, or -1.
+	int32 VisibleAt(int32 position) const { return fRows.VisibleAt(position); }
+
 	// Outline.
 	bool IsHierarchical() const { return fHierarchical; }
 	void Expand(CLVListItem* item);

@@ -17,5 +17,9 @@ std::vector<std::string> TreeOf(const std::string& root);
 // Makes archive from the files named (relative to folder), stored by zip under those names.
 void MakeArchive(const std::string& archive, const std::string& folder,
 	const std::vector<std::string>& names, bool directoryEntries = false);
+// An archive of empty files of those names, stored, written here directly: zip takes
+// seconds to read a hundred thousand files, and a list that long is what some tests need.
+// The zip64 records are written when there are more entries than the plain ones can count.
+void MakeArchiveOfEmptyFiles(const std::string& archive, const std::vector<std::string>& names);
 // The entry names of an archive, as zipinfo lists them.
 std::vector<std::string> EntriesOf(const std::string& archive);
