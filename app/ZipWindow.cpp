@@ -64,6 +64,7 @@ const MenuEntry kEditMenu[] = {
 	{nullptr, 0, 0, 0},
 	{"Preferences", kMsgShowPreferences, 'P', 0},
 	{nullptr, 0, 0, 0},
+	{"Test", kMsgTestArchive, 0, 0},
 	{"Find", kMsgFindEntries, 'F', 0},
 };
 

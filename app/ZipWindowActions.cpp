@@ -21,7 +21,7 @@ namespace {
 const char* const kArchiveItems[] = {"Add...", "Close", "Extract...", "Delete...", "View",
 	"Select All", "Deselect All", "Invert Selection"};
 // The commands beyond those that work on the entries of an open archive too.
-const char* const kEntryItems[] = {"Find"};
+const char* const kEntryItems[] = {"Test", "Find"};
 
 // The entry's path, links at its end followed; the reference's own path when the entry
 // cannot be looked up (a dangling link), so that the engine reports what is wrong with it.

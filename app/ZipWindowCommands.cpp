@@ -4,6 +4,7 @@
 #include "app/ZipWindow.h"
 
 #include "archive/ZipMiArch.h"
+#include "dialogs/TestResultWindow.h"
 #include "kit/app/AppDefs.h"
 #include "kit/app/Application.h"
 #include "kit/interface/Alert.h"
@@ -64,8 +65,8 @@ void ZipWindow::MessageReceived(BMessage* message)
 {
 	// The rows and notices of a handler dropped since it sent them belong to no archive shown;
 	// the threads of an abort are ended all the same.
-	if ((message->what == kMsgListingLine || message->what == kMsgArchiveChanged)
-			&& FromDroppedHandler(message))
+	if ((message->what == kMsgListingLine || message->what == kMsgArchiveChanged
+			|| message->what == kMsgTestResult) && FromDroppedHandler(message))
 		return;
 	switch (message->what) {
 		// The menus and the toolbar.
@@ -114,6 +115,14 @@ void ZipWindow::MessageReceived(BMessage* message)
 			break;
 		case kMsgFindEntries:
 			contentsList->FocusFilter();
+			break;
+		case kMsgTestArchive:
+			if (archiveHandler != nullptr)
+				archiveHandler->GoTestArchive();
+			break;
+		case kMsgTestResult:
+			// It shows itself.
+			new TestResultWindow(*message, Title());
 			break;
 		case kMsgFilterChanged:
 			ShowStatus();

@@ -21,6 +21,11 @@ Arguments ListCommand(const std::string& archive)
 	return {"-v", "-q", UnzipArchivePath(archive)};
 }
 
+Arguments TestCommand(const std::string& archive)
+{
+	return {"-t", UnzipArchivePath(archive)};
+}
+
 Arguments ExtractAllCommand(const std::string& archive, bool lowercase, const std::string& dest)
 {
 	Arguments args{"-o"};

@@ -18,6 +18,8 @@ struct AddOptions {
 
 // unzip -v -q ARCHIVE: quiet, so no archive comment reaches the listing.
 Arguments ListCommand(const std::string& archive);
+// unzip -t ARCHIVE: tests every entry, writing nothing.
+Arguments TestCommand(const std::string& archive);
 // unzip -o [-L] ARCHIVE -d DEST/
 Arguments ExtractAllCommand(const std::string& archive, bool lowercase, const std::string& dest);
 // How unzip writes what it extracts: "-j" (no folders), "-L" (lower-case names of

@@ -112,6 +112,7 @@ thread_id ZipMiArch::GoAddFile() { return Start(LanzaAgnadeFile, "Adding file Th
 thread_id ZipMiArch::GoExtractTo() { return Start(LanzaExtractTo, "Extracting file Thread"); }
 thread_id ZipMiArch::GoUnarchFile() { return Start(LanzaUnarchFile, "UnArching file Thread"); }
 thread_id ZipMiArch::GoDeleteFile() { return Start(LanzaDeleteFile, "Deleting file Thread"); }
+thread_id ZipMiArch::GoTestArchive() { return Start(LanzaTestArchive, "Testing file Thread"); }
 
 status_t ZipMiArch::LanzaOpenMiArch(void* handler)
 {
@@ -136,6 +137,11 @@ status_t ZipMiArch::LanzaUnarchFile(void* handler)
 status_t ZipMiArch::LanzaDeleteFile(void* handler)
 {
 	return static_cast<MiArch*>(handler)->deleteFile();
+}
+
+status_t ZipMiArch::LanzaTestArchive(void* handler)
+{
+	return static_cast<ZipMiArch*>(handler)->testArchive();
 }
 
 bool ZipMiArch::HasThreads() const
@@ -406,7 +412,8 @@ void ZipMiArch::MessageReceived(BMessage* message)
 	}
 	std::string line(text);
 	if (message->what == kMsgListError || message->what == kMsgAddError
-		|| message->what == kMsgExtractError || message->what == kMsgNotesError)
+		|| message->what == kMsgExtractError || message->what == kMsgNotesError
+		|| message->what == kMsgTestError)
 		NotePrompt(line);
 	switch (message->what) {
 		case kMsgNotesOutput:
@@ -436,6 +443,12 @@ void ZipMiArch::MessageReceived(BMessage* message)
 			break;
 		case kMsgExtractError:
 			HandleExtractError(line);
+			break;
+		case kMsgTestOutput:
+			HandleTestLine(line);
+			break;
+		case kMsgTestError:
+			fErrorLines.AddErrorSoFar(line);
 			break;
 		default:
 			break;

@@ -25,6 +25,7 @@
 // back to AddItemLista.
 
 #include <atomic>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -37,6 +38,7 @@
 #include "archive/MiArch.h"
 #include "archive/PackedNameList.h"
 #include "archive/StrList.h"
+#include "archive/TestReport.h"
 #include "archive/ZipCommands.h"
 #include "archive/ZipPrograms.h"
 #include "kit/app/Messenger.h"
@@ -97,17 +99,24 @@ public:
 	thread_id GoExtractTo();
 	thread_id GoUnarchFile();
 	thread_id GoDeleteFile();
+	// Tests every entry with unzip -t, the progress window following, and sends the target
+	// kMsgTestResult; nothing is written.
+	thread_id GoTestArchive();
 	static status_t LanzaOpenMiArch(void* handler);
 	static status_t LanzaAgnadeFile(void* handler);
 	static status_t LanzaExtractTo(void* handler);
 	static status_t LanzaUnarchFile(void* handler);
 	static status_t LanzaDeleteFile(void* handler);
+	static status_t LanzaTestArchive(void* handler);
 
 	int32 openMiArch() override;
 	int32 addFile() override;
 	int32 extractTo() override;
 	int32 unarchFile() override;
 	int32 deleteFile() override;
+	int32 testArchive();
+	// The failures a test result names at most; the rest are counted.
+	static constexpr int32 kMaxTestFailures = 10000;
 	// Extracts the named entries (every name of the list; the list ends empty).
 	void ExtraeDeLista(StrList* names);
 	void AgnadeDeLista(StrList* paths);
@@ -203,6 +212,7 @@ private:
 	void ReportLeftOut();
 	void RemoveScheduled(StrList* list, const std::string& target) const;
 	void HandleExtractLine(const std::string& line);
+	void HandleTestLine(const std::string& line);
 	void HandleExtractError(const std::string& text);
 
 	StrList pendingList;
@@ -261,6 +271,8 @@ private:
 	std::vector<std::string> fLeftOut;
 	std::vector<std::string> fBlocked;
 	bool fFirstFailure = true;
+	// Of the test under way (output reader, then the operation thread).
+	std::unique_ptr<TestReport> fTestReport;
 
 	// Whether a text of the program explained the current run's failure already.
 	std::atomic<bool> fRunExplained{false};

@@ -2,6 +2,7 @@
 
 #include <mutex>
 
+#include "dialogs/CountText.h"
 #include "dialogs/Pictures.h"
 #include "kit/app/Message.h"
 #include "kit/columnlist/CLVColumn.h"
@@ -217,12 +218,5 @@ void MiCol::ApplyFilter(const char* text)
 
 std::string MiCol::ShownText(int32 shown, int32 total)
 {
-	auto grouped = [](int32 number) {
-		std::string digits = std::to_string(number);
-		for (int i = int(digits.size()) - 3; i > 0; i -= 3)
-			digits.insert(size_t(i), ",");
-		return digits;
-	};
-	return grouped(shown) + " of " + grouped(total) + (total == 1 ? " entry shown"
-		: " entries shown");
+	return GroupedCount(shown) + " of " + EntryCount(total) + " shown";
 }

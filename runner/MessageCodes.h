@@ -16,6 +16,8 @@ const uint32 kMsgExtractError = FourCC("exfl");   // unzip standard error; zip w
 const uint32 kMsgUnusedOutput = FourCC("uafl");   // no runner is given it; ignored
 const uint32 kMsgNotesOutput = FourCC("ntfl");    // zipnote standard output (stored names)
 const uint32 kMsgNotesError = FourCC("enfl");     // zipnote standard error
+const uint32 kMsgTestOutput = FourCC("tgfl");     // unzip standard output while testing
+const uint32 kMsgTestError = FourCC("etfl");      // unzip standard error while testing
 const char* const kLineField = "linea";
 
 // From the archive handler to the main window.
@@ -103,3 +105,10 @@ const uint32 kMsgPrefServerUse = FourCC("use ");
 const uint32 kMsgFilterEdited = FourCC("fltE");   // the field's text changed (to the list)
 const uint32 kMsgFilterChanged = FourCC("fltC");  // the rows shown changed (to the window)
 const uint32 kMsgFindEntries = FourCC("fltF");    // Edit "Find": the field takes the focus
+
+// Testing the archive: Edit "Test" (to the window), and what the engine found (to the
+// window that asked): "entries" and "sound" (int32), one "name" and one "words" (strings)
+// per entry that failed, "more" (int32) failures beyond those, "archive" (string) what unzip
+// said of the archive as a whole, "status" (int32) unzip's exit status.
+const uint32 kMsgTestArchive = FourCC("tstA");
+const uint32 kMsgTestResult = FourCC("tstR");

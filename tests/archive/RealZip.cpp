@@ -115,6 +115,29 @@ void MakeArchiveOfEmptyFiles(const std::string& archive, const std::vector<std::
 	WriteFile(archive, data);
 }
 
+void FlipDataByte(const std::string& archive, const std::string& entry, size_t offset)
+{
+	std::string data = ReadFile(archive);
+	auto field = [&](size_t at, int bytes) {
+		size_t value = 0;
+		for (int i = 0; i < bytes; i++)
+			value |= size_t(uint8_t(data[at + i])) << (8 * i);
+		return value;
+	};
+	for (size_t at = data.find("PK\x03\x04"); at != std::string::npos;
+			at = data.find("PK\x03\x04", at + 4)) {
+		size_t nameSize = field(at + 26, 2), extraSize = field(at + 28, 2);
+		if (data.compare(at + 30, nameSize, entry) != 0 || nameSize != entry.size())
+			continue;
+		size_t start = at + 30 + nameSize + extraSize;
+		ASSERT_LT(offset, field(at + 18, 4)) << entry << " holds fewer bytes";
+		data[start + offset] = char(data[start + offset] ^ 0xff);
+		WriteFile(archive, data);
+		return;
+	}
+	FAIL() << entry << " is not in " << archive;
+}
+
 std::vector<std::string> EntriesOf(const std::string& archive)
 {
 	std::string output;

@@ -21,5 +21,7 @@ void MakeArchive(const std::string& archive, const std::string& folder,
 // seconds to read a hundred thousand files, and a list that long is what some tests need.
 // The zip64 records are written when there are more entries than the plain ones can count.
 void MakeArchiveOfEmptyFiles(const std::string& archive, const std::vector<std::string>& names);
+// Changes one byte of the entry's stored data (offset bytes into it) as a bad disk would.
+void FlipDataByte(const std::string& archive, const std::string& entry, size_t offset);
 // The entry names of an archive, as zipinfo lists them.
 std::vector<std::string> EntriesOf(const std::string& archive);

@@ -96,6 +96,8 @@ public:
 	// The child ids that "aniq" named.
 	std::vector<thread_id> AbortedChildren() const;
 	size_t KeptRows() const { return fKept.size(); }
+	// Every other message the engine sent, of that code, in order.
+	std::vector<BMessage> Received(uint32 what) const;
 
 private:
 	EventLog fLog;
@@ -104,6 +106,7 @@ private:
 	std::vector<BMessage*> fKept;
 	mutable std::mutex fMutex;
 	std::vector<thread_id> fAbortedChildren;
+	std::vector<BMessage> fOthers;
 	ZipMiArch* fHandler = nullptr;
 	BLooper* fApp = nullptr;
 };
