@@ -6,20 +6,28 @@
 #include "app/ZipWindow.h"
 #include "archive/MiArch.h"
 #include "dialogs/MiDialog.h"
+#include "dialogs/Pictures.h"
+#include "dialogs/ShownTitles.h"
 #include "kit/app/AppDefs.h"
 #include "kit/bubble/BubbleHelper.h"
 #include "kit/interface/Alert.h"
+#include "kit/interface/Bitmap.h"
+#include "kit/interface/DesktopIdentity.h"
 #include "runner/MessageCodes.h"
 
 BubbleHelper miBubbleHelper;
 
 namespace {
 
-void show_alert(const char* text)
+// Shown without waiting for its answer: the application's thread relays the progress of an
+// operation that goes on meanwhile, and nothing waits for what the alert answers.
+void show_alert(const char* text, const char* shownTitle = nullptr)
 {
 	BAlert* alert = new BAlert("About...", text, "Vesk", nullptr, nullptr, B_WIDTH_AS_USUAL,
 		B_INFO_ALERT);
-	alert->Go();
+	if (shownTitle != nullptr)
+		alert->SetShownTitle(shownTitle);
+	alert->Go(nullptr);
 }
 
 }
@@ -29,11 +37,23 @@ ZipApp::ZipApp()
 	BApplication(kSignature)
 {
 	mainWindow = new ZipWindow;
+	// The progress window, the questions and the alerts stand above it.
+	kit::set_main_window(mainWindow);
 }
 
 ZipApp::~ZipApp()
 {
 	ZipWindow::FreeLeftovers();
+}
+
+void ZipApp::PresentToDesktop()
+{
+	kit::DesktopIdentity identity;
+	identity.name = kDesktopName;
+	identity.title = kProgramTitle;
+	identity.icons.emplace_back(MakePicture(VeskZip16, kVeskZip16Width, kVeskZip16Height));
+	identity.icons.emplace_back(MakePicture(VeskZip32, kVeskZip32Width, kVeskZip32Height));
+	kit::set_desktop_identity(std::move(identity));
 }
 
 std::string ZipApp::AboutText()
@@ -47,7 +67,7 @@ std::string ZipApp::AboutText()
 
 void ZipApp::AboutRequested()
 {
-	show_alert(AboutText().c_str());
+	show_alert(AboutText().c_str(), kAboutTitle);
 }
 
 void ZipApp::RefsReceived(BMessage* message)
@@ -76,7 +96,9 @@ void ZipApp::MessageReceived(BMessage* message)
 			if (progressWindow == nullptr) {
 				int32 type = message->GetInt32(kTypeField, int32(kProgressTypeExtracting));
 				int32 files = message->GetInt32(kNumFilesField, 0);
-				progressWindow = new MiDialog("ExtDlg", files, type);
+				int32 operation = message->GetInt32(kOperationField, 0);
+				progressWindow = new MiDialog("ExtDlg", files, type,
+					ProgressTitle(operation, uint32(type)).c_str());
 				progressWindow->Lock();
 				progressWindow->Play();
 				progressWindow->Unlock();

@@ -26,6 +26,11 @@ public:
 	thread_id Run() override;
 
 	static constexpr const char* kSignature = "application/x-vnd.veskware-veskZip";
+	// The name of the program's desktop entry, icon and windows' class.
+	static constexpr const char* kDesktopName = "veskzip";
+	// Tells the kit how the program shows itself to the desktop (its name, its icon); for
+	// main(), before the display server starts.
+	static void PresentToDesktop();
 	// The About alert's text, with the author, contact and icon credit of the build.
 	static std::string AboutText();
 

@@ -4,6 +4,7 @@
 #include <mutex>
 #include <vector>
 
+#include "app/StatusLine.h"
 #include "app/ZipApp.h"
 #include "archive/ZipMiArch.h"
 #include "dialogs/BTN.h"
@@ -169,7 +170,13 @@ ZipWindow::ZipWindow()
 	// The list reaches up under the toolbar, whose buttons must stay on top of it.
 	backgroundBox->AddChild(contentsList, toolbarBox);
 	statusBox->AddChild(statusText);
+	// The box reaches past the window's right edge; the detail ends inside it.
+	statusLine = new StatusLine(statusText, backgroundBox->Bounds().right - 8);
+	statusBox->AddChild(statusLine);
 	backgroundBox->AddChild(statusBox);
+
+	// The keyboard works the list from the start.
+	contentsList->listView->MakeFocus(true);
 
 	settings = new Preference(kSettingsId);
 	CargaPreferencias();
@@ -261,6 +268,7 @@ void ZipWindow::CargaPreferencias()
 	makeOld = settings->GetBool(kPrefMakeOld, true);
 	addDirs = settings->GetBool(kPrefAddDirs, false);
 	freshen = settings->GetBool(kPrefFreshen, false);
+	storeFullPaths = settings->GetBool(kPrefStoreFullPaths, false);
 	if (archiveHandler == nullptr)
 		return;
 	archiveHandler->setJunkPath(junkPath);
@@ -271,6 +279,7 @@ void ZipWindow::CargaPreferencias()
 	archiveHandler->SetDelFiles(delFiles);
 	archiveHandler->SetAddDirs(addDirs);
 	archiveHandler->SetFreshen(freshen);
+	archiveHandler->SetStoreFullPaths(storeFullPaths);
 }
 
 void ZipWindow::FrameResized(float, float)

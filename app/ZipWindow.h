@@ -22,6 +22,7 @@ class CreatePanel;
 class MiCol;
 class MiFilePanel;
 class Preference;
+class StatusLine;
 class ZipMiArch;
 
 class ZipWindow final : public BWindow {
@@ -68,6 +69,7 @@ public:
 	ZipMiArch* ArchiveHandler() const { return archiveHandler; }
 	int32 PanelPurposeShown() const { return panelPurpose; }
 	MiCol* ContentsList() const { return contentsList; }
+	StatusLine* Status() const { return statusLine; }
 
 private:
 	void BuildMenus();
@@ -82,10 +84,13 @@ private:
 	void ShowExtractPanel(bool selectionOnly);
 	void OpenDropped(BMessage* message);
 	void HandPanelOptionsToHandler();
+	void ListingDone(const BMessage* message);
+	void OperationDone(const BMessage* message);
 	// Whether the engine's message comes from a handler the window no longer holds.
 	bool FromDroppedHandler(const BMessage* message) const;
-	// The status line's text; while the list is filtered it tells how many rows it shows.
-	void SetStatus(const std::string& text);
+	// What the status line tells of the list: while the list is filtered, how many rows it
+	// shows, else the summary of its listing.
+	void SetListSummary(const std::string& summary);
 	void ShowStatus();
 
 	ZipMiArch* archiveHandler = nullptr;
@@ -102,6 +107,7 @@ private:
 	bool delFiles = false;
 	bool addDirs = false;
 	bool freshen = false;
+	bool storeFullPaths = false;
 	BBox* backgroundBox = nullptr;
 	BTN* toolbarButtons[6] = {};
 	BMenuBar* menuBar = nullptr;
@@ -109,6 +115,9 @@ private:
 	BBox* toolbarBox = nullptr;
 	BBox* statusBox = nullptr;
 	BStringView* statusText = nullptr;
+	// The detail beside statusText, which it also fills: what the listing holds, the
+	// result of the last operation.
+	StatusLine* statusLine = nullptr;
 	BFilePanel* openPanel = nullptr;
 	MiFilePanel* extractPanel = nullptr;
 	AddPanel* addPanel = nullptr;
@@ -117,6 +126,6 @@ private:
 	// The folder that holds the open archive, where "Same directory as source file" points
 	// the extraction panel.
 	entry_ref archiveFolder;
-	std::string fStatus = "Empty";
+	std::string fListSummary;
 	bigtime_t fStatusShown = 0;
 };

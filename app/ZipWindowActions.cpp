@@ -3,7 +3,12 @@
 
 #include "app/ZipWindow.h"
 
-#include "app/Indexer.h"
+#include <unordered_set>
+#include <vector>
+
+#include "app/ChosenFiles.h"
+#include "app/StatusLine.h"
+#include "app/StatusTexts.h"
 #include "archive/ZipMiArch.h"
 #include "dialogs/BTN.h"
 #include "kit/interface/Alert.h"
@@ -34,6 +39,48 @@ std::string real_path(const entry_ref& ref)
 	return ref.Path();
 }
 
+// 1204 as "1,204".
+std::string with_thousands(size_t count)
+{
+	std::string digits = std::to_string(count);
+	for (size_t at = digits.size(); at > 3; at -= 3)
+		digits.insert(at - 3, ",");
+	return digits;
+}
+
+std::string counted(size_t count, const char* one, const char* many)
+{
+	return with_thousands(count) + " " + (count == 1 ? one : many);
+}
+
+// A selected folder's row stands for everything in it, which goes with it: the question
+// says how much, for the rows the list shows.
+std::string delete_question(MiCLV* list, const std::vector<std::string>& selected)
+{
+	std::unordered_set<std::string> folders;
+	for (const std::string& name : selected)
+		if (!name.empty() && name.back() == '/')
+			folders.insert(name);
+	if (folders.empty())
+		return "Are you sure you want to delete selected files?";
+	std::unordered_set<std::string> chosen(selected.begin(), selected.end());
+	size_t entries = 0;
+	for (int32 i = 0; i < list->CountItems(); i++) {
+		std::string name = MiItem::EntryName(list->ItemAt(i));
+		if (folders.count(name))
+			continue;
+		bool goes = chosen.count(name) > 0;
+		for (size_t slash = name.find('/'); !goes && slash != std::string::npos
+				&& slash + 1 < name.size(); slash = name.find('/', slash + 1))
+			goes = folders.count(name.substr(0, slash + 1)) > 0;
+		entries += goes ? 1 : 0;
+	}
+	std::string text = "Delete " + counted(folders.size(), "folder", "folders");
+	if (entries > 0)
+		text += " and " + counted(entries, "entry", "entries");
+	return text + "?";
+}
+
 entry_ref folder_of(const std::string& path)
 {
 	entry_ref ref;
@@ -54,7 +101,8 @@ void ZipWindow::AbreArchivo(entry_ref ref)
 	std::string name = path.substr(path.rfind('/') + 1);
 	SetTitle(name.substr(0, B_FILE_NAME_LENGTH - 1).c_str());
 	contentsList->SetFilterText("");
-	SetStatus("File: " + path);
+	statusLine->ShowArchive(path);
+	SetListSummary(status_texts::Listing());
 	DropHandler();
 	archiveHandler = new ZipMiArch(this);
 	archiveFolder = folder_of(path);
@@ -73,7 +121,8 @@ void ZipWindow::CreateFile(entry_ref folder, BString* name)
 	SetTitle(name->String());
 	std::string full = (folderPath == "/" ? "" : folderPath) + "/" + name->String();
 	contentsList->SetFilterText("");
-	SetStatus("File: " + full);
+	statusLine->ShowArchive(full);
+	fListSummary.clear();
 	DropHandler();
 	archiveHandler = new ZipMiArch(this);
 	archiveFolder = folder_of(full);
@@ -90,22 +139,8 @@ void ZipWindow::AddFiles(BMessage* reply)
 	if (archiveHandler == nullptr)
 		return;
 	contentsList->Invalidate();
-	BList names;
-	entry_ref ref;
-	for (int32 i = 0; reply->FindRef("refs", i, &ref) == B_OK; i++) {
-		BEntry entry(&ref, false);
-		if (entry.IsDirectory()) {
-			Indexer walk(ref, &names);
-		} else {
-			BPath path;
-			std::string text = entry.GetPath(&path) == B_OK && path.Path() ? path.Path()
-				: ref.Path();
-			names.AddItem(new BString(text.c_str()));
-		}
-	}
-	archiveHandler->AddItemLista(&names);
-	for (int32 i = 0; i < names.CountItems(); i++)
-		delete static_cast<BString*>(names.ItemAt(i));
+	for (const ChosenFolder& chosen : chosen_files(*reply))
+		archiveHandler->AddItemsFrom(chosen.folder, chosen.names);
 	archiveHandler->GoAddFile();
 }
 
@@ -145,14 +180,18 @@ void ZipWindow::UnarchFiles(entry_ref folder)
 
 void ZipWindow::BorraSeleccion()
 {
-	BAlert* alert = new BAlert("alert", "Are you sure you want to delete selected files?", "No",
-		"Yes", nullptr, B_WIDTH_AS_USUAL, B_INFO_ALERT);
+	MiCLV* list = contentsList->listView;
+	std::vector<std::string> selected;
+	for (int32 i = 0, row; (row = list->CurrentSelection(i)) >= 0; i++)
+		selected.push_back(MiItem::EntryName(list->ItemAt(row)));
+	std::string question = delete_question(list, selected);
+	BAlert* alert = new BAlert("alert", question.c_str(), "No", "Yes", nullptr,
+		B_WIDTH_AS_USUAL, B_INFO_ALERT);
 	if (alert->Go() != 1 || archiveHandler == nullptr)
 		return;
-	MiCLV* list = contentsList->listView;
-	for (int32 i = 0, row; (row = list->CurrentSelection(i)) >= 0; i++) {
-		BString name(MiItem::EntryName(list->ItemAt(row)));
-		archiveHandler->AddItemLista(&name);
+	for (const std::string& name : selected) {
+		BString item(name.c_str());
+		archiveHandler->AddItemLista(&item);
 	}
 	archiveHandler->GoDeleteFile();
 }
@@ -177,7 +216,8 @@ void ZipWindow::CloseArchive()
 	contentsList->listView->MakeEmpty();
 	SetTitle(kTitle);
 	contentsList->SetFilterText("");
-	SetStatus("Empty");
+	statusLine->ShowEmpty();
+	fListSummary.clear();
 	DropHandler();
 	archiveFolder = entry_ref();
 	ChangeMenus(false);

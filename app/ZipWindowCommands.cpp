@@ -3,6 +3,8 @@
 
 #include "app/ZipWindow.h"
 
+#include "app/StatusLine.h"
+#include "app/StatusTexts.h"
 #include "archive/ZipMiArch.h"
 #include "dialogs/TestResultWindow.h"
 #include "kit/app/AppDefs.h"
@@ -66,6 +68,7 @@ void ZipWindow::MessageReceived(BMessage* message)
 	// The rows and notices of a handler dropped since it sent them belong to no archive shown;
 	// the threads of an abort are ended all the same.
 	if ((message->what == kMsgListingLine || message->what == kMsgArchiveChanged
+			|| message->what == kMsgListingDone || message->what == kMsgOperationDone
 			|| message->what == kMsgTestResult) && FromDroppedHandler(message))
 		return;
 	switch (message->what) {
@@ -159,7 +162,13 @@ void ZipWindow::MessageReceived(BMessage* message)
 			Lock();
 			contentsList->listView->MakeEmpty();
 			Unlock();
-			ShowStatus();
+			SetListSummary(status_texts::Listing());
+			break;
+		case kMsgListingDone:
+			ListingDone(message);
+			break;
+		case kMsgOperationDone:
+			OperationDone(message);
 			break;
 		case kMsgAbortOperation:
 			Abandon(message);
@@ -325,9 +334,25 @@ void ZipWindow::Abandon(BMessage* message)
 			PostMessage(kMsgCloseArchive);
 		} else {
 			archiveHandler->QuitaAlarma();
+			statusLine->ShowResult(status_texts::Failed());
 		}
 	}
 	PostMessage(kMsgDeselectAll);
+}
+
+void ZipWindow::ListingDone(const BMessage* message)
+{
+	SetListSummary(status_texts::ListingSummary(message->GetInt64(kEntriesField, 0),
+		message->GetInt64(kBytesField, 0), message->GetInt64(kPackedField, 0))
+		+ status_texts::Locked(message->GetInt64(kEncryptedField, 0),
+			message->GetInt64(kAesField, 0)));
+}
+
+void ZipWindow::OperationDone(const BMessage* message)
+{
+	statusLine->ShowResult(status_texts::Outcome(message->GetInt32(kOperationField, 0),
+		message->GetInt32(kOutcomeField, kOutcomeDone), message->GetInt64(kEntriesField, 0),
+		message->GetString(kFolderField, "")));
 }
 
 void ZipWindow::OpenDropped(BMessage* message)
@@ -341,19 +366,18 @@ void ZipWindow::OpenDropped(BMessage* message)
 	AbreArchivo(ref);
 }
 
-void ZipWindow::SetStatus(const std::string& text)
+void ZipWindow::SetListSummary(const std::string& summary)
 {
-	fStatus = text;
+	fListSummary = summary;
 	ShowStatus();
 }
 
 void ZipWindow::ShowStatus()
 {
 	fStatusShown = system_time();
-	if (contentsList->IsFiltered()) {
-		statusText->SetText(MiCol::ShownText(contentsList->CountShown(),
-			contentsList->CountRows()).c_str());
-	} else {
-		statusText->SetText(fStatus.c_str());
-	}
+	if (contentsList->IsFiltered())
+		statusLine->SetSummary(MiCol::ShownText(contentsList->CountShown(),
+			contentsList->CountRows()));
+	else
+		statusLine->SetSummary(fListSummary);
 }

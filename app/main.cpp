@@ -9,7 +9,9 @@ int main(int argc, char** argv)
 {
 	if (std::optional<int> handedOver = kit::hand_over_launch(ZipApp::kSignature, argc, argv))
 		return *handedOver;
-	if (kit::start_display_server(&argc, argv) == nullptr)
+	ZipApp::PresentToDesktop();
+	// Qt is given none of the arguments: a path is never read as one of its options.
+	if (kit::start_display_server() == nullptr)
 		return 1;
 	// Without them the engine would ask on standard error and take every answer as Cancel.
 	static KitArchiveDialogs dialogs;

@@ -9,6 +9,8 @@
 
 #include "kit/support/SupportDefs.h"
 
+class BMessenger;
+
 // The answer codes of a question.
 enum : int32 {
 	kAnswerCancel = 0,
@@ -25,6 +27,13 @@ public:
 	virtual ~ArchiveDialogs() = default;
 	// Yes, No and Cancel with "Apply to all": one of the answer codes.
 	virtual int32 Ask(const std::string& question) = 0;
+	// The same, put over the window owner addresses (the main window of the handler that
+	// asks) where the dialogs can; as Ask by default.
+	virtual int32 AskOver(const BMessenger& owner, const std::string& question)
+	{
+		(void)owner;
+		return Ask(question);
+	}
 	// An alert titled "title" with one button "Cancel" (Escape presses it).
 	virtual void Alert(AlertKind kind, const std::string& text) = 0;
 };

@@ -51,7 +51,9 @@ bool ListingParser::ParseEntry(std::string_view line, ListingEntry* entry)
 	size_t at = 0;
 	std::string_view* f = entry->fields;
 	if (!TakeRun(line, &at, &f[E::kLength], IsDigit)
-		|| !TakeRun(line, &at, &f[E::kMethod], [](char c) { return IsLetter(c) || c == ':'; })
+		// unzip names a method it cannot read by its number: "Unk:099" for AES.
+		|| !TakeRun(line, &at, &f[E::kMethod],
+			[](char c) { return IsLetter(c) || IsDigit(c) || c == ':'; })
 		|| !TakeRun(line, &at, &f[E::kSize], IsDigit)
 		// An entry that compression made larger has a negative ratio, "-200%".
 		|| !TakeRun(line, &at, &f[E::kRatio],

@@ -47,7 +47,7 @@ public:
 	// A line made only of dashes and blanks (at least one dash); a name holding "----"
 	// is not one, since the rest of its line has digits.
 	static bool IsSeparator(std::string_view line);
-	// Splits an entry line the way " %[0-9] %[a-zA-Z:] %[0-9] %[0-9%] %[-0-9] %[0-9:]
+	// Splits an entry line the way " %[0-9] %[a-zA-Z0-9:] %[0-9] %[0-9%] %[-0-9] %[0-9:]
 	// %[0-9a-z]%2[ ]%[^\n]" would, except that the name is never cut. Fields the line does
 	// not reach stay empty; false when it does not reach the name.
 	static bool ParseEntry(std::string_view line, ListingEntry* entry);

@@ -17,6 +17,9 @@ public:
 	// A "btnm" prints "erere" and sets the cancel flag; everything else is ignored.
 	void MessageReceived(BMessage* message) override;
 
+	// lowercase: extracting everything lets unzip lower-case the names of entries made on
+	// upper-case-only systems (-L). Off unless a caller sets it: names are written as
+	// stored, since lower-cased jars no longer run and names differing by case collide.
 	virtual int32 setOptions(bool first, bool lowercase, bool third) = 0;
 	virtual int32 openMiArch() = 0;
 	virtual int32 unarchFile() = 0;
@@ -58,6 +61,10 @@ public:
 	bool GetAddDirs() const { return addDirsFlag; }
 	void SetFreshen(bool flag) { freshenFlag = flag; }
 	bool GetFreshen() const { return freshenFlag; }
+	// Adding: "Store full paths": files are stored under their whole path, not relative to
+	// the folder they were chosen from.
+	void SetStoreFullPaths(bool flag) { storeFullPathsFlag = flag; }
+	bool GetStoreFullPaths() const { return storeFullPathsFlag; }
 
 protected:
 	// Whether an operation thread or a runner is still alive.
@@ -75,5 +82,6 @@ protected:
 	bool delFilesFlag = false;
 	bool addDirsFlag = true;
 	bool freshenFlag = false;
+	bool storeFullPathsFlag = false;
 	bool canceledFlag = false;
 };

@@ -26,6 +26,11 @@ Arguments TestCommand(const std::string& archive)
 	return {"-t", UnzipArchivePath(archive)};
 }
 
+Arguments EncryptionListCommand(const std::string& archive)
+{
+	return {"-Z", "-s", UnzipArchivePath(archive)};
+}
+
 Arguments ExtractAllCommand(const std::string& archive, bool lowercase, const std::string& dest)
 {
 	Arguments args{"-o"};

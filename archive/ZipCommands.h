@@ -20,6 +20,8 @@ struct AddOptions {
 Arguments ListCommand(const std::string& archive);
 // unzip -t ARCHIVE: tests every entry, writing nothing.
 Arguments TestCommand(const std::string& archive);
+// unzip -Z -s ARCHIVE: zipinfo's short form, which tells encrypted entries apart.
+Arguments EncryptionListCommand(const std::string& archive);
 // unzip -o [-L] ARCHIVE -d DEST/
 Arguments ExtractAllCommand(const std::string& archive, bool lowercase, const std::string& dest);
 // How unzip writes what it extracts: "-j" (no folders), "-L" (lower-case names of

@@ -14,7 +14,6 @@
 ZipMiArch::ZipMiArch(BHandler* target, ArchiveDialogs* dialogs)
 	: target(target), fDialogs(dialogs)
 {
-	lowercaseFlag = true;
 }
 
 ZipMiArch::~ZipMiArch()
@@ -23,6 +22,7 @@ ZipMiArch::~ZipMiArch()
 	// must not free what a reader still uses.
 	WaitForThreads();
 	pendingList.LimpiaLista();
+	fPendingAdds.clear();
 	entryNames.LimpiaLista();
 }
 
@@ -68,6 +68,23 @@ void ZipMiArch::AddItemLista(BList* names)
 	}
 }
 
+void ZipMiArch::AddItemsFrom(const std::string& folder, const std::vector<std::string>& names)
+{
+	std::string base = folder;
+	while (base.size() > 1 && base.back() == '/')
+		base.pop_back();
+	for (const std::string& name : names) {
+		if (name.empty())
+			continue;
+		if (base.empty())
+			fPendingAdds[""].insert(name);
+		else if (storeFullPathsFlag)
+			fPendingAdds[""].insert(base == "/" ? "/" + name : base + "/" + name);
+		else
+			fPendingAdds[base].insert(name);
+	}
+}
+
 void ZipMiArch::LimpiaLista(BList* list)
 {
 	if (list == nullptr)
@@ -95,6 +112,8 @@ thread_id ZipMiArch::Start(thread_func entry, const char* name)
 		fApplication = BMessenger(be_app);
 	if (target != nullptr)
 		fTarget = BMessenger(target);
+	fStepsDone = 0;
+	fFailed = false;
 	thread_id thread = spawn_thread(entry, name, B_NORMAL_PRIORITY, this);
 	opThread = thread;
 	if (thread >= 0) {
@@ -247,18 +266,29 @@ ZipMiArch::RunOutcome ZipMiArch::Run(const std::string& program, const Arguments
 }
 
 void ZipMiArch::RunAll(const std::string& program, const char* name,
-	const std::vector<Arguments>& commands, uint32 outCode, uint32 errCode,
-	const std::string& folder)
+	const std::vector<Command>& commands, uint32 outCode, uint32 errCode)
 {
 	int threshold = fZipRun ? 1 : 2;
 	bool reported = false;
-	for (const Arguments& command : commands) {
-		RunOutcome outcome = Run(program, command, outCode, errCode, folder);
+	for (const Command& command : commands) {
+		RunOutcome outcome = Run(program, command.args, outCode, errCode, command.folder);
 		if (!reported && (!outcome.started || (outcome.status >= threshold && !fRunExplained))) {
 			reported = true;
 			ReportFailure(name, outcome, outcome.status);
 		}
 	}
+}
+
+void ZipMiArch::TellOutcome(int32 operation, int64 entries, bool stopped)
+{
+	BMessage done(kMsgOperationDone);
+	done.AddInt32(kOperationField, operation);
+	done.AddInt32(kOutcomeField, stopped ? kOutcomeStopped : fFailed ? kOutcomeFailed
+		: kOutcomeDone);
+	done.AddInt64(kEntriesField, entries);
+	if (operation == kOperationExtract)
+		done.AddString(kFolderField, destPath.c_str());
+	SendToTarget(&done);
 }
 
 void ZipMiArch::FinishChange()
@@ -301,11 +331,12 @@ void ZipMiArch::SendToTarget(BMessage* message)
 	fTarget.SendMessage(message, fTarget);
 }
 
-void ZipMiArch::BeginProgress(int32 count, uint32 type)
+void ZipMiArch::BeginProgress(int32 count, uint32 type, int32 operation)
 {
 	BMessage message(kMsgNewProgress);
 	message.AddInt32(kNumFilesField, count);
 	message.AddInt32(kTypeField, int32(type));
+	message.AddInt32(kOperationField, operation);
 	if (fApplication.SendMessage(&message) != B_OK || !WaitForProgressWindow())
 		Dialogs()->Alert(ArchiveDialogs::kWarningAlert, "The progress window did not open; "
 			"the operation goes on without it.");
@@ -326,6 +357,7 @@ void ZipMiArch::Abort(ArchiveDialogs::AlertKind kind, const char* text, bool ope
 {
 	// Seen is explained, even while the alert stays off until QuitaAlarma.
 	fRunExplained = true;
+	fFailed = true;
 	bool expected = false;
 	if (!alertShown.compare_exchange_strong(expected, true))
 		return;
@@ -345,6 +377,7 @@ void ZipMiArch::Abort(ArchiveDialogs::AlertKind kind, const char* text, bool ope
 void ZipMiArch::ReportFailure(const char* program, const RunOutcome& outcome,
 	int32 firstFailure)
 {
+	fFailed = true;
 	std::string text;
 	if (!outcome.started) {
 		text = std::string("The program \"") + program + "\" could not be started.";
@@ -364,6 +397,7 @@ bool ZipMiArch::ProgramMissing(const std::string& path, const char* name, const 
 {
 	if (!path.empty())
 		return false;
+	fFailed = true;
 	std::string text = ZipPrograms::MissingText(name, variable);
 	Dialogs()->Alert(ArchiveDialogs::kStopAlert, text);
 	return true;
@@ -418,6 +452,12 @@ void ZipMiArch::MessageReceived(BMessage* message)
 	switch (message->what) {
 		case kMsgNotesOutput:
 			fNotes += line;
+			break;
+		case kMsgLocksOutput:
+			HandleLocksLine(line);
+			break;
+		case kMsgLocksError:
+			fErrorLines.AddErrorSoFar(line);
 			break;
 		case kMsgNotesError:
 			fErrorLines.AddErrorSoFar(line);

@@ -25,8 +25,10 @@
 // back to AddItemLista.
 
 #include <atomic>
+#include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -70,9 +72,15 @@ public:
 	int32 setOptions(bool first, bool lowercase, bool third) override;
 	void onlyUpdate(bool flag) override { onlyUpdateFlag = flag; }
 	void addPath(bool flag) override { addPathFlag = flag; }
+	// A name for the next operation: an entry name to extract or delete, or the whole path
+	// of a file to add, stored under that path.
 	void AddItemLista(const BString* name);
 	// Moves every name of the list (BString*, front first) into the pending names.
 	void AddItemLista(BList* names);
+	// Files to add that were chosen in folder, each named relative to it: stored under that
+	// name, as zip running in folder sees it (under folder/name with "Store full paths").
+	// Calls for several folders make one add.
+	void AddItemsFrom(const std::string& folder, const std::vector<std::string>& names);
 	static void LimpiaLista(BList* list);
 	static int32 LimpiaLista(BList* list, int32 count);
 	static void DameNombreSinPath(BString* path) { StrList::DameNombreSinPath(path); }
@@ -119,7 +127,12 @@ public:
 	static constexpr int32 kMaxTestFailures = 10000;
 	// Extracts the named entries (every name of the list; the list ends empty).
 	void ExtraeDeLista(StrList* names);
-	void AgnadeDeLista(StrList* paths);
+	// A file to add: the folder zip runs in ("" for a whole path) and its name there.
+	struct AddedFile {
+		std::string folder;
+		std::string name;
+	};
+	void AgnadeDeLista(const std::vector<AddedFile>& files);
 	void DeleteDeLista();
 	void OpenFolder();
 
@@ -139,6 +152,9 @@ public:
 	int32 CompressedCount() const { return compressedCount; }
 	int32 StoredCount() const { return storedCount; }
 	int32 FileCount() const { return fileCount; }
+	// Of the last listing, sorted: encrypted entries unzip reads with a password, and AES ones.
+	const std::vector<std::string>& LockedNames() const { return fLockedNames; }
+	const std::vector<std::string>& AesNames() const { return fAesNames; }
 	bool AlertShown() const { return alertShown; }
 	thread_id OperationThread() const { return opThread; }
 	const std::string& ArchiveString() const { return archiveString; }
@@ -159,11 +175,15 @@ private:
 	// folder, when given, is where the child starts.
 	RunOutcome Run(const std::string& program, const Arguments& args, uint32 outCode,
 		uint32 errCode, const std::string& folder = "");
+	// A command line and the folder its child starts in ("" for ours).
+	struct Command {
+		Arguments args;
+		std::string folder;
+	};
 	// Runs the commands one after another; one warning for the first failed run that no
 	// text of the program explained (unzip fails from 2 on, zip from 1).
 	void RunAll(const std::string& program, const char* name,
-		const std::vector<Arguments>& commands, uint32 outCode, uint32 errCode,
-		const std::string& folder = "");
+		const std::vector<Command>& commands, uint32 outCode, uint32 errCode);
 	// After an add or a delete: close the progress, tell the window, list again.
 	void FinishChange();
 	// Shows one warning for a failed run that no text of the program has explained.
@@ -172,7 +192,7 @@ private:
 	void PostToApp(BMessage* message);
 	void PostToApp(uint32 command);
 	void SendToTarget(BMessage* message);
-	void BeginProgress(int32 count, uint32 type);
+	void BeginProgress(int32 count, uint32 type, int32 operation);
 	// Whether the progress window opened within its time.
 	bool WaitForProgressWindow();
 	// Keeps a question the program asked, to tell the user after the run.
@@ -187,11 +207,20 @@ private:
 	void HandleListLine(std::string_view piece);
 	// Fills row with the "inls" fields of an entry, straight from the parts of its line, which
 	// a std::string holds (so that a name at its end is terminated there).
-	static void FillRow(BMessage* row, const ListingEntry& entry);
+	static void FillRow(BMessage* row, const ListingEntry& entry, int32 lock);
+	// Which entries are encrypted, from zipinfo, for an archive whose flags say some may be.
+	void ReadLocks();
+	void HandleLocksLine(std::string_view piece);
+	// The lock of the listing's next entry (kLock... or 0).
+	int32 LockOf(const ListingEntry& entry);
 	// Sends the row of the entry of that name.
 	void SendRow(BMessage* row, std::string_view name);
-	// Sends the rows held back and builds the names list.
-	void FinishListing();
+	// Sends the rows held back and builds the names list; returns how many rows were sent.
+	int64 FinishListing();
+	// "lsdn": the listing has ended, with its totals.
+	void TellListingDone(int64 rows);
+	// "opdn": the operation has ended; an extraction names its destination.
+	void TellOutcome(int32 operation, int64 entries, bool stopped = false);
 	// The stored names of the listed entries, in listing order, from zipnote; empty when
 	// they cannot be had.
 	std::vector<std::string> StoredNames();
@@ -211,11 +240,16 @@ private:
 	// One warning for the entries an extraction left out, then none are kept.
 	void ReportLeftOut();
 	void RemoveScheduled(StrList* list, const std::string& target) const;
+	// A folder's row stands for the folder and everything in it: puts every listed entry
+	// below each pending folder among the pending names.
+	void ExpandPendingFolders();
 	void HandleExtractLine(const std::string& line);
 	void HandleTestLine(const std::string& line);
 	void HandleExtractError(const std::string& text);
 
 	StrList pendingList;
+	// The files of the next add by the folder zip runs in, "" for whole paths.
+	std::map<std::string, std::set<std::string>> fPendingAdds;
 	PackedNameList entryNames;
 	BDirectory destDir;
 	BPath archivePath;
@@ -247,14 +281,38 @@ private:
 		size_t offset;
 		uint32 length;
 		bool held;  // the row waits for its stored name
+		uint8 lock;  // kLockTraditional, kLockAes or 0
 		uint64 size;
 	};
 	std::vector<Listed> fListed;
 	std::string fListedNames;
+	// zipinfo's entries, in listing order: whether each is encrypted, and its shown name.
+	LineJoiner fLocksJoiner;
+	std::vector<bool> fZipinfoLocked;
+	std::vector<uint32> fZipinfoEnds;
+	std::string fZipinfoNames;
+	bool fZipinfoAgrees = true;
+	// The stored names of the encrypted entries that unzip can read, and of those it cannot
+	// (AES), sorted; of the last listing.
+	std::vector<std::string> fLockedNames;
+	std::vector<std::string> fAesNames;
 	// Filled for every entry and sent as a copy, which is of exactly the size it needs.
 	BMessage fRow;
 	std::vector<BMessage> fHeld;
 	std::string fNotes;
+	// The sums and largest of the lengths and sizes listed, and the rows of the last listing.
+	struct Totals {
+		uint64 bytes = 0;
+		uint64 packed = 0;
+		uint64 largest = 0;
+		uint64 largestPacked = 0;
+	};
+	Totals fTotals;
+	int64 fListedRows = 0;
+	// Of the current operation: files written or added as the program reported them (its
+	// reader threads count), and whether an alert told of a failure.
+	std::atomic<int64> fStepsDone{0};
+	std::atomic<bool> fFailed{false};
 	// Every entry unzip announced was read and shown.
 	bool fListingComplete = false;
 	ZipPrograms fPrograms;

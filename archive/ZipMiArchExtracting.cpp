@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
+#include <unordered_set>
 
 #include "archive/DestinationGuard.h"
 #include "archive/EntryNames.h"
@@ -17,10 +18,11 @@
 int32 ZipMiArch::extractTo()
 {
 	// Only files print a progress line; directories are "creating:" lines.
-	BeginProgress(fileCount, kProgressTypeExtracting);
+	BeginProgress(fileCount, kProgressTypeExtracting, kOperationExtract);
 	std::vector<std::string> all = entryNames.Names();
 	ExtractEntries(all, {false, lowercaseFlag});
 	PostToApp(kMsgCloseProgress);
+	TellOutcome(kOperationExtract, fStepsDone);
 	return 1;
 }
 
@@ -274,14 +276,13 @@ void ZipMiArch::ReportLeftOut()
 
 namespace {
 
-// Whether unzip would replace something in folder when it writes the entry there.
-bool ExistsIn(const std::string& folder, const std::vector<std::string>& paths)
+// Whether unzip would replace a file (or a link) in folder when it writes the file entry
+// there. A folder it never replaces: it writes into one that is there.
+bool ReplacesIn(const std::string& folder, const std::vector<std::string>& paths)
 {
-	for (std::string path : paths) {
-		while (path.size() > 1 && path.back() == '/')
-			path.pop_back();
+	for (const std::string& path : paths) {
 		struct stat st;
-		if (lstat((folder + "/" + path).c_str(), &st) == 0)
+		if (lstat((folder + "/" + path).c_str(), &st) == 0 && !S_ISDIR(st.st_mode))
 			return true;
 	}
 	return false;
@@ -289,13 +290,50 @@ bool ExistsIn(const std::string& folder, const std::vector<std::string>& paths)
 
 }
 
+void ZipMiArch::ExpandPendingFolders()
+{
+	std::unordered_set<std::string_view> folders;
+	std::vector<std::string> names;
+	for (int32 i = 0; i < pendingList.CountItems(); i++) {
+		names.push_back(pendingList.StringAt(i)->String());
+		if (names.back().back() == '/')
+			folders.insert(pendingList.StringAt(i)->String());
+	}
+	if (folders.empty())
+		return;
+	// One pass over the entries, each looked for by its folders, from the outermost.
+	std::vector<std::string> below;
+	entryNames.ForEach([&](std::string_view name, uint64) {
+		for (size_t slash = name.find('/'); slash != std::string_view::npos
+				&& slash + 1 < name.size(); slash = name.find('/', slash + 1)) {
+			if (folders.count(name.substr(0, slash + 1))) {
+				below.emplace_back(name);
+				break;
+			}
+		}
+	});
+	if (below.empty())
+		return;
+	std::vector<std::string> all;
+	all.reserve(names.size() + below.size());
+	std::merge(names.begin(), names.end(), below.begin(), below.end(), std::back_inserter(all));
+	all.erase(std::unique(all.begin(), all.end()), all.end());
+	pendingList.LimpiaLista();
+	// In order: each goes to the end at once.
+	for (const std::string& name : all) {
+		BString item(name.c_str());
+		pendingList.Inserta(&item);
+	}
+}
+
 int32 ZipMiArch::unarchFile()
 {
+	ExpandPendingFolders();
 	int32 files = 0;
 	for (int32 i = 0; i < pendingList.CountItems(); i++)
 		if (!pendingList.StringAt(i)->EndsWith("/"))
 			files++;
-	BeginProgress(files, kProgressTypeExtracting);
+	BeginProgress(files, kProgressTypeExtracting, kOperationExtract);
 	StrList extractList, scheduled;
 	bool yesToAll = false, noToAll = false;
 	std::string dest = DestinationPath();
@@ -306,7 +344,12 @@ int32 ZipMiArch::unarchFile()
 		if (paths.empty())
 			continue;
 		BString t(paths.front().c_str());
-		bool clashOnDisk = ExistsIn(dest, paths);
+		// A folder's entry replaces nothing and clashes with nothing: it is never asked about.
+		if (entry->EndsWith("/")) {
+			extractList.Inserta(entry);
+			continue;
+		}
+		bool clashOnDisk = ReplacesIn(dest, paths);
 		bool clashInRun = scheduled.HasItem(&t);
 		if ((!clashOnDisk && !clashInRun) || yesToAll) {
 			extractList.Inserta(entry);
@@ -321,11 +364,10 @@ int32 ZipMiArch::unarchFile()
 			question = "You are going to extract another entry with the name :" + shown
 				+ ".Do you want to replace it?";
 		} else {
-			question = std::string(t.EndsWith("/") ? "The directory " : "The file ") + shown
-				+ " already exists. Do you want to replace it?";
+			question = "The file " + shown + " already exists. Do you want to replace it?";
 		}
 		PostToApp(kMsgStopAnimation);
-		int32 answer = Dialogs()->Ask(question);
+		int32 answer = Dialogs()->AskOver(fTarget, question);
 		switch (answer) {
 			case kAnswerYes:
 			case kAnswerYesToAll:
@@ -345,11 +387,12 @@ int32 ZipMiArch::unarchFile()
 			default:
 				pendingList.LimpiaLista();
 				PostToApp(kMsgCloseProgress);
+				TellOutcome(kOperationExtract, fStepsDone, true);
 				return 0;
 		}
 		PostToApp(kMsgPlayAnimation);
-		// The progress window counts files only, as unzip prints lines for files only.
-		if (answer > kAnswerYesToAll && !t.EndsWith("/")) {
+		// The progress window counts the skipped file, as unzip's line for it never comes.
+		if (answer > kAnswerYesToAll) {
 			BMessage skipped(kMsgProgressStep);
 			skipped.AddString(kProgressNameField, shown.c_str());
 			PostToApp(&skipped);
@@ -360,6 +403,7 @@ int32 ZipMiArch::unarchFile()
 	pendingList.LimpiaLista();
 	PostToApp(kMsgCloseProgress);
 	OpenFolder();
+	TellOutcome(kOperationExtract, fStepsDone);
 	return 1;
 }
 
@@ -394,6 +438,7 @@ void ZipMiArch::OpenFolder()
 void ZipMiArch::HandleExtractLine(const std::string& line)
 {
 	if (std::optional<std::string> text = ExtractProgressText(line)) {
+		fStepsDone++;
 		BMessage step(kMsgProgressStep);
 		step.AddString(kProgressNameField, text->c_str());
 		PostToApp(&step);

@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <numeric>
 
+#include "archive/EncryptionProbe.h"
 #include "archive/EntryNames.h"
 #include "archive/NameSort.h"
 #include "archive/ZipMiArch.h"
 #include "archive/ZipPrograms.h"
+#include "archive/ZipinfoLine.h"
 #include "runner/MessageCodes.h"
 
 namespace {
@@ -30,6 +32,7 @@ int32 ZipMiArch::openMiArch()
 {
 	entryNames.LimpiaLista();
 	pendingList.LimpiaLista();
+	fPendingAdds.clear();
 	compressedCount = storedCount = fileCount = 0;
 	archiveString = archivePath.Path() ? archivePath.Path() : "";
 	fJoiner.Reset();
@@ -38,10 +41,20 @@ int32 ZipMiArch::openMiArch()
 	fListedNames.clear();
 	fHeld.clear();
 	fListingComplete = false;
+	fLockedNames.clear();
+	fAesNames.clear();
+	fZipinfoLocked.clear();
+	fZipinfoEnds.clear();
+	fZipinfoNames.clear();
+	fTotals = Totals();
+	int64 rows = 0;
 	const ZipPrograms& programs = Programs();
 	if (!ProgramMissing(programs.unzip, "unzip", "VESKZIP_UNZIP")) {
 		fZipRun = false;
 		fRunFolder.clear();
+		// Before the listing, so that each row carries its lock as it goes.
+		if (ProbeEncryption(archiveString) == EncryptionProbe::kMaybe)
+			ReadLocks();
 		RunOutcome outcome = Run(programs.unzip, ListCommand(archiveString), kMsgListOutput,
 			kMsgListError);
 		if (const std::string* last = fJoiner.Flush())
@@ -49,10 +62,26 @@ int32 ZipMiArch::openMiArch()
 		// 1 is a warning (an empty archive, say); the not-a-zip text has its own alert.
 		if (!outcome.started || (outcome.status >= 2 && !fRunExplained))
 			ReportFailure("unzip", outcome, outcome.status);
-		FinishListing();
+		rows = FinishListing();
 	}
 	PostToApp(kMsgCloseProgress);
+	TellListingDone(rows);
 	return 1;
+}
+
+void ZipMiArch::TellListingDone(int64 rows)
+{
+	fListedRows = rows;
+	auto clamped = [](uint64 value) { return int64(std::min<uint64>(value, INT64_MAX)); };
+	BMessage done(kMsgListingDone);
+	done.AddInt64(kEntriesField, rows);
+	done.AddInt64(kBytesField, clamped(fTotals.bytes));
+	done.AddInt64(kPackedField, clamped(fTotals.packed));
+	done.AddInt64(kLargestField, clamped(fTotals.largest));
+	done.AddInt64(kLargestPackedField, clamped(fTotals.largestPacked));
+	done.AddInt64(kEncryptedField, int64(fLockedNames.size() + fAesNames.size()));
+	done.AddInt64(kAesField, int64(fAesNames.size()));
+	SendToTarget(&done);
 }
 
 void ZipMiArch::HandleListLine(std::string_view piece)
@@ -71,10 +100,16 @@ void ZipMiArch::HandleListLine(std::string_view piece)
 		fileCount++;
 	std::string_view name = entry->Name();
 	bool held = MayHideStoredCharacters(name);
-	fListed.push_back({fListedNames.size(), uint32(name.size()), held,
-		SizeOf(entry->fields[ListingEntry::kLength])});
+	uint64 length = SizeOf(entry->fields[ListingEntry::kLength]);
+	uint64 packed = SizeOf(entry->fields[ListingEntry::kSize]);
+	fTotals.bytes = length > UINT64_MAX - fTotals.bytes ? UINT64_MAX : fTotals.bytes + length;
+	fTotals.packed = packed > UINT64_MAX - fTotals.packed ? UINT64_MAX : fTotals.packed + packed;
+	fTotals.largest = std::max(fTotals.largest, length);
+	fTotals.largestPacked = std::max(fTotals.largestPacked, packed);
+	int32 lock = LockOf(*entry);
+	fListed.push_back({fListedNames.size(), uint32(name.size()), held, uint8(lock), length});
 	fListedNames.append(name);
-	FillRow(&fRow, *entry);
+	FillRow(&fRow, *entry, lock);
 	// A name unzip may have shown in another form waits for its stored form.
 	if (held)
 		fHeld.push_back(fRow);
@@ -83,7 +118,7 @@ void ZipMiArch::HandleListLine(std::string_view piece)
 	fRow.Recycle();
 }
 
-void ZipMiArch::FillRow(BMessage* row, const ListingEntry& entry)
+void ZipMiArch::FillRow(BMessage* row, const ListingEntry& entry, int32 lock)
 {
 	static const char* const kFieldNames[] = {"0", "1", "2", "3", "4", "5", "6", "7", "8"};
 	row->what = kMsgListingLine;
@@ -99,6 +134,56 @@ void ZipMiArch::FillRow(BMessage* row, const ListingEntry& entry)
 		row->AddString(kFieldNames[ListingEntry::kName], name.data());
 	else
 		row->AddString(kFieldNames[ListingEntry::kName], std::string(name).c_str());
+	if (lock != 0)
+		row->AddInt32(kLockedField, lock);
+}
+
+void ZipMiArch::ReadLocks()
+{
+	fLocksJoiner.Reset();
+	fZipinfoAgrees = true;
+	RunOutcome outcome = Run(Programs().unzip, EncryptionListCommand(archiveString),
+		kMsgLocksOutput, kMsgLocksError);
+	if (const std::string* last = fLocksJoiner.Flush())
+		HandleLocksLine(*last + "\n");
+	// The listing that follows tells what went wrong; without zipinfo's word nothing is
+	// marked, and a password unzip asks for is asked all the same.
+	if (!outcome.started || outcome.status >= 2) {
+		fZipinfoLocked.clear();
+		fZipinfoEnds.clear();
+		fZipinfoNames.clear();
+	}
+}
+
+void ZipMiArch::HandleLocksLine(std::string_view piece)
+{
+	const std::string* line = fLocksJoiner.Add(piece);
+	if (line == nullptr)
+		return;
+	if (std::optional<ZipinfoEntry> entry = ParseZipinfoLine(*line)) {
+		fZipinfoLocked.push_back(entry->encrypted);
+		fZipinfoNames.append(entry->name);
+		fZipinfoEnds.push_back(uint32(fZipinfoNames.size()));
+	}
+}
+
+int32 ZipMiArch::LockOf(const ListingEntry& entry)
+{
+	// unzip 6.0 shows AES, which it cannot read, as an unknown method.
+	if (entry.fields[ListingEntry::kMethod] == "Unk:099")
+		return kLockAes;
+	size_t index = fListed.size();
+	if (!fZipinfoAgrees || index >= fZipinfoLocked.size())
+		return 0;
+	size_t start = index == 0 ? 0 : fZipinfoEnds[index - 1];
+	// Both list the entries in one order and show their names alike; once they differ,
+	// nothing after is marked by position.
+	if (std::string_view(fZipinfoNames).substr(start, fZipinfoEnds[index] - start)
+			!= entry.Name()) {
+		fZipinfoAgrees = false;
+		return 0;
+	}
+	return fZipinfoLocked[index] ? kLockTraditional : 0;
 }
 
 void ZipMiArch::SendRow(BMessage* row, std::string_view name)
@@ -108,7 +193,7 @@ void ZipMiArch::SendRow(BMessage* row, std::string_view name)
 	SendToTarget(row);
 }
 
-void ZipMiArch::FinishListing()
+int64 ZipMiArch::FinishListing()
 {
 	if (!fHeld.empty()) {
 		std::vector<std::string> stored = StoredNames();
@@ -158,10 +243,24 @@ void ZipMiArch::FinishListing()
 			keep(fListed[i]);
 	}
 	entryNames.ShrinkToFit();
+	for (const Listed& listed : fListed) {
+		if (listed.lock == 0)
+			continue;
+		(listed.lock == kLockAes ? fAesNames : fLockedNames).emplace_back(name_of(listed));
+	}
+	std::sort(fLockedNames.begin(), fLockedNames.end());
+	std::sort(fAesNames.begin(), fAesNames.end());
+	fZipinfoLocked.clear();
+	fZipinfoLocked.shrink_to_fit();
+	fZipinfoEnds.clear();
+	fZipinfoEnds.shrink_to_fit();
+	fZipinfoNames.clear();
+	fZipinfoNames.shrink_to_fit();
 	fListed.clear();
 	fListed.shrink_to_fit();
 	fListedNames.clear();
 	fListedNames.shrink_to_fit();
+	return rows;
 }
 
 std::vector<std::string> ZipMiArch::StoredNames()

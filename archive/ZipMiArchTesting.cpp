@@ -11,7 +11,7 @@ int32 ZipMiArch::testArchive()
 	const ZipPrograms& programs = Programs();
 	if (ProgramMissing(programs.unzip, "unzip", "VESKZIP_UNZIP"))
 		return 0;
-	BeginProgress(entryNames.CountItems(), kProgressTypeExtracting);
+	BeginProgress(entryNames.CountItems(), kProgressTypeExtracting, kOperationTest);
 	fTestReport = std::make_unique<TestReport>([this](std::string_view name) {
 		return entryNames.HasItem(name);
 	});

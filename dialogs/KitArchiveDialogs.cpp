@@ -1,11 +1,30 @@
 #include "dialogs/KitArchiveDialogs.h"
 
 #include "dialogs/MiDial.h"
+#include "kit/app/Messenger.h"
 #include "kit/interface/Alert.h"
 
 int32 KitArchiveDialogs::Ask(const std::string& question)
 {
 	return (new MiDial(question.c_str()))->Adelante();
+}
+
+int32 KitArchiveDialogs::AskOver(const BMessenger& owner, const std::string& question)
+{
+	BLooper* looper = nullptr;
+	owner.Target(&looper);
+	BRect over;
+	for (BWindow* window : kit::live_windows()) {
+		if (static_cast<BLooper*>(window) != looper)
+			continue;
+		// A window busy for long (in an alert of its own, say) is not waited for.
+		if (kit::lock_live_window(window, 500000)) {
+			over = window->Frame();
+			window->Unlock();
+		}
+		break;
+	}
+	return (new MiDial(question.c_str(), over))->Adelante();
 }
 
 void KitArchiveDialogs::Alert(AlertKind kind, const std::string& text)

@@ -9,5 +9,7 @@
 class KitArchiveDialogs final : public ArchiveDialogs {
 public:
 	int32 Ask(const std::string& question) override;
+	// Centred over the owner's window when it is one that is still there.
+	int32 AskOver(const BMessenger& owner, const std::string& question) override;
 	void Alert(AlertKind kind, const std::string& text) override;
 };

@@ -1,7 +1,9 @@
 #pragma once
 // The question before something is replaced: Yes, No, Cancel and "Apply to all". Created
 // for one question by a thread that is not the window's; Adelante() shows it, blocks until a
-// button is pressed and returns the answer, by which time the window is gone.
+// button is pressed and returns the answer, by which time the window is gone. Its controls
+// are as wide as their labels need in the desktop's font, and the window as wide as they
+// (at least 336 pixels) and as high as the question's lines (up to twelve).
 
 #include "kit/interface/Window.h"
 
@@ -15,7 +17,8 @@ extern int32 botonPulsed;
 
 class MiDial final : public BWindow {
 public:
-	explicit MiDial(const char* text);
+	// over: the frame of the window it is centred over; none, the screen's middle.
+	explicit MiDial(const char* text, BRect over = BRect());
 	~MiDial() override;
 
 	// Shows the window and waits for its answer; the window no longer exists afterwards.

@@ -18,13 +18,14 @@ const bigtime_t kPulseRate = 100;
 
 }
 
-MiDialog::MiDialog(const char* title, int32 files, int32 type)
+MiDialog::MiDialog(const char* title, int32 files, int32 type, const char* shownTitle)
 	:
 	BWindow(BRect(200, 100, 510, 140), title, B_MODAL_WINDOW_LOOK, B_MODAL_APP_WINDOW_FEEL,
 		B_NOT_RESIZABLE | B_NOT_ZOOMABLE | B_NOT_MINIMIZABLE | B_NOT_CLOSABLE,
 		B_CURRENT_WORKSPACE)
 {
 	Lock();
+	SetShownTitle(shownTitle);
 	fDialogView = new BView(Bounds(), "DialogView", B_FOLLOW_ALL_SIDES, B_WILL_DRAW);
 	anim = new AnimCutre(BRect(0, 5, 31, 36));
 	for (const uint8* pixels : type == int32(kProgressTypeExtracting) ? kExtractingFrames

@@ -14,8 +14,9 @@ class BView;
 class MiDialog final : public BWindow {
 public:
 	// files: the bar's maximum. type "EXTP" shows the extracting frames, any other the
-	// adding ones. The window is shown with its animation running.
-	MiDialog(const char* title, int32 files, int32 type);
+	// adding ones. The window is shown with its animation running, under shownTitle when
+	// one is given (the title stays its name).
+	MiDialog(const char* title, int32 files, int32 type, const char* shownTitle = nullptr);
 	~MiDialog() override;
 
 	// "inbr" (with "nomArch", the file now, maybe absent): one step, the name, "k of N".

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "dialogs/CountText.h"
+#include "dialogs/ShownTitles.h"
 #include "kit/app/Message.h"
 #include "kit/columnlist/CLVColumn.h"
 #include "kit/columnlist/CLVContainerView.h"
@@ -12,6 +12,7 @@
 #include "kit/interface/StringView.h"
 #include "kit/interface/TextView.h"
 #include "kit/interface/View.h"
+#include "kit/support/QuantityText.h"
 
 namespace {
 
@@ -35,6 +36,11 @@ public:
 	}
 };
 
+std::string entries_text(int64 count)
+{
+	return kit::count_text(count) + (count == 1 ? " entry" : " entries");
+}
+
 bool has_failures(const BMessage& result)
 {
 	return result.HasData("name", B_STRING_TYPE) || result.GetInt32("more", 0) > 0;
@@ -49,8 +55,8 @@ std::string TestResultWindow::Summary(const BMessage& result)
 	if (entries == 0 && result.GetString("archive", "")[0] != '\0')
 		return "unzip could not test the archive:";
 	if (!has_failures(result) && sound == entries)
-		return "No errors in " + EntryCount(entries);
-	return "Errors in " + GroupedCount(entries - sound) + " of " + EntryCount(entries);
+		return "No errors in " + entries_text(entries);
+	return "Errors in " + kit::count_text(entries - sound) + " of " + entries_text(entries);
 }
 
 TestResultWindow::TestResultWindow(const BMessage& result, const char* archiveName)
@@ -58,7 +64,8 @@ TestResultWindow::TestResultWindow(const BMessage& result, const char* archiveNa
 	BWindow(has_failures(result) ? kFrameWithList : kFrame, kTitle, B_TITLED_WINDOW,
 		B_NOT_ZOOMABLE)
 {
-	SetSizeLimits(320, 4000, 140, 4000);
+	SetShownTitle(TestResultsTitle().c_str());
+	SetSizeLimits(320, 4000, 100, 4000);
 	BRect bounds = Bounds();
 	auto* background = new BView(bounds, "background", B_FOLLOW_ALL_SIDES, B_WILL_DRAW);
 	background->SetViewColor(ui_color(B_PANEL_BACKGROUND_COLOR));
@@ -119,7 +126,7 @@ TestResultWindow::TestResultWindow(const BMessage& result, const char* archiveNa
 		}
 		if (int32 more = result.GetInt32("more", 0); more > 0) {
 			auto* row = new CLVEasyItem();
-			row->SetColumnContent(0, ("... and " + EntryCount(more) + " more").c_str());
+			row->SetColumnContent(0, ("... and " + entries_text(more) + " more").c_str());
 			fList->AddItem(row);
 		}
 		background->AddChild(container);

@@ -2,7 +2,7 @@
 
 #include <mutex>
 
-#include "dialogs/CountText.h"
+#include "kit/support/QuantityText.h"
 #include "dialogs/Pictures.h"
 #include "kit/app/Message.h"
 #include "kit/columnlist/CLVColumn.h"
@@ -18,6 +18,8 @@
 
 BBitmap* Folder_MICN = nullptr;
 BBitmap* Genfile_MICN = nullptr;
+BBitmap* Locked_MICN = nullptr;
+BBitmap* LockedAes_MICN = nullptr;
 
 namespace {
 
@@ -29,6 +31,9 @@ void make_icons()
 	std::call_once(made, [] {
 		Folder_MICN = MakePicture(Folder_MData, kFolder_MDataWidth, kFolder_MDataHeight);
 		Genfile_MICN = MakePicture(Genfile_MData, kGenfile_MDataWidth, kGenfile_MDataHeight);
+		Locked_MICN = MakePicture(Locked_MData, kLocked_MDataWidth, kLocked_MDataHeight);
+		LockedAes_MICN = MakePicture(LockedAes_MData, kLockedAes_MDataWidth,
+			kLockedAes_MDataHeight);
 	});
 }
 
@@ -95,6 +100,12 @@ void MiCol::AddCLVItems(ColumnListView* list, BMessage* entry)
 	BloqueTexto texts;
 	texts.ReadFrom(*entry);
 	const BBitmap* icon = texts.IsFolder() ? Folder_MICN : Genfile_MICN;
+	// A lock says more than the kind of file; folders are never encrypted.
+	int32 lock = entry->GetInt32(kLockedField, 0);
+	if (lock == kLockTraditional)
+		icon = Locked_MICN;
+	else if (lock == kLockAes)
+		icon = LockedAes_MICN;
 	auto* row = new MiItem(0, false, false, icon, &texts);
 	if (!list->AddItem(row))
 		delete row;
@@ -218,5 +229,6 @@ void MiCol::ApplyFilter(const char* text)
 
 std::string MiCol::ShownText(int32 shown, int32 total)
 {
-	return GroupedCount(shown) + " of " + EntryCount(total) + " shown";
+	return kit::count_text(shown) + " of " + kit::count_text(total)
+		+ (total == 1 ? " entry shown" : " entries shown");
 }

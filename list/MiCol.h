@@ -20,6 +20,9 @@ class MiCLV;
 // life of the process. 16 by 16, colour-mapped.
 extern BBitmap* Folder_MICN;
 extern BBitmap* Genfile_MICN;
+// Encrypted entries: zip's own encryption, and AES, which unzip cannot read.
+extern BBitmap* Locked_MICN;
+extern BBitmap* LockedAes_MICN;
 
 class MiCol final : public BView {
 public:

@@ -17,7 +17,7 @@ ComprPrefView::ComprPrefView(BRect frame, BHandler* target)
 	target(target)
 {
 	SetViewColor(217, 217, 217);
-	BBox* options = AddBox(this, "Useful Options", BRect(15, 21, 245, 127), BPoint(5, 5));
+	BBox* options = AddBox(this, "Useful Options", BRect(15, 21, 245, 147), BPoint(5, 5));
 	junkPathBox = AddCheckBox(options, "_tetra_", "Junk (don't record) directory names",
 		BRect(9, 19, 218, 36), kMsgJunkDirNames, target);
 	makeOldBox = AddCheckBox(options, "_penta_", "Make zip file as old as latest entry",
@@ -26,6 +26,8 @@ ComprPrefView::ComprPrefView(BRect frame, BHandler* target)
 		BRect(9, 59, 218, 66), kMsgDeleteOriginals, target);
 	addDirsBox = AddCheckBox(options, "_hepta_", "Do not add directory entries",
 		BRect(9, 79, 218, 86), kMsgNoDirEntries, target);
+	fullPathsBox = AddCheckBox(options, "_full_", "Store full paths", BRect(9, 99, 218, 106),
+		kMsgStoreFullPaths, target);
 
 	// Nothing on show sets "freshen": the box and its buttons stay hidden, the value is kept.
 	BBox* update = AddBox(this, "Destination folder", BRect(15, 21, 245, 97), BPoint(5, 130));
@@ -68,6 +70,12 @@ void ComprPrefView::SetAddDirs(bool value)
 	SetMark(addDirsBox, value);
 }
 
+void ComprPrefView::SetStoreFullPaths(bool value)
+{
+	storeFullPaths = value;
+	SetMark(fullPathsBox, value);
+}
+
 void ComprPrefView::SetFreshen(bool value)
 {
 	freshen = value;
@@ -89,6 +97,9 @@ void ComprPrefView::MessageReceived(BMessage* message)
 			break;
 		case kMsgNoDirEntries:
 			TakeMark(message, addDirsBox, &addDirs);
+			break;
+		case kMsgStoreFullPaths:
+			TakeMark(message, fullPathsBox, &storeFullPaths);
 			break;
 		case kMsgFreshen:
 			freshen = true;

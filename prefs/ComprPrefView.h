@@ -28,6 +28,8 @@ public:
 	// On: "Update changed entries "; off: "Update changed entries and add new ones".
 	void SetFreshen(bool value);
 	bool GetFreshen() const { return freshen; }
+	void SetStoreFullPaths(bool value);
+	bool GetStoreFullPaths() const { return storeFullPaths; }
 
 private:
 	BHandler* target;
@@ -35,6 +37,7 @@ private:
 	BCheckBox* makeOldBox;
 	BCheckBox* delFilesBox;
 	BCheckBox* addDirsBox;
+	BCheckBox* fullPathsBox;
 	BRadioButton* addNewRadio;
 	BRadioButton* freshenRadio;
 
@@ -43,4 +46,5 @@ private:
 	bool delFiles = false;
 	bool addDirs = false;
 	bool freshen = false;
+	bool storeFullPaths = false;
 };

@@ -23,6 +23,7 @@ const BoolKey kBoolKeys[] = {
 	{kPrefDelFiles, false},
 	{kPrefAddDirs, false},
 	{kPrefFreshen, false},
+	{kPrefStoreFullPaths, false},
 };
 
 }

@@ -20,6 +20,8 @@ inline constexpr const char* kPrefMakeOld = "makeold";            // bool, true
 inline constexpr const char* kPrefDelFiles = "delfiles";          // bool, false
 inline constexpr const char* kPrefAddDirs = "adddirs";            // bool, false
 inline constexpr const char* kPrefFreshen = "freshen";            // bool, false
+// Beside the ten: store added files under their whole path, as zip would from "/".
+inline constexpr const char* kPrefStoreFullPaths = "fullpaths";   // bool, false
 
 // Adds each key the store does not hold, with its default.
 void SeedDefaults(BMessage* store);

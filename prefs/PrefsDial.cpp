@@ -67,7 +67,9 @@ PrefsDial::PrefsDial(Preference* prefs, BHandler* target)
 	comprView->SetDelFiles(prefs->GetBool(kPrefDelFiles, false));
 	comprView->SetAddDirs(prefs->GetBool(kPrefAddDirs, false));
 	comprView->SetFreshen(prefs->GetBool(kPrefFreshen, false));
+	comprView->SetStoreFullPaths(prefs->GetBool(kPrefStoreFullPaths, false));
 	SetTitle("Preferences");
+	SetEscapeMessage(new BMessage(kMsgPrefsCancel));
 }
 
 PrefsDial::~PrefsDial() = default;
@@ -91,6 +93,7 @@ void PrefsDial::Accept()
 	put_bool(prefs, kPrefDelFiles, comprView->GetDelFiles());
 	put_bool(prefs, kPrefAddDirs, comprView->GetAddDirs());
 	put_bool(prefs, kPrefFreshen, comprView->GetFreshen());
+	put_bool(prefs, kPrefStoreFullPaths, comprView->GetStoreFullPaths());
 	prefs->Save();
 	// Only now: the target reads the store again and must find what was saved.
 	if (target != nullptr)
@@ -108,6 +111,7 @@ void PrefsDial::MessageReceived(BMessage* message)
 		case kMsgJunkDirNames:
 		case kMsgMakeOld:
 		case kMsgUpdateAndAdd:
+		case kMsgStoreFullPaths:
 			comprView->MessageReceived(message);
 			fputs("yotambién2\n", stdout);
 			break;

@@ -4,6 +4,10 @@
 #include <cstdio>
 #include <ctime>
 #include <fcntl.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/uio.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include "runner/LineCutter.h"
@@ -36,6 +40,9 @@ HiloHandler::~HiloHandler()
 	CloseOnce(outFd);
 	CloseOnce(inFd);
 	CloseOnce(errFd);
+	CloseOnce(masterFd);
+	CloseOnce(slaveFd);
+	CloseOnce(wakeFd);
 }
 
 void HiloHandler::MessageReceived(BMessage*)
@@ -108,6 +115,13 @@ thread_id HiloHandler::Ejecuta()
 		perror("error spawning readErrHiloLanzado");
 		return -1;
 	}
+	if (useTerminal) {
+		ttyReader = spawn_thread(readTtyHiloLanzado, "Ttylector", B_NORMAL_PRIORITY, this);
+		if (ttyReader < 0 || resume_thread(ttyReader) != B_OK) {
+			perror("error spawning readTtyHiloLanzado");
+			EndTerminal();
+		}
+	}
 	if (resume_thread(outReader) != B_OK) {
 		perror("error resuming readOutHiloLanzado");
 		return -1;
@@ -141,8 +155,18 @@ int HiloHandler::ExecControlled(char** arguments, int, long* child)
 		return -1;
 	}
 
+	if (useTerminal && !OpenTerminal()) {
+		perror("Error: pseudo-terminal");
+		for (int fd : {inPipe[0], inPipe[1], outPipe[0], outPipe[1], errPipe[0], errPipe[1]})
+			close(fd);
+		return -1;
+	}
+	// The child dies with the program, so that no unzip goes on writing after a crash.
+	child_start start;
+	start.workingDirectory = workingDirectory.empty() ? nullptr : workingDirectory.c_str();
+	start.controllingTerminal = slaveFd;
 	thread_id spawned = spawn_child(arguments, nullptr, inPipe[0], outPipe[1], errPipe[1],
-		workingDirectory.empty() ? nullptr : workingDirectory.c_str());
+		start);
 	// Only the child may hold these ends, so the readers see end of stream once it is gone.
 	close(inPipe[0]);
 	close(outPipe[1]);
@@ -151,6 +175,7 @@ int HiloHandler::ExecControlled(char** arguments, int, long* child)
 		fprintf(stderr, "can't execute zip program\n");
 		for (int fd : {inPipe[1], outPipe[0], errPipe[0]})
 			close(fd);
+		CloseTerminal();
 		return -1;
 	}
 	if (child)
@@ -191,6 +216,129 @@ status_t HiloHandler::readErrHiloLanzado(void* runner)
 {
 	static_cast<HiloHandler*>(runner)->startErrReader();
 	return 1;
+}
+
+status_t HiloHandler::readTtyHiloLanzado(void* runner)
+{
+	static_cast<HiloHandler*>(runner)->startTtyReader();
+	return 1;
+}
+
+bool HiloHandler::OpenTerminal()
+{
+	int master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+	if (master < 0)
+		return false;
+	char name[128];
+	int slave = -1;
+	if (grantpt(master) == 0 && unlockpt(master) == 0 && ptsname_r(master, name, sizeof name) == 0)
+		slave = open(name, O_RDWR | O_NOCTTY | O_CLOEXEC);
+	int wake = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+	struct termios modes;
+	if (slave < 0 || wake < 0 || tcgetattr(slave, &modes) != 0) {
+		for (int fd : {master, slave, wake})
+			if (fd >= 0)
+				close(fd);
+		return false;
+	}
+	// What is typed is never shown back, even before the child turns echo off itself.
+	modes.c_lflag &= ~tcflag_t(ECHO | ECHOE | ECHOK | ECHONL);
+	tcsetattr(slave, TCSANOW, &modes);
+	fcntl(master, F_SETFL, fcntl(master, F_GETFL) | O_NONBLOCK);
+	std::lock_guard lock(fFdMutex);
+	masterFd = master;
+	slaveFd = slave;
+	wakeFd = wake;
+	return true;
+}
+
+void HiloHandler::CloseTerminal()
+{
+	std::lock_guard lock(fFdMutex);
+	CloseOnce(masterFd);
+	CloseOnce(slaveFd);
+	CloseOnce(wakeFd);
+}
+
+bool HiloHandler::HasTerminal()
+{
+	std::lock_guard lock(fFdMutex);
+	return masterFd >= 0;
+}
+
+status_t HiloHandler::Answer(const SecretBuffer& secret)
+{
+	std::lock_guard lock(fFdMutex);
+	if (masterFd < 0)
+		return B_ERROR;
+	// One write, so that the child reads the whole line at once; no copy of the secret.
+	char newline = '\n';
+	struct iovec parts[2] = {
+		{const_cast<char*>(secret.Data() ? secret.Data() : ""), secret.Size()},
+		{&newline, 1},
+	};
+	size_t total = secret.Size() + 1;
+	ssize_t written = writev(masterFd, parts, 2);
+	return written == ssize_t(total) ? B_OK : B_ERROR;
+}
+
+void HiloHandler::EndTerminal()
+{
+	std::lock_guard lock(fFdMutex);
+	// The child's end stays open here until Delete, but closing the controlling end alone
+	// hangs the terminal up.
+	CloseOnce(masterFd);
+	if (wakeFd >= 0) {
+		uint64 one = 1;
+		ssize_t ignored = write(wakeFd, &one, sizeof one);
+		(void)ignored;
+	}
+}
+
+void HiloHandler::startTtyReader()
+{
+	char line[kLineBuffer];
+	char block[kLineBuffer];
+	BMessage message;
+	int i = 0;
+	for (;;) {
+		int master, wake;
+		{
+			std::lock_guard lock(fFdMutex);
+			master = masterFd;
+			wake = wakeFd;
+		}
+		if (master < 0 || wake < 0)
+			break;
+		// The wake descriptor stays readable once written: whatever master's number has
+		// become meanwhile, the poll returns and the check above ends the reader.
+		struct pollfd fds[2] = {{master, POLLIN, 0}, {wake, POLLIN, 0}};
+		if (poll(fds, 2, -1) < 0 && errno != EINTR)
+			break;
+		if (fds[1].revents != 0)
+			break;
+		ssize_t got;
+		{
+			std::lock_guard lock(fFdMutex);
+			if (masterFd != master)
+				break;
+			got = read(master, block, sizeof(block));
+		}
+		if (got < 0 && (errno == EINTR || errno == EAGAIN))
+			continue;
+		if (got <= 0)
+			break;
+		for (ssize_t at = 0; at < got; at++) {
+			line[i] = block[at];
+			line[i + 1] = '\0';
+			if (ttyCode != 0)
+				Deliver(&message, ttyCode, line);
+			if (line[i] == '\n' || i > kErrorLineCut)
+				i = 0;
+			else
+				i++;
+		}
+	}
 }
 
 void HiloHandler::startOutReader()
@@ -281,6 +429,11 @@ void HiloHandler::Delete()
 		wait_for_thread(outReader, nullptr);
 	if (errReader >= 0)
 		wait_for_thread(errReader, nullptr);
+	// The child is gone; its terminal has nothing more to say.
+	EndTerminal();
+	if (ttyReader >= 0)
+		wait_for_thread(ttyReader, nullptr);
+	CloseTerminal();
 	{
 		std::lock_guard lock(fFdMutex);
 		CloseOnce(outFd);

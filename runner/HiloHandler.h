@@ -5,6 +5,13 @@
 // newline is seen whole as soon as its last byte arrives). Both streams are read in blocks;
 // the lines are cut here (see LineCutter), so how the child's writes fall changes no message.
 //
+// In terminal mode the child also gets a pseudo-terminal the runner owns as its controlling
+// terminal (its standard streams stay the pipes), so that a program that asks on /dev/tty
+// (zip's and unzip's passwords) can be answered there, by Answer, and never through its
+// command line, its environment or a file. Whatever the child writes to the terminal reaches
+// the target as terminal messages, byte by byte as the error text; EndTerminal hangs the
+// terminal up, which ends a child that waits on it.
+//
 // The target's MessageReceived runs on the two reader threads, "Outlector" and "Errlector",
 // possibly at once, without any lock. The runner's own looper thread is idle; it exists so
 // others can find the runner by its thread name "HiloHandler" and end it. Delete() destroys
@@ -15,6 +22,7 @@
 #include <vector>
 
 #include "kit/app/Looper.h"
+#include "kit/support/SecretBuffer.h"
 
 class HiloHandler : public BLooper {
 public:
@@ -34,6 +42,15 @@ public:
 	// The child's standard input is at its end from the start, so that any question it asks
 	// takes its default at once instead of waiting for an answer that never comes.
 	void EndInputAtStart(bool end) { endInput = end; }
+	// Gives the child a terminal of its own (before Ejecuta); terminal text comes as code.
+	void UseTerminal(bool use, long code = 0) { useTerminal = use; ttyCode = uint32(code); }
+	// Types the secret and a newline on the child's terminal; B_ERROR without one (not in
+	// terminal mode, or hung up). Any thread.
+	status_t Answer(const SecretBuffer& secret);
+	// Hangs the terminal up: a child waiting on it gets end of file or its hang-up signal.
+	// Any thread; at most once has an effect.
+	void EndTerminal();
+	bool HasTerminal();
 	// The folder the child starts in; the runner's own when none is set.
 	void SetWorkingDirectory(const char* path) { workingDirectory = path ? path : ""; }
 
@@ -48,8 +65,10 @@ public:
 
 	static status_t readOutHiloLanzado(void* runner);
 	static status_t readErrHiloLanzado(void* runner);
+	static status_t readTtyHiloLanzado(void* runner);
 	void startOutReader();
 	void startErrReader();
+	void startTtyReader();
 
 	int32 ArgumentCount() const { return argCount; }
 	const char* ArgumentAt(int32 index) const;
@@ -63,10 +82,14 @@ private:
 	// Closes a descriptor exactly once over the runner's life.
 	void CloseOnce(int& fd);
 	int TakeFd(int& fd);
+	// Opens the terminal's two ends, its echo off; false when the system has none to give.
+	bool OpenTerminal();
+	void CloseTerminal();
 
 	thread_id childThread = -1;
 	thread_id outReader = -1;
 	thread_id errReader = -1;
+	thread_id ttyReader = -1;
 	BHandler* target;
 	std::vector<std::string> args;
 	int32 argCount = 0;
@@ -76,6 +99,13 @@ private:
 	int outFd = -1;
 	int inFd = -1;
 	int errFd = -1;
+	// Terminal mode: the terminal's controlling end, the child's end (kept open here too, so
+	// that the terminal lasts as long as the run), and what wakes the terminal's reader to end.
+	bool useTerminal = false;
+	uint32 ttyCode = 0;
+	int masterFd = -1;
+	int slaveFd = -1;
+	int wakeFd = -1;
 	std::string workingDirectory;
 	bool endInput = false;
 	std::mutex fFdMutex;

@@ -18,6 +18,8 @@ const uint32 kMsgNotesOutput = FourCC("ntfl");    // zipnote standard output (st
 const uint32 kMsgNotesError = FourCC("enfl");     // zipnote standard error
 const uint32 kMsgTestOutput = FourCC("tgfl");     // unzip standard output while testing
 const uint32 kMsgTestError = FourCC("etfl");      // unzip standard error while testing
+const uint32 kMsgLocksOutput = FourCC("zifl");    // zipinfo standard output (encryption)
+const uint32 kMsgLocksError = FourCC("zefl");     // zipinfo standard error
 const char* const kLineField = "linea";
 
 // From the archive handler to the main window.
@@ -25,13 +27,42 @@ const uint32 kMsgListingLine = FourCC("inls");    // "0" to "8": one entry of th
 // In "inls" only when the name ("8") holds characters that show as nothing or as something
 // else: the name as the list shows it (see VisibleName in archive/EntryNames.h).
 const char* const kShownNameField = "shown";
+// In "inls" only for an encrypted entry: kLockTraditional for zip's own encryption, which
+// unzip reads with the password, kLockAes for AES (method 99), which unzip cannot read.
+const char* const kLockedField = "locked";
+const int32 kLockTraditional = 1;
+const int32 kLockAes = 2;
 const uint32 kMsgArchiveChanged = FourCC("uPdT"); // before the archive is listed again
 const uint32 kMsgAbortOperation = FourCC("aniq"); // "thread_id" x2, "open" when listing
 const char* const kThreadIdField = "thread_id";
 const char* const kOpenField = "open";
+// After every listing, once its last row was sent: "entries" (int64, the rows sent), "bytes"
+// and "packed" (int64, the sums of their lengths and sizes), "largest" and "largest_packed"
+// (int64, the largest of each).
+const uint32 kMsgListingDone = FourCC("lsdn");
+const char* const kEntriesField = "entries";
+const char* const kBytesField = "bytes";
+const char* const kPackedField = "packed";
+const char* const kLargestField = "largest";
+const char* const kLargestPackedField = "largest_packed";
+// Also in "lsdn": "encrypted" (int64, the entries with a lock of either kind) and "aes"
+// (int64, those of them with AES).
+const char* const kEncryptedField = "encrypted";
+const char* const kAesField = "aes";
+// At the end of an extraction, an add or a delete (after its new listing): "operation"
+// (int32, kOperation...), "outcome" (int32, kOutcome...), "entries" (int64: files written,
+// entries added or removed) and, for an extraction, "folder" (string, the destination).
+// An operation the window ended or abandoned ("aniq") sends none.
+const uint32 kMsgOperationDone = FourCC("opdn");
+const char* const kOperationField = "operation";
+const char* const kOutcomeField = "outcome";
+const char* const kFolderField = "folder";
+enum : int32 { kOperationExtract = 1, kOperationAdd = 2, kOperationDelete = 3, kOperationTest = 4 };
+// Failed: a failure was told in an alert. Stopped: the user stopped it (a question's Cancel).
+enum : int32 { kOutcomeDone = 0, kOutcomeFailed = 1, kOutcomeStopped = 2 };
 
 // From the archive handler to the application, relayed to the progress window.
-const uint32 kMsgNewProgress = FourCC("nwdl");    // "numfiles", "type"
+const uint32 kMsgNewProgress = FourCC("nwdl");    // "numfiles", "type", "operation"
 const uint32 kMsgProgressStep = FourCC("inbr");   // "nomArch": the text to show
 const uint32 kMsgStopAnimation = FourCC("stan");
 const uint32 kMsgPlayAnimation = FourCC("plan");
@@ -42,6 +73,8 @@ const char* const kTypeField = "type";
 const char* const kProgressNameField = "nomArch";
 const uint32 kProgressTypeAdding = FourCC("ADTP");
 const uint32 kProgressTypeExtracting = FourCC("EXTP");
+// "nwdl" names what runs in "operation" (kOperation...) beside the type, since deleting shows
+// the extracting pictures: the progress window's title.
 
 // Handled by the progress window; nothing sends them.
 const uint32 kMsgHideProgressButton = FourCC("btnm");
@@ -88,6 +121,7 @@ const uint32 kMsgDeleteOriginals = FourCC("DLFL");
 const uint32 kMsgNoDirEntries = FourCC("ADDR");
 const uint32 kMsgUpdateAndAdd = FourCC("UPDF");
 const uint32 kMsgFreshen = FourCC("FRES");
+const uint32 kMsgStoreFullPaths = FourCC("FLPT");
 
 // Inside the question window. "CLRS" is shared with the preferences window's Cancel: each
 // window handles only its own controls' messages.

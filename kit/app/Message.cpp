@@ -473,6 +473,12 @@ int32 BMessage::GetInt32(const char* name, int32 defaultValue) const
 	return FindInt32(name, 0, &value) == B_OK ? value : defaultValue;
 }
 
+int64 BMessage::GetInt64(const char* name, int64 defaultValue) const
+{
+	int64 value = {};
+	return FindInt64(name, 0, &value) == B_OK ? value : defaultValue;
+}
+
 bool BMessage::GetBool(const char* name, bool defaultValue) const
 {
 	bool value = {};

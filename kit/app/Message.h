@@ -103,6 +103,7 @@ public:
 	// Convenience readers with a default.
 	const char* GetString(const char* name, const char* defaultValue = nullptr) const;
 	int32 GetInt32(const char* name, int32 defaultValue) const;
+	int64 GetInt64(const char* name, int64 defaultValue) const;
 	bool GetBool(const char* name, bool defaultValue = false) const;
 	void* GetPointer(const char* name, void* defaultValue = nullptr) const;
 

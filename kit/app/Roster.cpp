@@ -41,7 +41,10 @@ status_t start_program(const std::vector<std::string>& args, thread_id* team)
 	// spawn_child wants descriptors above 2; /dev/null may land anywhere.
 	int in = fcntl(null, F_DUPFD_CLOEXEC, 3);
 	int out = fcntl(null, F_DUPFD_CLOEXEC, 3);
-	thread_id child = spawn_child(argv.data(), nullptr, in, out, out);
+	// The folder opener may become the file manager itself, which the user keeps open.
+	child_start start;
+	start.endsWithProgram = false;
+	thread_id child = spawn_child(argv.data(), nullptr, in, out, out, start);
 	close(null);
 	close(in);
 	close(out);

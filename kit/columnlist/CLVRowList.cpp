@@ -107,6 +107,8 @@ CLVListItem* CLVRowList::RemoveItem(int32 index)
 		fFilteredOut--;
 	if (fAnchor == item)
 		fAnchor = nullptr;
+	if (fLead == item)
+		fLead = nullptr;
 	item->SetFlag(CLVListItem::kInList | CLVListItem::kFilteredOut
 		| CLVListItem::kSelectionKept, false);
 	fItems.erase(fItems.begin() + index);
@@ -130,6 +132,7 @@ void CLVRowList::MakeEmpty()
 	fItems.clear();
 	fSelectedCount = 0;
 	fAnchor = nullptr;
+	fLead = nullptr;
 	fCollapsed = 0;
 	fFilteredOut = 0;
 	fNextSequence = 0;
@@ -241,6 +244,7 @@ bool CLVRowList::ClickRow(int32 index, bool range, bool toggle)
 	if (!fMultiple)
 		range = toggle = false;
 	int32 anchor = fAnchor ? IndexOf(fAnchor) : -1;
+	fLead = item;
 	if (range && anchor >= 0)
 		return Select(anchor, index, toggle);
 	fAnchor = item;
@@ -249,6 +253,19 @@ bool CLVRowList::ClickRow(int32 index, bool range, bool toggle)
 			return Deselect(index);
 		return Select(index, true);
 	}
+	return Select(index, false);
+}
+
+bool CLVRowList::MoveToRow(int32 index, bool extend)
+{
+	CLVListItem* item = ItemAt(index);
+	if (item == nullptr)
+		return false;
+	int32 anchor = fAnchor ? IndexOf(fAnchor) : -1;
+	fLead = item;
+	if (extend && fMultiple && anchor >= 0)
+		return Select(anchor, index, false);
+	fAnchor = item;
 	return Select(index, false);
 }
 

@@ -49,9 +49,16 @@ public:
 	int32 CurrentSelection(int32 n = 0) const;
 	int32 CountSelected() const { return fSelectedCount; }
 	// A click on a row: alone it selects only that row; range (shift) selects from the
-	// last row clicked alone to this one; toggle (control) adds or removes this row;
-	// both add the range to the selection.
+	// last row clicked alone (the anchor) to this one; toggle (control) adds or removes this
+	// row; both add the range to the selection. The row clicked becomes the current row.
 	bool ClickRow(int32 index, bool range, bool toggle);
+	// The keyboard's move to a row: alone it selects only that row, which becomes the
+	// anchor; with extend, the selection becomes the rows from the anchor to this one, so
+	// that moving back takes rows off again. Either way the row becomes the current row.
+	bool MoveToRow(int32 index, bool extend);
+	// The row the keyboard is at (the last clicked or moved to), or -1.
+	int32 CurrentRow() const { return fLead ? IndexOf(fLead) : -1; }
+	int32 AnchorRow() const { return fAnchor ? IndexOf(fAnchor) : -1; }
 
 	// Outline.
 	int32 CountVisible() const;
@@ -102,6 +109,7 @@ private:
 	bool fMultiple = true;
 	int32 fSelectedCount = 0;
 	CLVListItem* fAnchor = nullptr;
+	CLVListItem* fLead = nullptr;
 	uint32 fNextSequence = 0;
 	// True while the rows stand in their order of arrival, so that a row put at an index
 	// can be given its place in that order.

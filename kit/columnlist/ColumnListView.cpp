@@ -495,7 +495,12 @@ void ColumnListView::SetScrollX(float x)
 
 void ColumnListView::ScrollToSelection()
 {
-	int32 position = fRows.VisiblePositionOf(CurrentSelection(0));
+	ScrollToRowOf(CurrentSelection(0));
+}
+
+void ColumnListView::ScrollToRowOf(int32 index)
+{
+	int32 position = fRows.VisiblePositionOf(index);
 	if (position < 0)
 		return;
 	if (position < fFirstRow)
@@ -649,12 +654,19 @@ void ColumnListView::MoveSelection(int32 delta, bool extend)
 	int32 visible = fRows.CountVisible();
 	if (visible == 0)
 		return;
-	int32 current = fRows.VisiblePositionOf(CurrentSelection(0));
+	// From the row the keyboard is at, else the first selected one.
+	int32 from = fRows.CurrentRow();
+	if (from < 0 || fRows.VisiblePositionOf(from) < 0)
+		from = CurrentSelection(0);
+	int32 current = fRows.VisiblePositionOf(from);
 	int32 target = current < 0 ? (delta > 0 ? 0 : visible - 1)
 		: std::clamp(current + delta, 0, visible - 1);
 	int32 index = fRows.VisibleAt(target);
-	SelectionDone(fRows.ClickRow(index, extend, false));
-	ScrollToSelection();
+	bool changed = fRows.MoveToRow(index, extend);
+	if (!changed)
+		InvalidateItem(index);
+	SelectionDone(changed);
+	ScrollToRowOf(index);
 }
 
 void ColumnListView::KeyDown(const char* bytes, int32 numBytes)

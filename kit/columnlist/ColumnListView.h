@@ -138,6 +138,10 @@ public:
 	// Scrolling, in rows and pixels. The first row on show, and how many fit.
 	void ScrollToRow(int32 visiblePosition);
 	void ScrollToSelection();
+	// Scrolls just enough that the row is on show.
+	void ScrollToRowOf(int32 index);
+	// The row the keyboard is at: the last clicked or moved to; -1 for none.
+	int32 CurrentRow() const { return fRows.CurrentRow(); }
 	int32 FirstVisibleRow() const { return fFirstRow; }
 	int32 CountRowsOnScreen() const;
 	float ScrollX() const { return fScrollX; }

@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cmath>
 #include <condition_variable>
+#include <cstring>
 
 #include "kit/interface/Button.h"
+#include "kit/interface/DesktopIdentity.h"
 #include "kit/interface/Invoker.h"
 #include "kit/interface/TextView.h"
 #include "kit/kernel/KillableWait.h"
@@ -130,6 +132,10 @@ BAlert::BAlert(const char* title, const char* text, const char* button0, const c
 	  fType(type),
 	  fResult(std::make_shared<kit::AlertResult>())
 {
+	// Its title names it; the desktop shows the program's name, as for every dialog.
+	const std::string& program = kit::desktop_identity().title;
+	if (!program.empty())
+		SetShownTitle(program.c_str());
 	const char* labels[3] = {button0, button1, button2};
 	Build(text, labels, width, spacing);
 	// Go() may come from another thread than the one that made the alert, so the alert does
@@ -262,6 +268,23 @@ char BAlert::Shortcut(int32 index) const
 	return index >= 0 && index < 3 ? fShortcuts[index] : 0;
 }
 
+BButton* BAlert::EscapeButton() const
+{
+	// A button given Escape has it; else the one that leaves things as they are: "Cancel",
+	// else "No", else the only button of an alert that just tells.
+	for (int32 i = 0; i < fButtonCount; i++) {
+		if (fShortcuts[i] == B_ESCAPE)
+			return nullptr;
+	}
+	for (const char* label : {"Cancel", "No"}) {
+		for (int32 i = 0; i < fButtonCount; i++) {
+			if (strcmp(fButtons[i]->Label(), label) == 0)
+				return fButtons[i]->IsEnabled() ? fButtons[i] : nullptr;
+		}
+	}
+	return fButtonCount == 1 && fButtons[0]->IsEnabled() ? fButtons[0] : nullptr;
+}
+
 BButton* BAlert::ButtonAt(int32 index) const
 {
 	return index >= 0 && index < fButtonCount ? fButtons[index] : nullptr;
@@ -278,6 +301,12 @@ void BAlert::DispatchMessage(BMessage* message, BHandler* target)
 				fButtons[i]->Invoke();
 				return;
 			}
+		}
+		if (BButton* cancel = bytes[0] == B_ESCAPE && bytes[1] == '\0'
+				&& !(uint32(held) & (B_COMMAND_KEY | B_CONTROL_KEY | B_OPTION_KEY | B_SHIFT_KEY))
+				? EscapeButton() : nullptr) {
+			cancel->Invoke();
+			return;
 		}
 	}
 	BWindow::DispatchMessage(message, target);

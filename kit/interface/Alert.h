@@ -3,6 +3,7 @@
 // calling thread (any thread: a window's, the application's, or one that belongs to no
 // looper) until a button is pressed, then returns that button's index, counted from the
 // left. The last button is the default (Enter); a button may have a shortcut key (Escape).
+// Without a button for Escape, Escape presses "Cancel", else "No", else the only button.
 
 #include <memory>
 
@@ -62,6 +63,8 @@ private:
 	void Build(const char* text, const char* const labels[3], button_width width,
 		button_spacing spacing);
 	void Finish(int32 index);
+	// The button Escape presses when none has it as its shortcut; null for none.
+	BButton* EscapeButton() const;
 
 	alert_type fType;
 	BTextView* fTextView = nullptr;

@@ -208,6 +208,12 @@ enum : uint8 {
 	B_FUNCTION_KEY = 0x10,
 };
 
+// The "key" field of a B_FUNCTION_KEY press: which function key it was.
+enum : int32 {
+	B_F1_KEY = 0x02, B_F2_KEY, B_F3_KEY, B_F4_KEY, B_F5_KEY, B_F6_KEY, B_F7_KEY, B_F8_KEY,
+	B_F9_KEY, B_F10_KEY, B_F11_KEY, B_F12_KEY,
+};
+
 enum alignment : uint32 {
 	B_ALIGN_LEFT = 0,
 	B_ALIGN_RIGHT,

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 #include "kit/interface/MenuItem.h"
 
@@ -73,6 +74,51 @@ bool BMenu::RemoveItem(BMenuItem* item)
 		return false;
 	RemoveItem(index);
 	return true;
+}
+
+namespace {
+
+bool is_mnemonic_character(char c)
+{
+	return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+}
+
+char folded(char c)
+{
+	return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
+}
+
+}
+
+int32 BMenu::MnemonicOffset(int32 index) const
+{
+	std::string taken;
+	int32 found = -1;
+	for (int32 i = 0; i <= index && i < CountItems(); i++) {
+		found = -1;
+		const BMenuItem* item = fItems[size_t(i)];
+		if (item->IsSeparator())
+			continue;
+		const char* label = item->Label();
+		auto free = [&](size_t at) {
+			return is_mnemonic_character(label[at])
+				&& taken.find(folded(label[at])) == std::string::npos;
+		};
+		size_t length = strlen(label);
+		// The label's start, then the start of each word, then anything.
+		for (size_t at = 0; at < length && found < 0; at++) {
+			bool wordStart = at == 0 || label[at - 1] == ' ';
+			if (wordStart && free(at))
+				found = int32(at);
+		}
+		for (size_t at = 0; at < length && found < 0; at++) {
+			if (free(at))
+				found = int32(at);
+		}
+		if (found >= 0)
+			taken += folded(label[found]);
+	}
+	return index >= 0 && index < CountItems() ? found : -1;
 }
 
 BMenuItem* BMenu::ItemAt(int32 index) const

@@ -51,6 +51,12 @@ public:
 	void SetRadioMode(bool radio) { fRadioMode = radio; }
 	bool IsRadioMode() const { return fRadioMode; }
 
+	// The letter of the item's label that picks it with the keyboard, underlined (a byte
+	// offset into the label), or -1: each item of a menu gets its own, the first letter of
+	// its label where no earlier item took it, else the first free letter of a later word,
+	// else any free letter or digit. Separators get none.
+	int32 MnemonicOffset(int32 index) const;
+
 	menu_layout Layout() const { return fLayout; }
 	const char* Title() const { return Name(); }
 	BMenu* Supermenu() const { return fSuper; }

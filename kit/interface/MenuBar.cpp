@@ -128,6 +128,47 @@ BMenuItem* BMenuBar::ItemForShortcut(uint32 key, uint32 modifiers) const
 	return find_shortcut(this, key, modifiers);
 }
 
+BMenuItem* BMenuBar::ItemForMnemonic(uint32 key) const
+{
+	if (key >= 'A' && key <= 'Z')
+		key += 'a' - 'A';
+	for (int32 i = 0; i < CountItems(); i++) {
+		BMenuItem* item = ItemAt(i);
+		int32 offset = MnemonicOffset(i);
+		if (offset < 0 || item->Submenu() == nullptr || !item->IsEnabled())
+			continue;
+		char letter = item->Label()[offset];
+		if (letter >= 'A' && letter <= 'Z')
+			letter = char(letter + 'a' - 'A');
+		if (uint32(uint8(letter)) == key)
+			return item;
+	}
+	return nullptr;
+}
+
+BMenuItem* BMenuBar::FirstMenu() const
+{
+	for (int32 i = 0; i < CountItems(); i++) {
+		BMenuItem* item = ItemAt(i);
+		if (item->Submenu() != nullptr && item->IsEnabled())
+			return item;
+	}
+	return nullptr;
+}
+
+bool BMenuBar::OpenMenu(BMenuItem* item)
+{
+	if (item == nullptr || item->Menu() != this || item->Submenu() == nullptr
+		|| !item->IsEnabled() || Window() == nullptr)
+		return false;
+	BMessage message;
+	message.AddInt32("id", item->Id());
+	kit::ExtensionCommand command{kit::kOpenMenu, Window()->Token(), Token(), std::move(message),
+		{}};
+	kit::server_link()->Send(std::move(command));
+	return true;
+}
+
 void BMenuBar::ItemChanged()
 {
 	SendModel();
@@ -152,6 +193,17 @@ namespace kit {
 bool dispatch_menu_shortcut(BWindow* window, BMessage* keyDown)
 {
 	int32 modifiers = keyDown->GetInt32("modifiers", 0);
+	const char* typed = keyDown->GetString("bytes", "");
+	uint32 held = uint32(modifiers) & kShortcutModifiers;
+	if (held == 0 && uint8(typed[0]) == B_FUNCTION_KEY
+		&& keyDown->GetInt32("key", 0) == B_F10_KEY) {
+		BMenuBar* bar = find_menu_bar(window->TopView());
+		return bar != nullptr && bar->OpenMenu(bar->FirstMenu());
+	}
+	if (held == B_OPTION_KEY && typed[0] != '\0' && typed[1] == '\0') {
+		BMenuBar* bar = find_menu_bar(window->TopView());
+		return bar != nullptr && bar->OpenMenu(bar->ItemForMnemonic(uint8(typed[0])));
+	}
 	if ((uint32(modifiers) & B_COMMAND_KEY) == 0)
 		return false;
 	int32 key = keyDown->GetInt32("raw_char", 0);

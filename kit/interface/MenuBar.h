@@ -24,6 +24,14 @@ public:
 	// Letters compare without case; the command key must be among the modifiers.
 	BMenuItem* ItemForShortcut(uint32 key, uint32 modifiers) const;
 
+	// The enabled menu of the bar whose mnemonic is key (a letter, either case), or null.
+	BMenuItem* ItemForMnemonic(uint32 key) const;
+	// Opens the menu of the bar's item, as a click on it would; false for an item that holds
+	// no menu or is disabled.
+	bool OpenMenu(BMenuItem* item);
+	// The first enabled menu of the bar, or null.
+	BMenuItem* FirstMenu() const;
+
 	// The height a bar needs for its font.
 	float PreferredHeight() const;
 
@@ -38,7 +46,9 @@ private:
 namespace kit {
 
 // The window's key-down hook: invokes the menu item the key names, if any, and says whether
-// the key was taken. Called on the window's thread with the window locked.
+// the key was taken. F10 opens the bar's first menu and Alt with a menu's underlined letter
+// opens that menu, as the desktop's windows do. Called on the window's thread with the
+// window locked.
 bool dispatch_menu_shortcut(BWindow* window, BMessage* keyDown);
 
 }

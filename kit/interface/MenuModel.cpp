@@ -22,6 +22,7 @@ BMessage menu_model(const BMenu* menu)
 		entry.AddBool("enabled", item->IsEnabled());
 		entry.AddBool("marked", item->IsMarked());
 		entry.AddBool("separator", item->IsSeparator());
+		entry.AddInt32("mnemonic", menu->MnemonicOffset(i));
 		if (item->Submenu() != nullptr) {
 			BMessage sub = menu_model(item->Submenu());
 			entry.AddMessage("submenu", &sub);

@@ -4,7 +4,9 @@
 //
 //   "title": string (the menu's title), "enabled": bool, then one "item" message per item:
 //   "id": int32, "label": string, "shortcut": int32 (0 for none), "modifiers": int32,
-//   "enabled": bool, "marked": bool, "separator": bool, and "submenu": a menu message.
+//   "enabled": bool, "marked": bool, "separator": bool, "mnemonic": int32 (the byte offset of
+//   the letter that picks the item from the keyboard, -1 for none) and "submenu": a menu
+//   message.
 
 #include "kit/app/Message.h"
 

@@ -12,6 +12,9 @@ enum : uint32 {
 	// "frame" (BRect, window coordinates). Sent again on every change.
 	kSetMenuBar = FourCC("mbST"),
 	kRemoveMenuBar = FourCC("mbRM"),
+	// Opens one of the bar's menus, as a click on its title would: "id" (int32), the id of
+	// the bar's item that holds the menu. The menu then takes the keyboard.
+	kOpenMenu = FourCC("mbOP"),
 	// Opens a pop-up menu: "model" and "where" (BPoint, screen). Synchronous: the reply has
 	// "id" (int32), the picked item's id, or 0 when the menu was dismissed.
 	kShowPopUpMenu = FourCC("puGO"),

@@ -124,7 +124,8 @@ struct DisplayList {
 
 struct WindowDescription {
 	BRect frame;            // screen coordinates, edges inclusive
-	std::string title;
+	std::string title;      // as shown by the desktop
+	int32 transientFor = -1;  // the window it stands above, -1 for none
 	window_look look = B_TITLED_WINDOW_LOOK;
 	window_feel feel = B_NORMAL_WINDOW_FEEL;
 	uint32 flags = 0;

@@ -148,9 +148,36 @@ void BTextView::Layout() const
 			i = next;
 			continue;
 		}
+		if (width > limit) {
+			// A word wider than a line (a path, say) is cut where it fits, after its last
+			// "/" there when it has one, so that none of it runs out of sight.
+			size_t cut = BreakInWord(text, lineStart, end, limit);
+			lineStart = cut;
+			fLineStarts.push_back(int32(lineStart));
+			i = cut;
+			continue;
+		}
 		i = end;
 	}
 	fLayoutValid = true;
+}
+
+size_t BTextView::BreakInWord(const std::string& text, size_t start, size_t end,
+	float limit) const
+{
+	// The longest start of the word that fits, whole characters only, one at least.
+	size_t fits = start;
+	for (size_t at = start; at < end;) {
+		size_t next = at + 1;
+		while (next < end && (static_cast<unsigned char>(text[next]) & 0xc0) == 0x80)
+			next++;
+		if (fits > start && StringWidth(text.c_str() + start, int32(next - start)) > limit)
+			break;
+		fits = next;
+		at = next;
+	}
+	size_t slash = text.rfind('/', fits - 1);
+	return slash != std::string::npos && slash >= start ? slash + 1 : fits;
 }
 
 int32 BTextView::CountLines() const

@@ -52,6 +52,8 @@ public:
 
 private:
 	void Layout() const;
+	// Where a line that starts a word too wide for it ends inside the word.
+	size_t BreakInWord(const std::string& text, size_t start, size_t end, float limit) const;
 
 	BString fText;
 	BRect fTextRect;

@@ -25,6 +25,7 @@ struct Channels {
 	std::shared_ptr<kit::WindowInput> input;
 };
 std::vector<Channels> gChannels;  // parallel to gWindows
+std::atomic<int32> gMainWindow{-1};
 
 void look_and_feel(window_type type, window_look* look, window_feel* feel)
 {
@@ -139,14 +140,17 @@ BWindow::BWindow(BRect frame, const char* title, window_look look, window_feel f
 void BWindow::Init(BRect frame, const char* title, window_look look, window_feel feel,
 	uint32 flags, uint32 workspace)
 {
+	fTitle = title ? title : "";
 	fDescription.frame = frame;
-	fDescription.title = title ? title : "";
+	fDescription.title = fTitle;
 	fDescription.look = look;
 	fDescription.feel = feel;
 	fDescription.flags = flags;
+	if (feel != B_NORMAL_WINDOW_FEEL)
+		fDescription.transientFor = gMainWindow.load();
 	fWorkspaces = workspace;
 	fInput = std::make_shared<kit::WindowInput>();
-	SetThreadName(("w>" + fDescription.title).c_str());
+	SetThreadName(("w>" + fTitle).c_str());
 	kit::server_link()->Send(kit::CreateWindow{Token(), fDescription, Port(), fInput});
 	fCreatedOnServer = true;
 	fTopView = new BView(BView::TopViewTag{}, Bounds());
@@ -175,6 +179,8 @@ BWindow::~BWindow()
 			gWindows.erase(it);
 		}
 	}
+	int32 self = Token();
+	gMainWindow.compare_exchange_strong(self, -1);
 	Withdraw();
 	while (fTopView->CountChildren() > 0) {
 		BView* child = fTopView->ChildAt(fTopView->CountChildren() - 1);
@@ -384,6 +390,12 @@ void BWindow::HandleKey(BMessage* message)
 		return;
 	if (HandleShortcut(message))
 		return;
+	if (length == 1 && bytes[0] == B_ESCAPE && fEscapeMessage != nullptr
+		&& (uint32(message->GetInt32("modifiers", 0)) & (B_SHIFT_KEY | B_COMMAND_KEY
+			| B_CONTROL_KEY | B_OPTION_KEY)) == 0) {
+		PostMessage(fEscapeMessage.get());
+		return;
+	}
 	if (length == 1 && bytes[0] == B_ENTER && fDefaultButton != nullptr
 		&& fDefaultButton->IsEnabled()) {
 		auto* text = dynamic_cast<BTextView*>(fFocus);
@@ -535,6 +547,11 @@ BView* BWindow::ChildAt(int32 index) const
 BView* BWindow::FindView(const char* name) const
 {
 	return fTopView->FindView(name);
+}
+
+void BWindow::SetEscapeMessage(BMessage* message)
+{
+	fEscapeMessage.reset(message);
 }
 
 void BWindow::SetDefaultButton(BButton* button)
@@ -836,10 +853,30 @@ BPoint BWindow::ConvertFromScreen(BPoint point) const
 
 void BWindow::SetTitle(const char* title)
 {
-	fDescription.title = title ? title : "";
-	SetName(fDescription.title.c_str());
-	SetThreadName(("w>" + fDescription.title).c_str());
+	fTitle = title ? title : "";
+	SetName(fTitle.c_str());
+	SetThreadName(("w>" + fTitle).c_str());
+	if (!fShownApart)
+		fDescription.title = fTitle;
 	UpdateDescription();
+}
+
+void BWindow::SetShownTitle(const char* title)
+{
+	fShownApart = title != nullptr && *title != '\0';
+	fDescription.title = fShownApart ? title : fTitle;
+	UpdateDescription();
+}
+
+void BWindow::SetTransientFor(BWindow* owner)
+{
+	fDescription.transientFor = owner != nullptr && owner != this ? owner->Token() : -1;
+	UpdateDescription();
+}
+
+void kit::set_main_window(BWindow* window)
+{
+	gMainWindow = window != nullptr ? window->Token() : -1;
 }
 
 status_t BWindow::SetLook(window_look look)

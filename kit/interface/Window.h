@@ -3,6 +3,10 @@
 // views. Its state lives here; the display server only shows it and sends input back as
 // messages, which the window hands to the view under the pointer or with the focus. Use a
 // window with it locked. Show() starts its thread; Quit() (locked) ends and deletes it.
+//
+// The title is the window's name, by which the program and its tests find it (and its
+// thread); what the desktop shows in the frame and its window lists is the shown title,
+// the title itself unless the program sets one apart.
 
 #include <atomic>
 #include <memory>
@@ -58,6 +62,10 @@ public:
 	BView* CurrentFocus() const { return fFocus; }
 	void SetDefaultButton(BButton* button);
 	BButton* DefaultButton() const { return fDefaultButton; }
+	// Escape with no modifier held posts this message to the window, as its Cancel button
+	// would: a panel, a question or a settings window closes as cancelled. The window owns
+	// the message; null takes it away.
+	void SetEscapeMessage(BMessage* message);
 
 	// Updates. NeedsUpdate says whether the window is updating views (a Draw() called by the
 	// window rather than directly).
@@ -92,8 +100,17 @@ public:
 	void ConvertFromScreen(BPoint* point) const;
 	BPoint ConvertFromScreen(BPoint point) const;
 
+	// Renames the window and its thread; what is shown follows unless it was set apart.
 	void SetTitle(const char* title);
-	const char* Title() const { return fDescription.title.c_str(); }
+	const char* Title() const { return fTitle.c_str(); }
+	// What the desktop shows; null or empty makes it follow the title again.
+	void SetShownTitle(const char* title);
+	const char* ShownTitle() const { return fDescription.title.c_str(); }
+	// The window the desktop keeps this one above and groups it with; null for none. A
+	// modal or floating window has the main window (kit::set_main_window) unless told.
+	void SetTransientFor(BWindow* owner);
+	// The owner's token, -1 for none.
+	int32 TransientFor() const { return fDescription.transientFor; }
 	window_look Look() const { return fDescription.look; }
 	window_feel Feel() const { return fDescription.feel; }
 	uint32 Flags() const { return fDescription.flags; }
@@ -147,6 +164,8 @@ private:
 	bool HandleShortcut(BMessage* message);
 
 	kit::WindowDescription fDescription;
+	std::string fTitle;
+	bool fShownApart = false;
 	uint32 fWorkspaces;
 	BView* fTopView = nullptr;
 	BView* fFocus = nullptr;
@@ -165,6 +184,7 @@ private:
 	bool fResizeNoticePending = false;
 	bigtime_t fPulseRate = 500000;  // the customary half second until told otherwise
 	KeyFilter fKeyFilter = nullptr;
+	std::unique_ptr<BMessage> fEscapeMessage;
 	struct Shortcut {
 		uint32 key;
 		uint32 modifiers;
@@ -186,4 +206,7 @@ bool lock_live_window(BWindow* window, bigtime_t timeout);
 // False when the window is gone.
 bool live_window_channels(BWindow* window, std::shared_ptr<LooperPort>* port,
 	std::shared_ptr<WindowInput>* input);
+// The window that modal and floating windows made from now on stand above unless they are
+// told otherwise (BWindow::SetTransientFor); null for none. Any thread.
+void set_main_window(BWindow* window);
 }

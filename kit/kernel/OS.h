@@ -77,11 +77,27 @@ status_t release_sem(sem_id sem);
 status_t release_sem_etc(sem_id sem, int32 count, uint32 flags);
 status_t get_sem_count(sem_id sem, int32* count);
 
+// How spawn_child starts a child, beyond its three standard streams.
+struct child_start {
+	// The folder the child starts in; the program's own when null.
+	const char* workingDirectory = nullptr;
+	// The child is killed when the program ends, however it ends (its parent-death signal
+	// comes from a thread of the kit that lives as long as the program, so the end of the
+	// thread that started the child does not count), and what it leaves in its process
+	// group is killed at its own end. Off for a helper meant to outlive the program.
+	bool endsWithProgram = true;
+	// A terminal descriptor (above 2) that the child takes as its controlling terminal once
+	// it leads its new session; -1 for none.
+	int controllingTerminal = -1;
+};
+
 // Starts a program as a child process whose standard input, output and error are the given
 // descriptors and which inherits no other descriptor. The child leads a new session (so it has
-// a process group of its own and no controlling terminal) and gets the given environment, or
-// the process's own for NULL, and runs in workingDirectory when one is given. A program name
-// without a slash is looked up on PATH. Returns the child's id, or a negative status when it
-// could not be started.
+// a process group of its own and, unless given one, no controlling terminal) and gets the
+// given environment, or the process's own for NULL. A program name without a slash is looked
+// up on PATH. Returns the child's id, or a negative status when it could not be started.
+thread_id spawn_child(const char* const* argv, const char* const* envp, int stdinFd,
+	int stdoutFd, int stderrFd, const child_start& start);
+// The same, ending with the program, in workingDirectory when one is given.
 thread_id spawn_child(const char* const* argv, const char* const* envp, int stdinFd,
 	int stdoutFd, int stderrFd, const char* workingDirectory = nullptr);

@@ -1,18 +1,21 @@
-// Child processes in the thread id space, started with posix_spawn and tracked by pidfds.
+// Child processes in the thread id space, started from the kit's spawning thread and tracked
+// by pidfds.
 
 #include "kit/kernel/OS.h"
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <csignal>
 #include <fcntl.h>
 #include <poll.h>
-#include <spawn.h>
-#include <sys/syscall.h>
+#include <string>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 #include "kit/kernel/KillableWait.h"
+#include "kit/kernel/Spawner.h"
 #include "kit/kernel/ThreadRecord.h"
 
 #ifndef P_PIDFD
@@ -36,20 +39,25 @@ struct ProcessSetup {
 	}
 } gProcessSetup;
 
-int open_pidfd(pid_t pid)
-{
-	return int(syscall(SYS_pidfd_open, pid, 0));
-}
-
 // Reaps the child if it has ended; call with the record's mutex held.
 bool try_reap(kit::ThreadRecord& record)
 {
 	if (record.reaped)
 		return true;
 	siginfo_t info = {};
-	int result = record.pidfd >= 0
-		? waitid(idtype_t(P_PIDFD), id_t(record.pidfd), &info, WEXITED | WNOHANG)
-		: waitid(P_PID, id_t(record.pid), &info, WEXITED | WNOHANG);
+	auto look = [&](int flags) {
+		return record.pidfd >= 0
+			? waitid(idtype_t(P_PIDFD), id_t(record.pidfd), &info, WEXITED | WNOHANG | flags)
+			: waitid(P_PID, id_t(record.pid), &info, WEXITED | WNOHANG | flags);
+	};
+	int result = look(WNOWAIT);
+	if (result == 0 && info.si_pid != 0 && record.endsGroup) {
+		// Until it is reaped the ended child keeps its pid, so the group it led is still its
+		// own: what it left running there ends with it.
+		kill(-record.pid, SIGKILL);
+	}
+	if (result == 0 && info.si_pid != 0)
+		result = look(0);
 	if (result < 0) {
 		if (errno == EINTR)
 			return false;
@@ -71,6 +79,28 @@ bool try_reap(kit::ThreadRecord& record)
 	return true;
 }
 
+// The paths tried for a program, as execvp tries them: a name with a slash is itself, any
+// other is looked up along PATH (an empty part meaning the working folder).
+std::vector<std::string> program_paths(const char* program)
+{
+	if (strchr(program, '/') != nullptr)
+		return {program};
+	const char* path = getenv("PATH");
+	std::string folders = path != nullptr ? path : "/bin:/usr/bin";
+	std::vector<std::string> paths;
+	size_t start = 0;
+	for (;;) {
+		size_t colon = folders.find(':', start);
+		std::string folder = folders.substr(start, colon == std::string::npos
+			? std::string::npos : colon - start);
+		paths.push_back((folder.empty() ? std::string(".") : folder) + "/" + program);
+		if (colon == std::string::npos)
+			break;
+		start = colon + 1;
+	}
+	return paths;
+}
+
 }
 
 using namespace kit;
@@ -78,42 +108,40 @@ using namespace kit;
 thread_id spawn_child(const char* const* argv, const char* const* envp, int stdinFd, int stdoutFd,
 	int stderrFd, const char* workingDirectory)
 {
-	if (argv == nullptr || argv[0] == nullptr || stdinFd < 3 || stdoutFd < 3 || stderrFd < 3)
+	child_start start;
+	start.workingDirectory = workingDirectory;
+	return spawn_child(argv, envp, stdinFd, stdoutFd, stderrFd, start);
+}
+
+thread_id spawn_child(const char* const* argv, const char* const* envp, int stdinFd, int stdoutFd,
+	int stderrFd, const child_start& start)
+{
+	if (argv == nullptr || argv[0] == nullptr || stdinFd < 3 || stdoutFd < 3 || stderrFd < 3
+		|| (start.controllingTerminal >= 0 && start.controllingTerminal < 3))
 		return B_BAD_VALUE;
 
-	posix_spawn_file_actions_t actions;
-	posix_spawnattr_t attributes;
-	posix_spawn_file_actions_init(&actions);
-	posix_spawnattr_init(&attributes);
-	posix_spawn_file_actions_adddup2(&actions, stdinFd, 0);
-	posix_spawn_file_actions_adddup2(&actions, stdoutFd, 1);
-	posix_spawn_file_actions_adddup2(&actions, stderrFd, 2);
-	// Whatever else is open here (other children's pipes, Qt's sockets) must not leak.
-	posix_spawn_file_actions_addclosefrom_np(&actions, 3);
-	if (workingDirectory != nullptr)
-		posix_spawn_file_actions_addchdir_np(&actions, workingDirectory);
+	// Everything the child needs is made here: between its start and its program it may
+	// only make system calls.
+	std::vector<std::string> paths = program_paths(argv[0]);
+	std::vector<const char*> programs;
+	for (const std::string& path : paths)
+		programs.push_back(path.c_str());
+	programs.push_back(nullptr);
+	kit::ChildPlan plan;
+	plan.programs = programs.data();
+	plan.argv = argv;
+	plan.envp = envp ? envp : environ;
+	plan.streams[0] = stdinFd;
+	plan.streams[1] = stdoutFd;
+	plan.streams[2] = stderrFd;
+	plan.workingDirectory = start.workingDirectory;
+	plan.endsWithProgram = start.endsWithProgram;
+	plan.controllingTerminal = start.controllingTerminal;
 
-	sigset_t none, defaults;
-	sigemptyset(&none);
-	sigemptyset(&defaults);
-	sigaddset(&defaults, SIGPIPE);
-	sigaddset(&defaults, SIGINT);
-	sigaddset(&defaults, SIGQUIT);
-	posix_spawnattr_setsigmask(&attributes, &none);
-	posix_spawnattr_setsigdefault(&attributes, &defaults);
-	posix_spawnattr_setflags(&attributes,
-		POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
-
-	pid_t pid = -1;
-	char* const* args = const_cast<char* const*>(argv);
-	char* const* env = const_cast<char* const*>(envp ? envp : environ);
-	bool search = strchr(argv[0], '/') == nullptr;
-	int error = search ? posix_spawnp(&pid, argv[0], &actions, &attributes, args, env)
-		: posix_spawn(&pid, argv[0], &actions, &attributes, args, env);
-	posix_spawn_file_actions_destroy(&actions);
-	posix_spawnattr_destroy(&attributes);
-	if (error != 0)
-		return status_from_errno(error) == B_OK ? B_LAUNCH_FAILED : status_from_errno(error);
+	int pidfd = -1;
+	pid_t pid = kit::start_child(plan, &pidfd);
+	if (pid < 0)
+		return status_from_errno(-pid) == B_OK ? B_LAUNCH_FAILED : status_from_errno(-pid);
 
 	auto record = std::make_shared<ThreadRecord>();
 	record->kind = ThreadRecord::Kind::Process;
@@ -121,9 +149,8 @@ thread_id spawn_child(const char* const* argv, const char* const* envp, int stdi
 	const char* slash = strrchr(argv[0], '/');
 	record->name = slash ? slash + 1 : argv[0];
 	record->pid = pid;
-	record->pidfd = open_pidfd(pid);
-	if (record->pidfd >= 0)
-		fcntl(record->pidfd, F_SETFD, FD_CLOEXEC);
+	record->pidfd = pidfd;
+	record->endsGroup = start.endsWithProgram;
 	return register_record(record);
 }
 

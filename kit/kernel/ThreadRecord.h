@@ -46,6 +46,7 @@ struct ThreadRecord {
 	pid_t pid = 0;
 	int pidfd = -1;       // closed once the child is reaped
 	bool reaped = false;  // the child's pid is gone; it ends (state) right after
+	bool endsGroup = false;  // what is left of its process group is killed at its end
 
 	~ThreadRecord();
 };

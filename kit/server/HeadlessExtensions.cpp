@@ -65,7 +65,8 @@ void HeadlessExtensions::Install(HeadlessServer* server)
 		std::lock_guard lock(fMutex);
 		fServer = server;
 	}
-	for (uint32 what : {kSetMenuBar, kRemoveMenuBar, kShowPopUpMenu, kSetToolTip, kEnableToolTips})
+	for (uint32 what : {kSetMenuBar, kRemoveMenuBar, kOpenMenu, kShowPopUpMenu, kSetToolTip,
+			kEnableToolTips})
 		server->SetExtensionHandler(what, [this](const ExtensionCommand& c) { Handle(c); });
 }
 
@@ -81,8 +82,22 @@ void HeadlessExtensions::Handle(const ExtensionCommand& command)
 			if (fMenuBarViews.count(command.window) && fMenuBarViews[command.window] == command.view) {
 				fMenuBars.erase(command.window);
 				fMenuBarViews.erase(command.window);
+				fOpenedMenus.erase(command.window);
 			}
 			break;
+		case kOpenMenu: {
+			auto it = fMenuBars.find(command.window);
+			if (it == fMenuBars.end())
+				break;
+			BMessage model, item;
+			it->second.FindMessage("model", &model);
+			int32 id = command.message.GetInt32("id", 0);
+			for (int32 i = 0; model.FindMessage("item", i, &item) == B_OK; i++) {
+				if (item.GetInt32("id", 0) == id && item.HasData("submenu", B_MESSAGE_TYPE))
+					fOpenedMenus[command.window] = item.GetString("label", "");
+			}
+			break;
+		}
 		case kShowPopUpMenu: {
 			if (!command.reply)
 				break;
@@ -135,6 +150,7 @@ bool HeadlessExtensions::PickMenuItem(int32 window, const std::vector<std::strin
 	}
 	if (id == 0 || server == nullptr)
 		return false;
+	CloseMenu(window);
 	std::optional<HeadlessWindow> info = server->Window(window);
 	if (!info)
 		return false;
@@ -142,6 +158,19 @@ bool HeadlessExtensions::PickMenuItem(int32 window, const std::vector<std::strin
 	pick.AddInt32("id", id);
 	post_input(info->port, std::move(pick), view);
 	return true;
+}
+
+std::string HeadlessExtensions::OpenedMenu(int32 window) const
+{
+	std::lock_guard lock(fMutex);
+	auto it = fOpenedMenus.find(window);
+	return it == fOpenedMenus.end() ? "" : it->second;
+}
+
+void HeadlessExtensions::CloseMenu(int32 window)
+{
+	std::lock_guard lock(fMutex);
+	fOpenedMenus.erase(window);
 }
 
 bool HeadlessExtensions::WaitForPopUp(bigtime_t timeout, BMessage* model, BPoint* where)

@@ -24,6 +24,11 @@ public:
 	// the kit, not the server, decides. False when no such item exists.
 	bool PickMenuItem(int32 window, const std::vector<std::string>& labels);
 
+	// The title of the bar's menu the kit opened last in the window ("File"), "" for none;
+	// picking an item or closing the menu forgets it.
+	std::string OpenedMenu(int32 window) const;
+	void CloseMenu(int32 window);
+
 	// Waits until a pop-up menu is open; its model in *model. False at the time-out.
 	bool WaitForPopUp(bigtime_t timeout, BMessage* model = nullptr, BPoint* where = nullptr);
 	bool IsPopUpOpen() const;
@@ -53,6 +58,7 @@ private:
 	std::condition_variable fChanged;
 	std::map<int32, BMessage> fMenuBars;        // by window
 	std::map<int32, int32> fMenuBarViews;       // window -> menu bar view token
+	std::map<int32, std::string> fOpenedMenus;  // window -> title of the menu open
 	std::vector<PopUp> fPopUps;                 // open ones, innermost last
 	std::map<int32, std::string> fToolTips;     // by view token
 	bool fToolTipsEnabled = true;

@@ -33,8 +33,17 @@ namespace {
 
 QString item_text(const BMessage& item)
 {
-	// Qt reads '&' as the mark of a mnemonic; the kit's labels mean it literally.
-	QString text = QString::fromUtf8(item.GetString("label", "")).replace('&', "&&");
+	// Qt reads '&' as the mark of a mnemonic; the kit's labels mean it literally, and the
+	// kit says which letter is the item's.
+	std::string label = item.GetString("label", "");
+	int32 mnemonic = item.GetInt32("mnemonic", -1);
+	QString text;
+	if (mnemonic >= 0 && size_t(mnemonic) < label.size()) {
+		text = QString::fromUtf8(label.substr(0, size_t(mnemonic))).replace('&', "&&") + '&'
+			+ QString::fromUtf8(label.substr(size_t(mnemonic))).replace('&', "&&");
+	} else {
+		text = QString::fromUtf8(label).replace('&', "&&");
+	}
 	int32 shortcut = item.GetInt32("shortcut", 0);
 	if (shortcut > 0 && shortcut < 128) {
 		// Shown beside the label only: the key itself reaches the kit, which decides.
@@ -134,7 +143,7 @@ public:
 	explicit Extensions(QtServer* server) : fServer(server)
 	{
 		auto handler = [this](const ExtensionCommand& command) { Handle(command); };
-		for (uint32 what : {kSetMenuBar, kRemoveMenuBar, kShowPopUpMenu, kSetToolTip,
+		for (uint32 what : {kSetMenuBar, kRemoveMenuBar, kOpenMenu, kShowPopUpMenu, kSetToolTip,
 				kEnableToolTips, kEditText, kEndEditText})
 			server->SetExtensionHandler(what, handler);
 		// Watching every object lets the extensions see each window appear without the
@@ -199,6 +208,17 @@ private:
 				if (it != fMenuBars.end() && it->second.view == command.view) {
 					delete it->second.bar.data();
 					fMenuBars.erase(it);
+				}
+				break;
+			}
+			case kOpenMenu: {
+				auto it = fMenuBars.find(command.window);
+				if (it == fMenuBars.end() || it->second.bar.isNull())
+					break;
+				auto action = it->second.actions.find(command.message.GetInt32("id", 0));
+				if (action != it->second.actions.end() && !action->second.isNull()
+					&& action->second->menu() != nullptr && action->second->isEnabled()) {
+					it->second.bar->setActiveAction(action->second);
 				}
 				break;
 			}

@@ -4,6 +4,7 @@
 #include <QEvent>
 #include <QFontDatabase>
 #include <QFontMetricsF>
+#include <QIcon>
 #include <QPainter>
 #include <QScreen>
 #include <QTimer>
@@ -12,6 +13,8 @@
 #include <cstdlib>
 
 #include "kit/app/Application.h"
+#include "kit/interface/Bitmap.h"
+#include "kit/interface/DesktopIdentity.h"
 #include "kit/server/QtConvert.h"
 #include "kit/server/QtWindow.h"
 
@@ -63,21 +66,61 @@ const QFontMetricsF& metrics_for(const FontDescription& described)
 	return *cache.back().second;
 }
 
+// What Qt is given of the command line when the program gives nothing: the program's name
+// alone, which the X desktop reads as the windows' instance name (WM_CLASS).
 int gArgc = 1;
-char gArgv0[] = "veskzip";
-char* gArgv[] = {gArgv0, nullptr};
+std::string gArgv0 = "kit";
+char* gArgv[] = {gArgv0.data(), nullptr};
+
+// The icon at every size its pictures give, the largest also enlarged pixel by pixel, as
+// the pictures are drawn for their own size.
+QIcon icon_of(const DesktopIdentity& identity)
+{
+	QIcon icon;
+	QImage largest;
+	for (const std::shared_ptr<const BBitmap>& picture : identity.icons) {
+		if (!picture || !picture->IsValid())
+			continue;
+		auto bits = std::make_shared<std::vector<uint8>>(
+			static_cast<const uint8*>(picture->Bits()),
+			static_cast<const uint8*>(picture->Bits()) + picture->BitsLength());
+		QImage image = to_qimage(UploadBitmap{-1, picture->Width(), picture->Height(),
+			picture->ColorSpace(), picture->BytesPerRow(), bits});
+		if (image.isNull())
+			continue;
+		icon.addPixmap(QPixmap::fromImage(image));
+		if (image.width() > largest.width())
+			largest = image;
+	}
+	for (int times = 2; !largest.isNull() && largest.width() * times <= 256; times *= 2)
+		icon.addPixmap(QPixmap::fromImage(largest.scaled(largest.size() * times,
+			Qt::IgnoreAspectRatio, Qt::FastTransformation)));
+	return icon;
+}
 
 }
 
 QtServer::QtServer(int* argc, char** argv)
 {
+	const DesktopIdentity& identity = desktop_identity();
 	if (argc == nullptr || argv == nullptr) {
+		if (!identity.name.empty())
+			gArgv0 = identity.name;
+		gArgv[0] = gArgv0.data();
 		argc = &gArgc;
 		argv = gArgv;
 	}
 	fApplication = std::make_unique<QApplication>(*argc, argv);
 	// The kit decides when the program ends, not the last window closing.
 	QApplication::setQuitOnLastWindowClosed(false);
+	if (!identity.name.empty()) {
+		// The windows' class and the desktop entry they belong to.
+		QApplication::setApplicationName(QString::fromStdString(identity.name));
+		QGuiApplication::setDesktopFileName(QString::fromStdString(identity.name));
+	}
+	QIcon icon = icon_of(identity);
+	if (!icon.isNull())
+		QApplication::setWindowIcon(icon);
 	fBridge = std::make_unique<Bridge>(this);
 	QFont plain = QApplication::font();
 	fFonts[int(FontRole::Plain)] = to_description(plain, FontRole::Plain);
@@ -209,6 +252,14 @@ QtWindow* QtServer::WindowFor(int32 token) const
 {
 	auto it = fWindows.find(token);
 	return it == fWindows.end() ? nullptr : it->second;
+}
+
+int32 QtServer::TokenOf(const QWindow* window) const
+{
+	for (const auto& [token, shown] : fWindows)
+		if (window != nullptr && shown->windowHandle() == window)
+			return token;
+	return -1;
 }
 
 float QtServer::StringWidth(const FontDescription& font, std::string_view text)

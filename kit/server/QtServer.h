@@ -15,6 +15,7 @@
 
 class QApplication;
 class QWidget;
+class QWindow;
 
 namespace kit::qt {
 
@@ -39,6 +40,8 @@ public:
 	// Main thread only.
 	const QImage* Bitmap(int32 token) const;
 	QtWindow* WindowFor(int32 token) const;
+	// The token of the kit window shown in that Qt window, or -1.
+	int32 TokenOf(const QWindow* window) const;
 	// Every window's current picture, side by side in creation order.
 	QImage Capture() const;
 

@@ -5,6 +5,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QWheelEvent>
+#include <QWindow>
 #include <algorithm>
 #include <cmath>
 
@@ -73,6 +74,7 @@ void QtWindow::SetDescription(const WindowDescription& description)
 	bool first = fKitSize.isEmpty();
 	bool flagsChanged = first || description.look != fDescription.look
 		|| description.feel != fDescription.feel || description.flags != fDescription.flags;
+	bool ownerChanged = first || description.transientFor != fDescription.transientFor;
 	fDescription = description;
 	fApplying = true;
 	if (flagsChanged) {
@@ -86,8 +88,25 @@ void QtWindow::SetDescription(const WindowDescription& description)
 			show();
 	}
 	setWindowTitle(to_qstring(description.title));
+	// New flags give the widget a new native window, which has no owner yet.
+	if (flagsChanged || ownerChanged)
+		ApplyOwner();
 	ApplyGeometry();
 	fApplying = false;
+}
+
+void QtWindow::ApplyOwner()
+{
+	QtWindow* owner = fServer->WindowFor(fDescription.transientFor);
+	if (owner == this)
+		owner = nullptr;
+	if (owner == nullptr && windowHandle() == nullptr)
+		return;
+	// Both need their native windows for the desktop to know one stands above the other.
+	winId();
+	if (owner != nullptr)
+		owner->winId();
+	windowHandle()->setTransientParent(owner != nullptr ? owner->windowHandle() : nullptr);
 }
 
 void QtWindow::ApplyGeometry()
@@ -285,7 +304,11 @@ void QtWindow::PostKey(uint32 what, QKeyEvent* event)
 	message.AddInt64("when", system_time());
 	message.AddString("bytes", bytes.c_str());
 	message.AddInt8("byte", int8(bytes[0]));
-	message.AddInt32("key", int32(event->nativeScanCode()));
+	// A function key says which it is in the kit's own codes.
+	int32 key = int32(event->nativeScanCode());
+	if (event->key() >= Qt::Key_F1 && event->key() <= Qt::Key_F12)
+		key = B_F1_KEY + (event->key() - Qt::Key_F1);
+	message.AddInt32("key", key);
 	message.AddInt32("raw_char", int32(uint8(bytes[0])));
 	message.AddInt32("modifiers", int32(held));
 	Post(std::move(message));
@@ -300,6 +323,23 @@ void QtWindow::keyReleaseEvent(QKeyEvent* event)
 {
 	if (!event->isAutoRepeat())
 		PostKey(B_KEY_UP, event);
+}
+
+bool QtWindow::event(QEvent* event)
+{
+	// The menu bar's underlined letters would be Qt's own shortcuts: taken here they come
+	// as keys, and the kit decides what Alt and a letter open.
+	if (event->type() == QEvent::ShortcutOverride) {
+		auto* key = static_cast<QKeyEvent*>(event);
+		Qt::KeyboardModifiers held = key->modifiers() & ~Qt::KeypadModifier;
+		bool letter = (key->key() >= Qt::Key_A && key->key() <= Qt::Key_Z)
+			|| (key->key() >= Qt::Key_0 && key->key() <= Qt::Key_9);
+		if (held == Qt::AltModifier && letter) {
+			event->accept();
+			return true;
+		}
+	}
+	return QWidget::event(event);
 }
 
 bool QtWindow::focusNextPrevChild(bool)

@@ -45,6 +45,7 @@ protected:
 	void closeEvent(QCloseEvent* event) override;
 	void changeEvent(QEvent* event) override;
 	bool focusNextPrevChild(bool next) override;
+	bool event(QEvent* event) override;
 
 private:
 	struct ViewNode {
@@ -61,6 +62,8 @@ private:
 	void PostKey(uint32 what, QKeyEvent* event);
 	void Post(BMessage message);
 	void ApplyGeometry();
+	// Stands above the window the description names, or none.
+	void ApplyOwner();
 
 	QtServer* fServer;
 	int32 fToken;

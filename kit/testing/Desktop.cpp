@@ -163,6 +163,8 @@ WindowInfo Desktop::Inspect(BWindow* window) const
 		return info;
 	info.exists = true;
 	info.title = window->Title();
+	info.shownTitle = window->ShownTitle();
+	info.transientFor = window->TransientFor();
 	info.frame = window->Frame();
 	info.look = window->Look();
 	info.feel = window->Feel();
@@ -347,6 +349,20 @@ void Desktop::TypeKey(BWindow* window, uint32 key, uint32 modifiers) const
 		message.AddInt8("byte", int8(bytes[0]));
 		message.AddInt32("key", int32(key));
 		message.AddInt32("raw_char", int32(uint8(bytes[0])));
+		message.AddInt32("modifiers", int32(modifiers));
+		Post(window, std::move(message));
+	}
+}
+
+void Desktop::TypeFunctionKey(BWindow* window, int32 number, uint32 modifiers) const
+{
+	for (uint32 what : {uint32(B_KEY_DOWN), uint32(B_KEY_UP)}) {
+		BMessage message(what);
+		message.AddInt64("when", system_time());
+		message.AddString("bytes", std::string(1, char(B_FUNCTION_KEY)).c_str());
+		message.AddInt8("byte", int8(B_FUNCTION_KEY));
+		message.AddInt32("key", B_F1_KEY + number - 1);
+		message.AddInt32("raw_char", int32(B_FUNCTION_KEY));
 		message.AddInt32("modifiers", int32(modifiers));
 		Post(window, std::move(message));
 	}

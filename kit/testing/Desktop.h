@@ -32,6 +32,8 @@ struct ViewInfo {
 struct WindowInfo {
 	bool exists = false;
 	std::string title;
+	std::string shownTitle;  // what the desktop shows
+	int32 transientFor = -1; // the token of the window it stands above
 	BRect frame;
 	window_look look = B_TITLED_WINDOW_LOOK;
 	window_feel feel = B_NORMAL_WINDOW_FEEL;
@@ -83,6 +85,8 @@ public:
 	void Type(BWindow* window, const char* text, uint32 modifiers = 0) const;
 	// One key: a character or one of the key bytes (B_ENTER, B_ESCAPE, B_TAB ...).
 	void TypeKey(BWindow* window, uint32 key, uint32 modifiers = 0) const;
+	// A function key, F1 to F12, by its number.
+	void TypeFunctionKey(BWindow* window, int32 number, uint32 modifiers = 0) const;
 
 	// As the user would with the window's frame and close box.
 	void ResizeWindow(BWindow* window, float width, float height) const;

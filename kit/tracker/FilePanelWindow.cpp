@@ -202,6 +202,7 @@ void FilePanelWindow::BuildViews()
 	fBackground->AddChild(fCancelButton);
 	fBackground->AddChild(fDefaultButton);
 	SetDefaultButton(fDefaultButton);
+	SetEscapeMessage(new BMessage(kCancelPressed));
 
 	if (fSettings.mode == B_SAVE_PANEL) {
 		float nameTop = buttonTop - kMargin - kRowHeight;

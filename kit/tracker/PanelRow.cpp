@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <strings.h>
 
+#include "kit/support/QuantityText.h"
+
 PanelRow::PanelRow(FolderEntry entry)
 	:
 	fEntry(std::move(entry))
@@ -35,20 +37,7 @@ int PanelRow::Compare(const CLVListItem* a, const CLVListItem* b, int32 column)
 
 std::string PanelRow::SizeText(off_t size)
 {
-	char text[32];
-	if (size < 1024) {
-		snprintf(text, sizeof(text), "%lld bytes", static_cast<long long>(size));
-		return text;
-	}
-	const char* units[] = {"KiB", "MiB", "GiB", "TiB", "PiB"};
-	double value = double(size) / 1024;
-	size_t unit = 0;
-	while (value >= 1024 && unit + 1 < sizeof(units) / sizeof(units[0])) {
-		value /= 1024;
-		unit++;
-	}
-	snprintf(text, sizeof(text), "%.1f %s", value, units[unit]);
-	return text;
+	return kit::size_text(int64(size));
 }
 
 std::string PanelRow::TimeText(time_t when)

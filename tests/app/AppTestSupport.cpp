@@ -18,6 +18,8 @@ void AppTest::SetUp()
 {
 	static KitArchiveDialogs dialogs;
 	SetDefaultArchiveDialogs(&dialogs);
+	// As main() does: the alerts are shown under the program's name.
+	ZipApp::PresentToDesktop();
 }
 
 void AppTest::TearDown()
@@ -214,6 +216,11 @@ std::string AppTest::Title() const
 std::string AppTest::Status() const
 {
 	return desktop.Inspect(desktop.FindView(Window(), "Text Bar")).label;
+}
+
+std::string AppTest::Detail() const
+{
+	return desktop.Inspect(desktop.FindView(Window(), "Status Detail")).label;
 }
 
 std::vector<std::string> AppTest::Commands() const

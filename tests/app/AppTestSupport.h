@@ -65,6 +65,8 @@ protected:
 	std::vector<std::string> Rows() const;
 	std::string Title() const;
 	std::string Status() const;
+	// What the status line says beside the path: the listing's summary, or a result.
+	std::string Detail() const;
 	// The command lines the handler ran, each joined by blanks.
 	std::vector<std::string> Commands() const;
 

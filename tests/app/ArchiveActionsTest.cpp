@@ -6,6 +6,7 @@
 #include "app/ZipWindow.h"
 #include "archive/ZipMiArch.h"
 #include "kit/interface/CheckBox.h"
+#include "kit/interface/TabView.h"
 #include "kit/interface/Window.h"
 #include "runner/MessageCodes.h"
 #include "tests/app/AppTestSupport.h"
@@ -101,7 +102,7 @@ TEST_F(ArchiveActions, ExtractsByEachPathOfThePanel)
 	ClearOut();
 	Extract(true, false);
 	EXPECT_EQ(TreeOf(out), (Strings{"a.txt", "b.txt", "c.txt"}));
-	EXPECT_EQ(LastCommand().rfind(unzip + " -o -L " + archive, 0), 0u) << LastCommand();
+	EXPECT_EQ(LastCommand().rfind(unzip + " -o " + archive + " -d ", 0), 0u) << LastCommand();
 	// Neither: every row by name, with the engine's questions (none: nothing is there), into
 	// the folder on display, where the archive is.
 	Extract(false, false, true);
@@ -147,7 +148,7 @@ TEST_F(ArchiveActions, AsksBeforeReplacingAndOpensTheFolderWhenAsked)
 	EXPECT_EQ(ReadFile(log), out);
 }
 
-TEST_F(ArchiveActions, AddsFilesAndAFolderAtTheLevelTheUserSees)
+TEST_F(ArchiveActions, AddsFilesAndAFolderRelativeToTheFolderTheyWereChosenIn)
 {
 	Home().File("new/top.txt", "t");
 	Home().File("new/deep/inner.txt", "i");
@@ -166,19 +167,64 @@ TEST_F(ArchiveActions, AddsFilesAndAFolderAtTheLevelTheUserSees)
 	ASSERT_GE(commands.size(), 3u);
 	std::string add = commands[commands.size() - 2];
 	EXPECT_NE(add.find(" -5 "), std::string::npos) << add;
-	// The folder's walk, a link in it handed over but not walked, and the file.
-	EXPECT_NE(add.find("-- " + Home() / "new " + Home() / "new/deep " + Home()
-		/ "new/deep/inner.txt " + Home() / "new/to-deep " + Home() / "new/top.txt "
-		+ Home() / "single.txt"), std::string::npos) << add;
-	EXPECT_EQ(add.find("to-deep/"), std::string::npos) << add;
-	std::string h = Home().Path().substr(1);
+	// zip runs in the folder shown, on the folder's walk (a link in it handed over but not
+	// walked) and the file, each by its name there.
+	EXPECT_NE(add.find(" -- new new/deep new/deep/inner.txt new/to-deep new/top.txt "
+		"single.txt"), std::string::npos) << add;
 	Strings entries = EntriesOf(archive);
-	for (std::string name : {h + "/new/", h + "/new/top.txt", h + "/new/deep/",
-			h + "/new/deep/inner.txt", h + "/single.txt", std::string("a.txt")})
-		EXPECT_TRUE(std::count(entries.begin(), entries.end(), name)) << name;
+	EXPECT_EQ(entries, (Strings{"a.txt", "b.txt", "c.txt", "new/", "new/deep/",
+		"new/deep/inner.txt", "new/to-deep/", "new/top.txt", "single.txt"}));
 	// The list was read again.
 	std::sort(rows.begin(), rows.end());
 	EXPECT_EQ(rows, entries);
+}
+
+TEST_F(ArchiveActions, StoresWholePathsWhenTheSettingSaysSo)
+{
+	Home().File("photos/a.jpg", "jpeg");
+	Home().File("report.txt", "r");
+	Pick({"Edit", "Preferences"});
+	BWindow* prefs = desktop.WaitForWindow("Preferences");
+	ASSERT_NE(prefs, nullptr);
+	auto* tabs = dynamic_cast<BTabView*>(desktop.FindView(prefs, "tab_view"));
+	ASSERT_NE(tabs, nullptr);
+	prefs->Lock();
+	BRect tab = tabs->TabFrame(1);  // "Compressing"
+	prefs->Unlock();
+	desktop.ClickAt(tabs, BPoint((tab.left + tab.right) / 2, (tab.top + tab.bottom) / 2));
+	desktop.WaitIdle();
+	desktop.Click(ViewIn(prefs, "_optsB_", "_full_"));
+	desktop.Click(ViewIn(prefs, "_optsB_", "_uni_"));
+	EXPECT_TRUE(desktop.WaitForWindowGone("Preferences"));
+	desktop.WaitIdle();
+	Pick({"File", "Add..."});
+	ChooseInPanel("Select files or directories to add", {"photos", "report.txt"});
+	EXPECT_TRUE(WaitForOperation());
+	std::string h = Home().Path().substr(1);
+	EXPECT_EQ(EntriesOf(archive), (Strings{"a.txt", "b.txt", "c.txt", h + "/photos/",
+		h + "/photos/a.jpg", h + "/report.txt"}));
+}
+
+TEST_F(ArchiveActions, FilesFromTwoFoldersAreEachRelativeToTheirOwn)
+{
+	Home().File("one/x.txt", "x");
+	Home().File("two/deeper/sub/y.txt", "y");
+	Pick({"File", "Add..."});
+	ASSERT_NE(desktop.WaitForWindow("Select files or directories to add"), nullptr);
+	// What a drop of both hands over: the add's reply with a file and a folder of two folders.
+	BMessage reply(B_REFS_RECEIVED);
+	for (const std::string& path : {Home() / "one/x.txt", Home() / "two/deeper/sub"}) {
+		entry_ref ref;
+		ASSERT_EQ(get_ref_for_path(path.c_str(), &ref), B_OK);
+		reply.AddRef("refs", &ref);
+	}
+	Window()->PostMessage(&reply);
+	EXPECT_TRUE(WaitForOperation());
+	EXPECT_EQ(EntriesOf(archive), (Strings{"a.txt", "b.txt", "c.txt", "sub/", "sub/y.txt",
+		"x.txt"}));
+	Strings commands = Commands();
+	EXPECT_EQ(std::count_if(commands.begin(), commands.end(), [](const std::string& line) {
+		return line.find(" -- ") != std::string::npos; }), 2) << "one zip run for each folder";
 }
 
 TEST_F(ArchiveActions, CreatesAfterCorrectingTheNameAndAddsThroughTheAddPanel)
@@ -200,8 +246,8 @@ TEST_F(ArchiveActions, CreatesAfterCorrectingTheNameAndAddsThroughTheAddPanel)
 	EXPECT_EQ(Status(), "File: " + Home() / "photos.zip");
 	EXPECT_TRUE(Rows().empty());
 	ChooseInPanel("Select files or directories to add", {"photo.jpg"});
-	EXPECT_EQ(Rows(), Strings{Home().Path().substr(1) + "/photo.jpg"});
-	EXPECT_EQ(EntriesOf(Home() / "photos.zip"), Strings{Home().Path().substr(1) + "/photo.jpg"});
+	EXPECT_EQ(Rows(), Strings{"photo.jpg"});
+	EXPECT_EQ(EntriesOf(Home() / "photos.zip"), Strings{"photo.jpg"});
 }
 
 TEST_F(ArchiveActions, DeletesExactlyTheSelectionAfterAYes)

@@ -71,16 +71,17 @@ TEST_F(FindEntries, EachTypedCharacterNarrowsAHundredThousandRowsAndTheStatusCou
 		int32 expected = int32(std::count_if(names.begin(), names.end(),
 			[&](const std::string& name) { return name.find(lower) != std::string::npos; }));
 		EXPECT_EQ(ShownCount(), expected) << typed;
-		EXPECT_EQ(Status(), MiCol::ShownText(expected, 100000)) << typed;
+		EXPECT_EQ(Detail(), MiCol::ShownText(expected, 100000)) << typed;
+		EXPECT_EQ(Status(), "File: " + archive);
 	}
 	// "y-123" holds entry-123 and entry-1230 to entry-1239, entry-12300 to entry-12399.
 	EXPECT_EQ(ShownCount(), 111);
 
-	// Escape gives every row back and the status its text.
+	// Escape gives every row back and the status line the listing's summary.
 	desktop.TypeKey(Window(), B_ESCAPE);
 	desktop.WaitIdle();
 	EXPECT_EQ(ShownCount(), 100000);
-	EXPECT_EQ(Status(), "File: " + archive);
+	EXPECT_EQ(Detail().rfind("100,000 entries, ", 0), 0u) << Detail();
 }
 
 TEST_F(FindEntries, ExtractingTheSelectionTakesOnlyTheSelectedRowsOnShow)

@@ -140,3 +140,64 @@ TEST_F(RunningOperation, QuittingDuringALongExtractionEndsItsChildAndThreads)
 	EXPECT_FALSE(OperationThreadsRemain());
 	EXPECT_LT(TreeOf(out).size(), files.size()) << "the extraction ended before the quit";
 }
+
+namespace {
+
+size_t CountEntries(const std::string& folder)
+{
+	size_t count = 0;
+	for (auto it = std::filesystem::directory_iterator(folder);
+			it != std::filesystem::directory_iterator(); ++it)
+		count++;
+	return count;
+}
+
+}
+
+TEST_F(RunningOperation, TheBusyAlertLetsTheExtractionGoOnUnderIt)
+{
+	std::vector<std::pair<std::string, std::string>> files;
+	for (int i = 0; i < 20000; i++)
+		files.push_back({"f" + std::to_string(i), "x"});
+	std::string archive = MakeZip("many.zip", files);
+	std::string other = MakeZip("other.zip", {{"o.txt", "o"}});
+	std::string out = Home().Folder("out");
+	Start({archive});
+	ASSERT_EQ(Rows().size(), files.size());
+	Pick({"Edit", "Extract..."});
+	ChooseInPanel("Choose a destination folder", {"out"});
+	ASSERT_TRUE(WaitForEntry(out, [](const std::string&) { return true; }, 60));
+
+	// Handed over as the desktop would, while unzip writes.
+	BMessage refs(B_REFS_RECEIVED);
+	entry_ref ref;
+	get_ref_for_path(other.c_str(), &ref);
+	refs.AddRef("refs", &ref);
+	app->PostMessage(&refs);
+	BWindow* busy = desktop.WaitForWindow("About...");
+	ASSERT_NE(busy, nullptr);
+	size_t shown = CountEntries(out);
+	// Under the alert, unanswered, the extraction runs to its end: the progress it posts to
+	// the application is relayed meanwhile.
+	bigtime_t until = system_time() + 60'000'000;
+	while (CountEntries(out) < files.size() && system_time() < until)
+		snooze(20000);
+	EXPECT_EQ(CountEntries(out), files.size()) << shown << " when the alert came";
+	EXPECT_TRUE(desktop.HasWindow(busy)) << "the alert went by itself";
+	EXPECT_LT(shown, files.size()) << "the extraction ended before the alert came";
+	EXPECT_TRUE(desktop.WaitForWindowGone("ExtDlg"));
+	AlertSeen seen = AnswerAlert(desktop, "About...");
+	EXPECT_EQ(seen.text, "Sorry, In this version of VeskZip, you can't open\ntwo files at the "
+		"same time. At this moment, veskZip\n is working.");
+	EXPECT_EQ(Title(), "many.zip");
+}
+
+TEST_F(RunningOperation, QuittingWithAnAlertUpEndsTheProgram)
+{
+	Start();
+	Pick({"Help", "About"}, false);
+	ASSERT_NE(desktop.WaitForWindow("About..."), nullptr);
+	// The application's thread is not held by the alert: it takes the quit at once.
+	EXPECT_TRUE(Quit());
+	EXPECT_FALSE(OperationThreadsRemain());
+}

@@ -106,7 +106,7 @@ TEST(ZipMiArchExtract, ExtractAllAnnouncesTheFilesItWillShow)
 	EXPECT_EQ(log.back(), "qtdl");
 	EXPECT_EQ(TreeOf(work / "out"), (Strings{"b.txt", "dir/", "dir/a.txt", "dir/big.txt"}));
 	EXPECT_EQ(engine.handler->CommandsRun().back(), (Arguments{ZipPrograms::Get().unzip, "-o",
-		"-L", archive, "-d", work / "out/"}));
+		archive, "-d", work / "out/"}));
 }
 
 namespace {
@@ -135,8 +135,11 @@ TEST(ZipMiArchExtract, AsksBeforeReplacingAndKeepsStickyAnswers)
 		{"no skips with a progress line", {"dir/a.txt", "b.txt"}, {"dir/a.txt"}, false,
 			{kAnswerNo}, {"The file dir/a.txt" + exists}, {"b.txt"},
 			{"stan", "plan", "inbr:dir/a.txt"}, true},
-		{"directory question", {"dir/"}, {"dir/a.txt"}, false, {kAnswerNo},
-			{"The directory dir/" + exists}, {}, {"stan", "plan"}, false},
+		{"a folder there is not asked about, a file in it is", {"dir/"}, {"dir/a.txt"}, false,
+			{kAnswerNo}, {"The file dir/a.txt" + exists}, {"dir/big.txt"},
+			{"stan", "plan", "inbr:dir/a.txt"}, true},
+		{"an existing folder asks nothing", {"dir/"}, {"dir/other.txt"}, false, {}, {},
+			{"dir/a.txt", "dir/big.txt"}, {}, true},
 		{"yes to all asks once", {"b.txt", "dir/a.txt", "dir/big.txt"},
 			{"b.txt", "dir/a.txt", "dir/big.txt"}, false, {kAnswerYesToAll},
 			{"The file b.txt" + exists}, {"b.txt", "dir/a.txt", "dir/big.txt"}, {"stan", "plan"},
@@ -315,6 +318,37 @@ TEST(ZipMiArchExtract, AWholeFolderGoesAsOnePattern)
 	EXPECT_EQ(TreeOf(out.Path()), (Strings{"keep/", "keep/a", "keep/b", "keep/in/", "keep/in/c"}));
 }
 
+TEST(ZipMiArchFolders, AFolderStandsForItsSubtreeByOneSafePattern)
+{
+	ScratchFolder work;
+	Strings names = {"d [1]/", "d [1]/s/", "d [1]/s/y", "d [1]/x", "d 1/", "d 1/z", "top",
+		"u/", "u/1", "u/2", "u/3"};
+	for (const std::string& name : names)
+		if (name.back() != '/')
+			WriteFile(work / ("src/" + name), name);
+	std::string archive = work / "f.zip";
+	MakeArchive(archive, work / "src", names, true);
+	Engine engine;
+	Open(engine, archive);
+	ScratchFolder out;
+	engine.handler->SetDirectorio(out.Path().c_str());
+	Pend(engine, {"d [1]/"});
+	engine.Finish(engine.handler->GoUnarchFile());
+	EXPECT_EQ(engine.handler->CommandsRun().back(), (Arguments{ZipPrograms::Get().unzip, "-o",
+		archive, "d \\[1\\]/*", "-d", out.Path() + "/"}));
+	EXPECT_EQ(TreeOf(out.Path()), (Strings{"d [1]/", "d [1]/s/", "d [1]/s/y", "d [1]/x"}));
+	EXPECT_EQ(engine.app->Log()[1], "nwdl:2");
+
+	// A name below the folder goes with the folder's pattern.
+	Pend(engine, {"d [1]/", "d [1]/x"});
+	engine.Finish(engine.handler->GoDeleteFile());
+	std::vector<Arguments> commands = engine.handler->CommandsRun();
+	EXPECT_EQ(commands[commands.size() - 2], (Arguments{ZipPrograms::Get().zip, "-d", archive,
+		"--", "\\d \\[1\\]/*"}));
+	EXPECT_EQ(EntriesOf(archive), (Strings{"d 1/", "d 1/z", "top", "u/", "u/1", "u/2", "u/3"}));
+	EXPECT_TRUE(engine.dialogs.Alerts().empty());
+}
+
 TEST(ZipMiArchAdd, AddsAsksAboutExistingNamesAndListsAgain)
 {
 	ScratchFolder work;
@@ -394,6 +428,55 @@ TEST(ZipMiArchAdd, JunkedNamesAskAboutTheLaterPathAndCancelDropsAll)
 	}
 }
 
+TEST(ZipMiArchAdd, StoresEachFileRelativeToTheFolderItWasChosenIn)
+{
+	ScratchFolder work;
+	std::string archive = SampleArchive(work);
+	WriteFile(work / "home/docs/report.txt", "r");
+	WriteFile(work / "home/docs/photos/a.jpg", "j");
+	WriteFile(work / "elsewhere/b.txt", "new b");
+	struct Case {
+		const char* title;
+		bool fullPaths;
+		bool junkDirs;
+		Strings added;      // entries beyond the sample's
+		Strings questions;
+	} cases[] = {
+		{"relative to each folder", false, false, {"photos/", "photos/a.jpg", "report.txt"},
+			{work / "elsewhere/b.txt" + " already exists in zip file. Do you want to overwrite "
+			"it? "}},
+		{"whole paths", true, false, {(work / "elsewhere/b.txt").substr(1), (work /
+			"home/docs/photos/").substr(1), (work / "home/docs/photos/a.jpg").substr(1), (work /
+			"home/docs/report.txt").substr(1)}, {}},
+		{"junked", false, true, {"a.jpg", "report.txt"},
+			{work / "elsewhere/b.txt" + " already exists in zip file. Do you want to overwrite "
+			"it? "}},
+	};
+	for (const Case& c : cases) {
+		SCOPED_TRACE(c.title);
+		ASSERT_EQ(RunProgram({"cp", SampleArchive(work), work / "t.zip"}, "/"), 0);
+		Engine engine;
+		Open(engine, work / "t.zip");
+		engine.handler->SetStoreFullPaths(c.fullPaths);
+		engine.handler->SetJunkPath(c.junkDirs);
+		engine.handler->SetAddDirs(false);
+		engine.handler->AddItemsFrom(work / "home/docs/", {"photos", "photos/a.jpg", "report.txt"});
+		engine.handler->AddItemsFrom(work / "elsewhere", {"b.txt"});
+		engine.dialogs.Answer({kAnswerNo});
+		engine.Finish(engine.handler->GoAddFile());
+		EXPECT_EQ(engine.dialogs.Questions(), c.questions);
+		Strings expected = c.added;
+		for (const char* sample : {"b.txt", "dir/", "dir/a.txt", "dir/big.txt"})
+			expected.push_back(sample);
+		std::sort(expected.begin(), expected.end());
+		EXPECT_EQ(EntriesOf(work / "t.zip"), expected);
+		// Answered No: the archive's own b.txt stays.
+		EXPECT_EQ(ReadFile(work / "t.zip").find("new b") == std::string::npos,
+			!c.questions.empty());
+		EXPECT_TRUE(engine.dialogs.Alerts().empty());
+	}
+}
+
 TEST(ZipMiArchDelete, DeletesExactlyTheHostileNamesAndListsAgain)
 {
 	ScratchFolder work;
@@ -419,6 +502,27 @@ TEST(ZipMiArchDelete, DeletesExactlyTheHostileNamesAndListsAgain)
 	EXPECT_EQ(Strings(update + 1, log.end()).size(), 5u);
 	EXPECT_EQ(engine.handler->EntryNames().Names(), EntriesOf(archive));
 	EXPECT_TRUE(engine.dialogs.Alerts().empty());
+}
+
+TEST(ZipMiArchProgress, EachOperationTellsTheProgressWindowWhatRuns)
+{
+	// Deleting shows the extracting pictures: only the operation tells it apart.
+	ScratchFolder work;
+	std::string archive = SampleArchive(work);
+	WriteFile(work / "new/c.txt", "c");
+	Engine engine;
+	Open(engine, archive);
+	engine.handler->SetDirectorio((work / "out").c_str());
+	engine.Finish(engine.handler->GoExtractTo());
+	Pend(engine, {"b.txt"});
+	engine.dialogs.Answer({kAnswerYes});
+	engine.Finish(engine.handler->GoUnarchFile());
+	Pend(engine, {work / "new/c.txt"});
+	engine.Finish(engine.handler->GoAddFile());
+	Pend(engine, {"b.txt"});
+	engine.Finish(engine.handler->GoDeleteFile());
+	EXPECT_EQ(engine.app->Operations(), (std::vector<int32>{kOperationExtract,
+		kOperationExtract, kOperationAdd, kOperationDelete}));
 }
 
 TEST(ZipMiArchFailures, AFailedRunWarnsWithTheProgramsOwnWords)

@@ -149,3 +149,11 @@ std::vector<std::string> EntriesOf(const std::string& archive)
 	std::sort(names.begin(), names.end());
 	return names;
 }
+
+void RunPython(const std::string& script, const std::vector<std::string>& args)
+{
+	std::vector<std::string> argv{"python3", "-c", script};
+	argv.insert(argv.end(), args.begin(), args.end());
+	std::string output;
+	ASSERT_EQ(RunProgram(argv, "/", &output), 0) << output;
+}

@@ -25,3 +25,7 @@ void MakeArchiveOfEmptyFiles(const std::string& archive, const std::vector<std::
 void FlipDataByte(const std::string& archive, const std::string& entry, size_t offset);
 // The entry names of an archive, as zipinfo lists them.
 std::vector<std::string> EntriesOf(const std::string& archive);
+
+// Runs a Python 3 script (given as text) with these arguments, for fixtures that zip cannot
+// make: other methods, other hosts, names in other code pages. Fails the test when it fails.
+void RunPython(const std::string& script, const std::vector<std::string>& args = {});

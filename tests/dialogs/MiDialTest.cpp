@@ -16,6 +16,7 @@
 #include "kit/kernel/OS.h"
 #include "kit/kernel/TestPauses.h"
 #include "kit/testing/Desktop.h"
+#include "tests/dialogs/QuestionLayout.h"
 
 namespace {
 
@@ -130,6 +131,14 @@ TEST_F(MiDialTest, ClosedOtherwiseItAnswersCancel)
 	ASSERT_NE(window, nullptr);
 	desktop.CloseWindow(window);
 	EXPECT_EQ(AnswerOf(&question), 0);
+
+	// Escape is its Cancel.
+	botonPulsed = 1;
+	Question escaped{"Replace it?"};
+	window = Ask(desktop, &escaped);
+	ASSERT_NE(window, nullptr);
+	desktop.TypeKey(window, B_ESCAPE);
+	EXPECT_EQ(AnswerOf(&escaped), 0);
 }
 
 TEST_F(MiDialTest, AnAnswerGivenBeforeShowReturnsReachesTheCaller)
@@ -146,42 +155,58 @@ TEST_F(MiDialTest, AnAnswerGivenBeforeShowReturnsReachesTheCaller)
 	kit::set_pause_hook(nullptr);
 }
 
-TEST_F(MiDialTest, LaysOutTheWindowAndWrapsALongQuestion)
+TEST_F(MiDialTest, LaysOutItsControlsByTheirLabelsAndShowsTheQuestionsLines)
 {
-	std::string text;
-	for (int i = 0; i < 12; i++)
-		text += "/boot/home/a/rather/long/path/name" + std::to_string(i) + " ";
-	Question question{text};
-	BWindow* window = Ask(desktop, &question);
-	ASSERT_NE(window, nullptr);
-	kit::testing::WindowInfo info = desktop.Inspect(window);
-	EXPECT_EQ(info.frame, BRect(50, 50, 385, 130));
-	EXPECT_EQ(info.look, B_MODAL_WINDOW_LOOK);
-	EXPECT_EQ(info.feel, B_MODAL_APP_WINDOW_FEEL);
-	struct Expected {
-		const char* name;
-		const char* label;
-		BRect frame;
-	} views[] = {
-		{"_pri_", "Yes", BRect(257, 50, 326, 70)},
-		{"_sec_", "No", BRect(179, 50, 248, 70)},
-		{"_ter_", "Cancel", BRect(5, 50, 74, 70)},
-		{"_cuar_", "Apply to all", BRect(100, 52, 180, 67)},
-		{"_text_", text.c_str(), BRect(45, 10, 330, 50)},
-	};
-	for (const Expected& e : views) {
-		kit::testing::ViewInfo view = desktop.Inspect(desktop.FindView(window, e.name));
-		EXPECT_TRUE(view.exists) << e.name;
-		EXPECT_EQ(view.label, e.label) << e.name;
-		EXPECT_EQ(view.frame, e.frame) << e.name;
+	std::string path;
+	for (int i = 0; i < 5; i++)
+		path += "/boot/home/a/rather/long/path/name" + std::to_string(i);
+	std::string endless;
+	for (int i = 0; i < 60; i++)
+		endless += "/boot/home/a/rather/long/path/name" + std::to_string(i) + " ";
+	for (const std::string& text : {std::string("Replace it?"), "The file " + path
+			+ " already exists. Do you want to replace it?", endless}) {
+		SCOPED_TRACE(text.substr(0, 40));
+		Question question{text};
+		BWindow* window = Ask(desktop, &question);
+		ASSERT_NE(window, nullptr);
+		kit::testing::WindowInfo info = desktop.Inspect(window);
+		EXPECT_EQ(info.look, B_MODAL_WINDOW_LOOK);
+		EXPECT_EQ(info.feel, B_MODAL_APP_WINDOW_FEEL);
+		EXPECT_GE(info.frame.Width(), 335);
+		EXPECT_EQ(desktop.Inspect(desktop.FindView(window, "_text_")).label, text);
+		EXPECT_EQ(desktop.Inspect(desktop.FindView(window, "_cuar_")).label, "Apply to all");
+		ExpectLaidOut(desktop, window);
+		window->Lock();
+		auto* textView = static_cast<BTextView*>(window->FindView("_text_"));
+		EXPECT_TRUE(textView->DoesWordWrap());
+		int32 lines = textView->CountLines();
+		window->Unlock();
+		// The window grows with the question, but not beyond twelve lines.
+		if (lines > 12) {
+			EXPECT_LT(info.frame.Height(), 13 * 20 + 60);
+		}
+		desktop.Click(desktop.FindView(window, "_ter_"));
+		EXPECT_EQ(AnswerOf(&question), 0);
 	}
-	window->Lock();
-	auto* textView = static_cast<BTextView*>(window->FindView("_text_"));
-	EXPECT_TRUE(textView->DoesWordWrap());
-	EXPECT_GT(textView->CountLines(), 3);
-	window->Unlock();
-	desktop.Click(desktop.FindView(window, "_ter_"));
-	EXPECT_EQ(AnswerOf(&question), 0);
+}
+
+TEST_F(MiDialTest, StandsCentredOverTheWindowItAsksFor)
+{
+	BRect main(200, 300, 749, 759);
+	Question question{"Replace it?"};
+	question.caller = spawn_thread([](void* data) -> status_t {
+		auto* asked = static_cast<Question*>(data);
+		asked->answer = (new MiDial(asked->text.c_str(), BRect(200, 300, 749, 759)))->Adelante();
+		return B_OK;
+	}, "asking", B_NORMAL_PRIORITY, &question);
+	resume_thread(question.caller);
+	BWindow* window = desktop.WaitForWindow("VeskAlert");
+	ASSERT_NE(window, nullptr);
+	BRect frame = desktop.Inspect(window).frame;
+	EXPECT_NEAR((frame.left + frame.right) / 2, (main.left + main.right) / 2, 1);
+	EXPECT_NEAR((frame.top + frame.bottom) / 2, (main.top + main.bottom) / 2, 1);
+	desktop.Click(desktop.FindView(window, "_pri_"));
+	EXPECT_EQ(AnswerOf(&question), 1);
 }
 
 TEST_F(MiDialTest, DrawsTheBandAndThePictureOverIt)
@@ -190,10 +215,11 @@ TEST_F(MiDialTest, DrawsTheBandAndThePictureOverIt)
 	BWindow* window = Ask(desktop, &question);
 	ASSERT_NE(window, nullptr);
 	desktop.WaitIdle();
+	float height = desktop.Inspect(window).frame.Height();
 	kit::DisplayList list = desktop.DisplayListOf(desktop.FindView(window, "view"));
 	bool band = false, picture = false;
 	for (const kit::DrawOp& op : list.ops) {
-		if (op.kind == kit::DrawOpKind::FillRect && op.rect == BRect(0, 0, 30, 80)
+		if (op.kind == kit::DrawOpKind::FillRect && op.rect == BRect(0, 0, 30, height)
 			&& op.color.red == 193 && op.mode == B_OP_COPY)
 			band = true;
 		if (op.kind == kit::DrawOpKind::DrawBitmap && op.mode == B_OP_OVER

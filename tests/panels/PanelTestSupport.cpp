@@ -107,6 +107,8 @@ AlertSeen AnswerAlert(const Desktop& desktop, const char* title, int32 button)
 		seen.type = int32(alert->Type());
 		seen.shortcut = alert->Shortcut(0);
 		seen.feel = int32(alert->Feel());
+		seen.shownTitle = alert->ShownTitle();
+		seen.transientFor = alert->TransientFor();
 		pressed = alert->ButtonAt(button);
 		alert->Unlock();
 	}

@@ -44,6 +44,8 @@ struct AlertSeen {
 	int32 type = -1;      // alert_type
 	char shortcut = 0;    // of the first button
 	int32 feel = -1;      // window_feel
+	std::string shownTitle;
+	int32 transientFor = -1;  // the token of the window it stands above
 };
 // Waits for the alert of that title, reads it and presses the button (by index).
 AlertSeen AnswerAlert(const kit::testing::Desktop& desktop, const char* title, int32 button = 0);

@@ -17,7 +17,7 @@ namespace {
 
 const char* const kBoolKeys[] = {kPrefJunkPath, kPrefJunkFile, kPrefOpenFolder,
 	kPrefUseSameFolder, kPrefJunkPathComp, kPrefMakeOld, kPrefDelFiles, kPrefAddDirs,
-	kPrefFreshen};
+	kPrefFreshen, kPrefStoreFullPaths};
 
 bool exists(const std::string& path)
 {

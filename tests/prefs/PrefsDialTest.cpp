@@ -197,6 +197,7 @@ TEST_F(PrefsDialTest, WithNothingStoredItShowsTheDefaults)
 		{"_penta_", "Make zip file as old as latest entry", kMsgMakeOld, {9, 39}, 209, 1, true, false},
 		{"_hexa_", "Delete original files after compression", kMsgDeleteOriginals, {9, 59}, 209, 0, true, false},
 		{"_hepta_", "Do not add directory entries", kMsgNoDirEntries, {9, 79}, 209, 0, true, false},
+		{"_full_", "Store full paths", kMsgStoreFullPaths, {9, 99}, 209, 0, true, false},
 		{"_octa_", "Update changed entries and add new ones", kMsgUpdateAndAdd, {9, 19}, 216, 1, true, true},
 		{"_nona_", "Update changed entries ", kMsgFreshen, {9, 45}, 209, 0, true, true},
 		{"_uni_", "Accept", kMsgPrefsAccept, {325, 198}, 69, 0, true, false},
@@ -250,12 +251,14 @@ TEST_F(PrefsDialTest, CancelAndTheCloseBoxWriteNothing)
 	SeedDefaults(&fStore);
 	ASSERT_EQ(fStore.Save(), B_OK);
 	std::string before = ReadFile(folders.SettingsFile());
-	for (bool closeBox : {false, true}) {
-		SCOPED_TRACE(closeBox ? "close box" : "Cancel");
+	for (int way = 0; way < 3; way++) {
+		SCOPED_TRACE(way == 0 ? "Cancel" : way == 1 ? "close box" : "Escape");
 		Open();
 		Click("_optsA_", "_tetra_");
-		if (closeBox)
+		if (way == 1)
 			fDesktop.CloseWindow(fWindow);
+		else if (way == 2)
+			fDesktop.TypeKey(fWindow, B_ESCAPE);
 		else
 			Click("_optsA_", "_bi_");
 		ASSERT_TRUE(fDesktop.WaitForWindowGone("Preferences"));

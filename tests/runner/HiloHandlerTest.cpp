@@ -1,6 +1,8 @@
 #include "runner/HiloHandler.h"
 
+#include <csignal>
 #include <fcntl.h>
+#include <functional>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -187,4 +189,116 @@ TEST(HiloHandler, AChildWritingOneByteAtATimeGivesTheSameMessages)
 	run_script(target, "for c in x y '\\n' z; do printf \"$c\"; printf \"$c\" >&2; done");
 	EXPECT_EQ(target.Texts(kOut), (std::vector<std::string>{"xy\n", "z"}));
 	EXPECT_EQ(target.Texts(kErr), (std::vector<std::string>{"x", "xy", "xy\n", "z"}));
+}
+
+namespace {
+
+const uint32 kTty = FourCC("ttfl");
+
+// A recorder that may act on each text it gets, on the reader's thread.
+class Answerer : public LineRecorder {
+public:
+	void MessageReceived(BMessage* message) override
+	{
+		LineRecorder::MessageReceived(message);
+		if (onText)
+			onText(message->what, message->GetString("linea", ""));
+	}
+	std::function<void(uint32, const std::string&)> onText;
+};
+
+// Runs the script in terminal mode; the child's status, or B_TIMED_OUT (and the child
+// killed) when it has not ended within seconds.
+status_t run_on_terminal(Answerer& target, const std::string& script, HiloHandler** running,
+	int seconds = 10)
+{
+	auto* runner = new HiloHandler(3, &target, long(kOut), long(kErr));
+	*running = runner;
+	runner->PonEjecutable("/bin/sh");
+	runner->AddArgumento("-c");
+	runner->AddArgumento(script.c_str());
+	runner->EndInputAtStart(true);
+	runner->UseTerminal(true, long(kTty));
+	thread_id child = runner->Ejecuta();
+	status_t result = B_ERROR;
+	if (child >= 0 && wait_for_thread_etc(child, B_RELATIVE_TIMEOUT, bigtime_t(seconds) * 1000000,
+			&result) == B_TIMED_OUT) {
+		kill_thread(child);
+		wait_for_thread(child, nullptr);
+		result = B_TIMED_OUT;
+	}
+	runner->Delete();
+	*running = nullptr;
+	return result;
+}
+
+bool EndsWith(const std::string& text, const std::string& end)
+{
+	return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+}
+
+TEST(HiloHandler, AnswersAChildOnItsTerminalWhileItsStreamsStayPipes)
+{
+	Answerer target;
+	HiloHandler* runner = nullptr;
+	SecretBuffer secret;
+	ASSERT_TRUE(secret.Assign("s3 cr[e]t", 9));
+	int answers = 0;
+	target.onText = [&](uint32 code, const std::string& text) {
+		if (code == kErr && EndsWith(text, "Password: ")) {
+			answers++;
+			EXPECT_EQ(runner->Answer(secret), B_OK);
+		}
+	};
+	status_t status = run_on_terminal(target, "printf 'Password: ' >&2; read -r x < /dev/tty; "
+		"echo \"got:$x\"; for fd in 0 1 2; do [ -t $fd ] && echo \"$fd is a terminal\"; done; "
+		"printf 'said on the terminal\\n' > /dev/tty; exit 3", &runner);
+	EXPECT_EQ(status, 3);
+	EXPECT_EQ(answers, 1);
+	EXPECT_EQ(target.Texts(kOut), std::vector<std::string>{"got:s3 cr[e]t\n"});
+	// What the child wrote on its terminal arrives as the error text does, byte by byte.
+	std::vector<std::string> tty = target.Texts(kTty);
+	ASSERT_FALSE(tty.empty());
+	EXPECT_EQ(tty.back(), "said on the terminal\r\n");
+	for (const Line& line : target.lines)
+		if (line.code == kTty)
+			EXPECT_EQ(line.thread, "Ttylector");
+	// Echo is off: the answer never comes back.
+	for (const std::string& text : tty)
+		EXPECT_EQ(text.find("s3"), std::string::npos);
+}
+
+TEST(HiloHandler, AChildLeftWithoutAnAnswerEndsWhenTheTerminalHangsUp)
+{
+	Answerer target;
+	HiloHandler* runner = nullptr;
+	target.onText = [&](uint32 code, const std::string& text) {
+		if (code == kErr && EndsWith(text, "Password: "))
+			runner->EndTerminal();
+	};
+	status_t status = run_on_terminal(target, "printf 'Password: ' >&2; read -r x < /dev/tty; "
+		"echo \"read ended $?\"; sleep 30", &runner);
+	EXPECT_NE(status, B_TIMED_OUT);
+	// Without the terminal a second hang-up and an answer do nothing.
+	EXPECT_TRUE(target.Texts(kOut).size() <= 1u);
+}
+
+TEST(HiloHandler, AChildKilledWithItsTerminalOpenLeavesNoDescriptor)
+{
+	int before = CountOpenDescriptors();
+	for (int round = 0; round < 3; round++) {
+		Answerer target;
+		HiloHandler* runner = nullptr;
+		target.onText = [&](uint32 code, const std::string& text) {
+			if (code == kErr && EndsWith(text, "ready\n"))
+				kill_thread(runner->getZipHilo());
+		};
+		status_t status = run_on_terminal(target, "echo ready >&2; read -r x < /dev/tty; "
+			"sleep 30", &runner, 20);
+		EXPECT_EQ(status, 128 + SIGKILL);
+	}
+	EXPECT_EQ(CountOpenDescriptors(), before);
+	EXPECT_EQ(find_thread("Ttylector"), B_NAME_NOT_FOUND);
 }

@@ -2,10 +2,12 @@
 //   gallery            the windows; the "Alert..." button opens an alert, "Pop-up menu..."
 //                      a pop-up menu
 //   gallery --alerts   also opens an information, a warning and a stop alert at once
+//   gallery --question also asks the overwrite question over the first window
 
 #include <cstdio>
 #include <cstring>
 
+#include "dialogs/MiDial.h"
 #include "kit/app/Application.h"
 #include "kit/interface/Alert.h"
 #include "kit/server/DisplayServer.h"
@@ -17,7 +19,10 @@ namespace {
 
 class GalleryApp final : public BApplication {
 public:
-	explicit GalleryApp(bool alerts) : BApplication("application/x-vnd.veskzip-gallery"), fAlerts(alerts) {}
+	GalleryApp(bool alerts, bool question)
+		: BApplication("application/x-vnd.veskzip-gallery"), fAlerts(alerts), fQuestion(question)
+	{
+	}
 
 	void ReadyToRun() override
 	{
@@ -29,6 +34,17 @@ public:
 			for (alert_type type : {B_INFO_ALERT, B_WARNING_ALERT, B_STOP_ALERT})
 				gallery::show_alert(type, window);
 		}
+		if (fQuestion) {
+			// Asked as the engine asks: from a thread of its own, which waits for the answer.
+			static BRect over;
+			over = window->Frame();
+			thread_id asker = spawn_thread([](void*) -> status_t {
+				(new MiDial("The file META-INF/maven/org.example/veskzip-sample/pom.properties "
+					"already exists. Do you want to replace it?", over))->Adelante();
+				return B_OK;
+			}, "asking", B_NORMAL_PRIORITY, nullptr);
+			resume_thread(asker);
+		}
 	}
 
 	bool QuitRequested() override
@@ -39,24 +55,27 @@ public:
 
 private:
 	bool fAlerts;
+	bool fQuestion;
 };
 
 }
 
 int main(int argc, char** argv)
 {
-	bool alerts = false;
+	bool alerts = false, question = false;
 	for (int i = 1; i < argc; i++) {
 		if (strcmp(argv[i], "--alerts") == 0) {
 			alerts = true;
+		} else if (strcmp(argv[i], "--question") == 0) {
+			question = true;
 		} else {
-			fprintf(stderr, "usage: gallery [--alerts]\n");
+			fprintf(stderr, "usage: gallery [--alerts] [--question]\n");
 			return 2;
 		}
 	}
 	if (kit::start_display_server(&argc, argv) == nullptr)
 		return 1;
-	GalleryApp app(alerts);
+	GalleryApp app(alerts, question);
 	app.Run();
 	return 0;
 }

@@ -93,12 +93,22 @@ std::vector<ScriptedDialogs::Alerted> ScriptedDialogs::Alerts() const
 	return fAlerts;
 }
 
+std::vector<int32> AppStandIn::Operations() const
+{
+	std::lock_guard lock(fMutex);
+	return fOperations;
+}
+
 void AppStandIn::MessageReceived(BMessage* message)
 {
 	std::string entry;
 	switch (message->what) {
 		case kMsgNewProgress:
 			entry = "nwdl:" + std::to_string(message->GetInt32(kNumFilesField, -1));
+			{
+				std::lock_guard lock(fMutex);
+				fOperations.push_back(message->GetInt32(kOperationField, 0));
+			}
 			if (fProgress == nullptr && !fIgnoreProgress) {
 				fProgress = new BLooper("w>ExtDlg");
 				fProgress->Run();
@@ -146,11 +156,33 @@ void WindowStandIn::MessageReceived(BMessage* message)
 				return;
 			}
 			entry = std::string("row:") + message->GetString("8", "");
+			if (int32 lock = message->GetInt32(kLockedField, 0))
+				fLocks.Add(std::string(message->GetString("8", "")) + "=" + std::to_string(lock));
 			fShown.Add(message->GetString(kShownNameField, message->GetString("8", "")));
 			break;
 		case kMsgArchiveChanged:
 			entry = "uPdT";
 			break;
+		case kMsgListingDone: {
+			std::string end = "lsdn";
+			for (const char* field : {kEntriesField, kBytesField, kPackedField, kLargestField,
+					kLargestPackedField})
+				end += " " + std::to_string(message->GetInt64(field, -1));
+			if (int64 encrypted = message->GetInt64(kEncryptedField, 0))
+				end += " locked " + std::to_string(encrypted) + "/"
+					+ std::to_string(message->GetInt64(kAesField, 0));
+			fEnds.Add(end);
+			return;
+		}
+		case kMsgOperationDone: {
+			std::string end = "opdn " + std::to_string(message->GetInt32(kOperationField, -1))
+				+ " " + std::to_string(message->GetInt32(kOutcomeField, -1)) + " "
+				+ std::to_string(message->GetInt64(kEntriesField, -1));
+			if (const char* folder = message->GetString(kFolderField))
+				end += std::string(" ") + folder;
+			fEnds.Add(end);
+			return;
+		}
 		case kMsgAbortOperation: {
 			// As the main window does: end the child, then the operation; close the progress.
 			int32 operation = -1, child = -1;

@@ -68,12 +68,16 @@ public:
 	void MessageReceived(BMessage* message) override;
 	// "nwdl:N", "inbr:TEXT", "stan", "plan", "qtdl", in order.
 	std::vector<std::string> Log() const { return fLog.Entries(); }
+	// The "operation" of each "nwdl", in order.
+	std::vector<int32> Operations() const;
 	// Opens no progress window on "nwdl", as an application that does not answer.
 	void IgnoreProgress(bool ignore) { fIgnoreProgress = ignore; }
 	std::atomic<int> steps{0};
 
 private:
 	EventLog fLog;
+	mutable std::mutex fMutex;
+	std::vector<int32> fOperations;
 	BLooper* fProgress = nullptr;
 	std::atomic<bool> fIgnoreProgress{false};
 };
@@ -89,6 +93,9 @@ public:
 	void SetApp(BLooper* app) { fApp = app; }
 	// Row names, "uPdT" and "aniq[:open]", in order.
 	std::vector<std::string> Log() const { return fLog.Entries(); }
+	// The ends of listings and operations, in order: "lsdn ENTRIES BYTES PACKED LARGEST
+	// LARGEST_PACKED" and "opdn OPERATION OUTCOME ENTRIES[ FOLDER]".
+	std::vector<std::string> Ends() const { return fEnds.Entries(); }
 	std::vector<std::string> Rows() const;
 	// The name each row shows: its visible form when it has one, else its name.
 	std::vector<std::string> ShownRows() const;
@@ -98,10 +105,14 @@ public:
 	size_t KeptRows() const { return fKept.size(); }
 	// Every other message the engine sent, of that code, in order.
 	std::vector<BMessage> Received(uint32 what) const;
+	// "NAME=KIND" for every row that carried a lock, in order.
+	std::vector<std::string> Locks() const { return fLocks.Entries(); }
 
 private:
 	EventLog fLog;
 	EventLog fShown;
+	EventLog fLocks;
+	EventLog fEnds;
 	bool fKeepRows;
 	std::vector<BMessage*> fKept;
 	mutable std::mutex fMutex;

@@ -467,3 +467,64 @@ TEST_F(ColumnListViewTest, ArrowKeysMoveTheSelectionAndEnterInvokes)
 	fDesktop.WaitIdle();
 	EXPECT_EQ(fWindow->invocations.load(), 1);
 }
+
+TEST_F(ColumnListViewTest, ShiftedKeysExtendTheSelectionFromItsAnchor)
+{
+	std::vector<std::pair<std::string, std::string>> rows;
+	for (int i = 0; i < 60; i++)
+		rows.push_back({std::to_string(i), ""});
+	AddRows(rows);
+	fWindow->Lock();
+	int32 page = std::max<int32>(1, fList->CountRowsOnScreen() - 1);
+	fWindow->Unlock();
+	auto range = [](int32 from, int32 to) {
+		std::vector<int32> rows;
+		for (int32 i = std::min(from, to); i <= std::max(from, to); i++)
+			rows.push_back(i);
+		return rows;
+	};
+	fDesktop.ClickAt(fList, RowPoint(2));
+	struct Step {
+		uint32 key;
+		uint32 modifiers;
+		std::vector<int32> selected;
+	};
+	const Step steps[] = {
+		{B_DOWN_ARROW, B_SHIFT_KEY, range(2, 3)},
+		{B_DOWN_ARROW, B_SHIFT_KEY, range(2, 4)},
+		{B_DOWN_ARROW, B_SHIFT_KEY, range(2, 5)},
+		{B_DOWN_ARROW, B_SHIFT_KEY, range(2, 6)},
+		// Back towards the anchor takes rows off; past it, the block grows the other way.
+		{B_UP_ARROW, B_SHIFT_KEY, range(2, 5)},
+		{B_PAGE_DOWN, B_SHIFT_KEY, range(2, 5 + page)},
+		{B_PAGE_UP, B_SHIFT_KEY, range(2, 5)},
+		{B_HOME, B_SHIFT_KEY, range(0, 2)},
+		{B_END, B_SHIFT_KEY, range(2, 59)},
+		// Unshifted, the keys move from where the keyboard is, and that row is the anchor.
+		{B_UP_ARROW, 0, {58}},
+		{B_UP_ARROW, B_SHIFT_KEY, range(57, 58)},
+		{B_HOME, 0, {0}},
+		{B_PAGE_DOWN, B_SHIFT_KEY, range(0, page)},
+		{B_END, 0, {59}},
+		{B_PAGE_UP, 0, {59 - page}},
+	};
+	for (const Step& step : steps) {
+		fDesktop.TypeKey(fWindow, step.key, step.modifiers);
+		ASSERT_EQ(Selection(), step.selected) << "key " << step.key << " modifiers "
+			<< step.modifiers;
+		// The row the keyboard is at stays on show.
+		fWindow->Lock();
+		int32 current = fList->CurrentRow();
+		int32 first = fList->FirstVisibleRow();
+		int32 shown = fList->CountRowsOnScreen();
+		fWindow->Unlock();
+		EXPECT_GE(current, first);
+		EXPECT_LT(current, first + shown);
+	}
+	// A click with shift extends from the anchor the keyboard left.
+	fWindow->Lock();
+	fList->ScrollToRow(0);
+	fWindow->Unlock();
+	fDesktop.ClickAt(fList, RowPoint(1), B_PRIMARY_MOUSE_BUTTON, 1, B_SHIFT_KEY);
+	EXPECT_EQ(Selection(), range(1, 59 - page));
+}

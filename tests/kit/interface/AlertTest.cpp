@@ -93,6 +93,41 @@ TEST(Alert, EscapePressesTheShortcutButtonAndEnterTheLastOne)
 	}
 }
 
+TEST(Alert, WithoutAShortcutEscapePressesTheButtonThatLeavesThingsAsTheyAre)
+{
+	struct EscapeCase {
+		const char* buttons[3];
+		int32 expected;  // -100: Escape presses nothing
+	};
+	const EscapeCase cases[] = {
+		{{"No", "Yes", nullptr}, 0},
+		{{"Replace", "Cancel", "Keep both"}, 1},
+		{{"OK", nullptr, nullptr}, 0},
+		{{"Replace", "Keep", nullptr}, -100},
+	};
+	for (const EscapeCase& c : cases) {
+		kit::testing::Desktop desktop;
+		GoCall call;
+		call.alert = new BAlert("Escape", "Delete them?", c.buttons[0], c.buttons[1],
+			c.buttons[2]);
+		thread_id thread = start_asking(&call);
+		BWindow* window = desktop.WaitForWindow("Escape");
+		ASSERT_NE(window, nullptr);
+		desktop.TypeKey(window, B_ESCAPE);
+		// With a modifier held, Escape is no Cancel.
+		desktop.TypeKey(window, B_ESCAPE, B_SHIFT_KEY);
+		if (c.expected == -100) {
+			ASSERT_TRUE(desktop.WaitIdle());
+			EXPECT_EQ(call.result.load(), -100) << c.buttons[0];
+			desktop.TypeKey(window, B_ENTER);
+		}
+		ASSERT_EQ(wait_for_thread_etc(thread, B_RELATIVE_TIMEOUT, 10000000, nullptr), B_OK);
+		if (c.expected != -100) {
+			EXPECT_EQ(call.result.load(), c.expected) << c.buttons[0];
+		}
+	}
+}
+
 TEST(Alert, IsModalAndLaysOutItsButtonsInsideTheWindow)
 {
 	kit::testing::Desktop desktop;

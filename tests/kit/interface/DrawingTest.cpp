@@ -296,6 +296,31 @@ TEST(TextView, WrapsWordsInsideTheTextRectangle)
 	EXPECT_EQ(view.CountLines(), 2);
 }
 
+TEST(TextView, CutsAWordWiderThanALineWhereItFitsAfterASlash)
+{
+	kit::testing::Desktop desktop;
+	BTextView view(BRect(0, 0, 119, 39), "_text_", BRect(0, 0, 119, 39), B_FOLLOW_ALL_SIDES);
+	view.SetWordWrap(true);
+	struct Case {
+		const char* text;
+		std::vector<int32> starts;
+	} cases[] = {
+		// 19 characters to a line: after the last "/" that fits, else where it fits.
+		{"The file META-INF/maven/org.example/pom.properties exists", {0, 9, 24, 36, 51}},
+		{"abcdefghijklmnopqrstuvwxyz", {0, 19}},
+		// A character of two bytes is never cut in its middle.
+		{"abcdefghijklmnopqr\xc3\xa9xyz", {0, 20}},
+	};
+	for (const Case& c : cases) {
+		SCOPED_TRACE(c.text);
+		view.SetText(c.text);
+		std::vector<int32> starts;
+		for (int32 line = 0; line < view.CountLines(); line++)
+			starts.push_back(view.LineStart(line));
+		EXPECT_EQ(starts, c.starts);
+	}
+}
+
 TEST(TextView, EditableTextTakesTypedKeys)
 {
 	kit::testing::Desktop desktop;
@@ -316,4 +341,47 @@ TEST(TextView, EditableTextTakesTypedKeys)
 	EXPECT_EQ(desktop.Inspect(text).label, "zip");
 }
 
+}
+
+TEST(StringView, ShortensAWideTextAtItsEndOrMiddleAndDrawsWhatFits)
+{
+	kit::testing::Desktop desktop;
+	test::WindowPtr window(new BWindow(BRect(0, 0, 399, 99), "Texts", B_TITLED_WINDOW, 0));
+	const char* path = "File: /home/ann/documents/letters/2026/a.zip";
+	auto* view = new BStringView(BRect(0, 0, 99, 19), "text", path);
+	window->AddChild(view);
+	window->Show();
+	const std::string ellipsis = "\xe2\x80\xa6";
+	float room = 100;
+	window->Lock();
+	ASSERT_GT(view->StringWidth(path), room);
+	EXPECT_EQ(view->ShownText(), path) << "cut at the edge unless asked otherwise";
+
+	view->SetTruncation(B_TRUNCATE_END);
+	std::string end = view->ShownText();
+	EXPECT_TRUE(end.ends_with(ellipsis)) << end;
+	EXPECT_EQ(std::string(path).rfind(end.substr(0, end.size() - 3), 0), 0u) << end;
+	EXPECT_LE(view->StringWidth(end.c_str()), room);
+	EXPECT_GT(view->StringWidth(end.c_str()) + view->StringWidth("p"), room) << "room is left";
+
+	view->SetTruncation(B_TRUNCATE_MIDDLE);
+	std::string middle = view->ShownText();
+	size_t cut = middle.find(ellipsis);
+	ASSERT_NE(cut, std::string::npos) << middle;
+	EXPECT_EQ(std::string(path).rfind(middle.substr(0, cut), 0), 0u) << middle;
+	EXPECT_TRUE(std::string(path).ends_with(middle.substr(cut + 3))) << middle;
+	EXPECT_LE(view->StringWidth(middle.c_str()), room);
+	EXPECT_GT(view->StringWidth(middle.c_str()) + view->StringWidth("p"), room) << "room is left";
+	EXPECT_STREQ(view->Text(), path);
+	window->Unlock();
+
+	// What is drawn is what is shown; a view wide enough shows it all.
+	ASSERT_TRUE(desktop.WaitIdle());
+	kit::DisplayList list = desktop.DisplayListOf(view);
+	ASSERT_EQ(list.ops.size(), 1u);
+	EXPECT_EQ(list.ops[0].text, middle);
+	window->Lock();
+	view->ResizeTo(399, 19);
+	EXPECT_EQ(view->ShownText(), path);
+	window->Unlock();
 }

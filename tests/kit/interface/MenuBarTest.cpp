@@ -276,3 +276,73 @@ TEST(BMenuItem, SeparatorIsNeverEnabledNorInvoked)
 	EXPECT_TRUE(separator.IsSeparator());
 	EXPECT_NE(separator.Invoke(), B_OK);
 }
+
+TEST_F(MenuBarTest, EachItemGetsALetterOfItsOwnForTheKeyboard)
+{
+	BMessage model = ServerModel();
+	const std::pair<const char*, int32> cases[] = {
+		{"File", 0}, {"Edit", 0}, {"Open...", 0}, {"Close", 0}, {"Recent", 0}, {"a.zip", 0},
+		// "Delete..." took the D: the next word's first letter.
+		{"Delete...", 0}, {"Deselect All", 9}, {"Preferences", 0},
+	};
+	for (auto [label, offset] : cases) {
+		BMessage entry;
+		ASSERT_TRUE(find_entry(model, label, &entry)) << label;
+		EXPECT_EQ(entry.GetInt32("mnemonic", -2), offset) << label;
+	}
+	BMenu one("One");
+	one.AddItem(new BMenuItem("Add", nullptr));
+	one.AddItem(new BMenuItem("All", nullptr));
+	one.AddItem(new BMenuItem("a", nullptr));
+	one.AddSeparatorItem();
+	one.AddItem(new BMenuItem("...", nullptr));
+	// "All" has no later word: its next free letter; "a" has none left; punctuation none.
+	EXPECT_EQ(one.MnemonicOffset(0), 0);
+	EXPECT_EQ(one.MnemonicOffset(1), 1);
+	EXPECT_EQ(one.MnemonicOffset(2), -1);
+	EXPECT_EQ(one.MnemonicOffset(3), -1);
+	EXPECT_EQ(one.MnemonicOffset(4), -1);
+}
+
+TEST_F(MenuBarTest, F10AndAltWithAMenusLetterOpenThatMenu)
+{
+	HeadlessExtensions& server = HeadlessExtensions::Get();
+	EXPECT_EQ(server.OpenedMenu(window->Token()), "");
+	desktop.TypeFunctionKey(window, 10);
+	ASSERT_TRUE(desktop.WaitIdle());
+	EXPECT_EQ(server.OpenedMenu(window->Token()), "File");
+	desktop.TypeKey(window, 'e', B_OPTION_KEY);
+	ASSERT_TRUE(desktop.WaitIdle());
+	EXPECT_EQ(server.OpenedMenu(window->Token()), "Edit");
+	server.CloseMenu(window->Token());
+	// Upper case too; a letter no menu has, another function key, or the letter alone
+	// open nothing and reach the focus view as keys.
+	desktop.TypeKey(window, 'F', B_OPTION_KEY | B_SHIFT_KEY);
+	ASSERT_TRUE(desktop.WaitIdle());
+	EXPECT_EQ(server.OpenedMenu(window->Token()), "");
+	desktop.TypeKey(window, 'F', B_OPTION_KEY);
+	ASSERT_TRUE(desktop.WaitIdle());
+	EXPECT_EQ(server.OpenedMenu(window->Token()), "File");
+	server.CloseMenu(window->Token());
+	for (auto [key, modifiers] : {std::pair<uint32, uint32>{'x', B_OPTION_KEY}, {'f', 0}}) {
+		desktop.TypeKey(window, key, modifiers);
+		ASSERT_TRUE(desktop.WaitIdle());
+		EXPECT_EQ(server.OpenedMenu(window->Token()), "") << char(key);
+	}
+	desktop.TypeFunctionKey(window, 9);
+	ASSERT_TRUE(desktop.WaitIdle());
+	EXPECT_EQ(server.OpenedMenu(window->Token()), "");
+	EXPECT_TRUE(recorder->Messages().empty());
+
+	// A disabled menu is passed over.
+	window->Lock();
+	bar->ItemAt(0)->SetEnabled(false);
+	window->Unlock();
+	desktop.TypeFunctionKey(window, 10);
+	ASSERT_TRUE(desktop.WaitIdle());
+	EXPECT_EQ(server.OpenedMenu(window->Token()), "Edit");
+	server.CloseMenu(window->Token());
+	desktop.TypeKey(window, 'f', B_OPTION_KEY);
+	ASSERT_TRUE(desktop.WaitIdle());
+	EXPECT_EQ(server.OpenedMenu(window->Token()), "");
+}

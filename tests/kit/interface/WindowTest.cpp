@@ -5,6 +5,8 @@
 #include "InterfaceTestSupport.h"
 #include "kit/app/Application.h"
 #include "kit/interface/View.h"
+#include "kit/server/DisplayServer.h"
+#include "kit/server/HeadlessServer.h"
 
 namespace {
 
@@ -54,6 +56,87 @@ TEST(Window, ThreadIsNamedAfterTheTitle)
 	EXPECT_EQ(info.look, B_MODAL_WINDOW_LOOK);
 	EXPECT_EQ(info.feel, B_MODAL_APP_WINDOW_FEEL);
 	EXPECT_EQ(info.frame, BRect(200, 100, 510, 140));
+}
+
+// What the display server was last told to show as the window's title.
+std::string ServerTitle(BWindow* window)
+{
+	auto* server = dynamic_cast<kit::HeadlessServer*>(kit::installed_display_server());
+	std::optional<kit::HeadlessWindow> shown = server ? server->Window(window->Token())
+		: std::nullopt;
+	return shown ? shown->description.title : "(no window)";
+}
+
+TEST(Window, TheShownTitleIsKeptApartFromTheNameThatFindsTheWindow)
+{
+	kit::testing::Desktop desktop;
+	test::WindowPtr window(new BWindow(BRect(200, 100, 510, 140), "ExtDlg", B_MODAL_WINDOW_LOOK,
+		B_MODAL_APP_WINDOW_FEEL, B_NOT_RESIZABLE));
+	window->SetShownTitle("Extracting \u2013 VeskZip");
+	window->Show();
+	ASSERT_EQ(desktop.WaitForWindow("ExtDlg"), window.get());
+	thread_id thread = desktop.Inspect(window.get()).thread;
+	EXPECT_EQ(find_thread("w>ExtDlg"), thread);
+	EXPECT_EQ(desktop.Inspect(window.get()).shownTitle, "Extracting \u2013 VeskZip");
+	EXPECT_EQ(ServerTitle(window.get()), "Extracting \u2013 VeskZip");
+
+	// Renaming renames the thread; what is shown stays apart.
+	window->Lock();
+	window->SetTitle("Renamed");
+	window->Unlock();
+	EXPECT_EQ(find_thread("w>Renamed"), thread);
+	EXPECT_LT(find_thread("w>ExtDlg"), 0);
+	EXPECT_EQ(ServerTitle(window.get()), "Extracting \u2013 VeskZip");
+
+	// Without a shown title of its own the window shows its name, and follows it.
+	window->Lock();
+	window->SetShownTitle(nullptr);
+	EXPECT_EQ(ServerTitle(window.get()), "Renamed");
+	window->SetTitle("Again");
+	window->Unlock();
+	EXPECT_EQ(ServerTitle(window.get()), "Again");
+	EXPECT_EQ(desktop.Inspect(window.get()).shownTitle, "Again");
+}
+
+TEST(Window, ModalAndFloatingWindowsStandAboveTheMainWindowUnlessToldOtherwise)
+{
+	kit::testing::Desktop desktop;
+	auto* main = new BWindow(BRect(0, 0, 199, 199), "Main", B_TITLED_WINDOW, 0);
+	test::WindowPtr mainCloser(main);
+	auto* other = new BWindow(BRect(0, 0, 99, 99), "Other", B_TITLED_WINDOW, 0);
+	test::WindowPtr otherCloser(other);
+	kit::set_main_window(main);
+	struct Case {
+		const char* name;
+		window_look look;
+		window_feel feel;
+		bool stands;
+	};
+	const Case cases[] = {
+		{"modal", B_MODAL_WINDOW_LOOK, B_MODAL_APP_WINDOW_FEEL, true},
+		{"floating", B_FLOATING_WINDOW_LOOK, B_FLOATING_APP_WINDOW_FEEL, true},
+		{"titled modal", B_TITLED_WINDOW_LOOK, B_MODAL_APP_WINDOW_FEEL, true},
+		{"normal", B_TITLED_WINDOW_LOOK, B_NORMAL_WINDOW_FEEL, false},
+	};
+	for (const Case& c : cases) {
+		SCOPED_TRACE(c.name);
+		test::WindowPtr window(new BWindow(BRect(0, 0, 99, 99), c.name, c.look, c.feel, 0));
+		auto* server = dynamic_cast<kit::HeadlessServer*>(kit::installed_display_server());
+		ASSERT_NE(server, nullptr);
+		EXPECT_EQ(server->Window(window->Token())->description.transientFor,
+			c.stands ? main->Token() : -1);
+		window->SetTransientFor(other);
+		EXPECT_EQ(desktop.Inspect(window.get()).transientFor, other->Token());
+		EXPECT_EQ(server->Window(window->Token())->description.transientFor, other->Token());
+		window->SetTransientFor(nullptr);
+		EXPECT_EQ(server->Window(window->Token())->description.transientFor, -1);
+	}
+	// A main window that is gone is nobody's owner.
+	mainCloser.reset();
+	test::WindowPtr late(new BWindow(BRect(0, 0, 99, 99), "late", B_MODAL_WINDOW_LOOK,
+		B_MODAL_APP_WINDOW_FEEL, 0));
+	EXPECT_EQ(late->TransientFor(), -1);
+	kit::set_main_window(nullptr);
 }
 
 TEST(Window, QuitEndsTheThread)

@@ -1,10 +1,14 @@
 #include "kit/kernel/OS.h"
 
+#include <algorithm>
 #include <csignal>
+#include <cstdlib>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <string>
 #include <unistd.h>
+
+#include "tests/support/TestSupport.h"
 
 namespace {
 
@@ -43,6 +47,27 @@ struct Pipes {
 	}
 };
 
+// Whether the process is there and not yet ended (an ended one may linger as a zombie of
+// whoever adopted it).
+bool Runs(pid_t pid)
+{
+	std::string stat = ReadFile("/proc/" + std::to_string(pid) + "/stat");
+	size_t close = stat.rfind(')');
+	return close != std::string::npos && close + 2 < stat.size() && stat[close + 2] != 'Z'
+		&& stat[close + 2] != 'X';
+}
+
+bool EndsWithin(pid_t pid, bigtime_t timeout)
+{
+	bigtime_t until = system_time() + timeout;
+	while (Runs(pid)) {
+		if (system_time() >= until)
+			return false;
+		snooze(10'000);
+	}
+	return true;
+}
+
 status_t wait_on(void* data)
 {
 	wait_for_thread(*static_cast<thread_id*>(data), nullptr);
@@ -64,11 +89,129 @@ TEST(SpawnChild, ReportsExitStatusAndSignals)
 	EXPECT_EQ(kill_thread(child), B_BAD_THREAD_ID);
 }
 
-TEST(SpawnChild, UnloadableProgramFails)
+TEST(SpawnChild, UnloadableProgramFailsAndLeavesNoChild)
 {
-	const char* argv[] = {"/nonexistent/program", nullptr};
+	struct Case {
+		const char* program;
+		const char* folder;
+	} cases[] = {
+		{"/nonexistent/program", nullptr},
+		{"no-such-program-on-the-path", nullptr},
+		{"/bin/true", "/nonexistent/folder"},
+	};
+	for (const Case& c : cases) {
+		SCOPED_TRACE(c.program);
+		const char* argv[] = {c.program, nullptr};
+		Pipes p;
+		std::vector<int> before = ChildProcesses();
+		EXPECT_LT(spawn_child(argv, nullptr, p.in[0], p.out[1], p.err[1], c.folder), 0);
+		EXPECT_EQ(ChildProcesses(), before);
+	}
+}
+
+TEST(SpawnChild, GetsOnlyItsThreeStreamsAndEverySignalAtItsDefault)
+{
+	// Neither a descriptor left inheritable nor a signal ignored or blocked here reaches it.
+	int null = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+	int open = fcntl(null, F_DUPFD, 100);
+	close(null);
+	ASSERT_GE(open, 100);
+	sigset_t block, old;
+	sigemptyset(&block);
+	sigaddset(&block, SIGUSR1);
+	pthread_sigmask(SIG_BLOCK, &block, &old);
 	Pipes p;
-	EXPECT_LT(spawn_child(argv, nullptr, p.in[0], p.out[1], p.err[1]), 0);
+	// The shell's own status would be read while it waits for grep, with its signals blocked
+	// for the wait: grep reads its own, which it took from the shell at exec.
+	thread_id child = p.Spawn("cd /proc/self/fd && echo *; "
+		"exec grep -E '^Sig(Blk|Ign)' /proc/self/status");
+	pthread_sigmask(SIG_SETMASK, &old, nullptr);
+	std::string text = p.ReadOut();
+	wait_for_thread(child, nullptr);
+	close(open);
+	// The shell's own descriptors: 0, 1, 2 and the folder it lists (the lowest free one).
+	EXPECT_EQ(text.substr(0, text.find('\n')), "0 1 2 3") << text;
+	EXPECT_NE(text.find("SigBlk:\t0000000000000000"), std::string::npos) << text;
+	EXPECT_NE(text.find("SigIgn:\t0000000000000000"), std::string::npos) << text;
+}
+
+TEST(SpawnChild, DiesWithTheProgramNotWithTheThreadThatStartedIt)
+{
+	// The probe starts a sleep from a thread that ends at once, then waits to be killed.
+	for (bool outlives : {false, true}) {
+		SCOPED_TRACE(outlives ? "a helper meant to outlive it" : "an ordinary child");
+		const char* argv[] = {SPAWN_PROBE, outlives ? "outlives" : "ends", nullptr};
+		Pipes p;
+		thread_id probe = spawn_child(argv, nullptr, p.in[0], p.out[1], p.err[1]);
+		ASSERT_GT(probe, 0);
+		char buffer[32] = {};
+		ASSERT_GT(read(p.out[0], buffer, sizeof(buffer) - 1), 0);
+		pid_t sleeper = atoi(buffer);
+		ASSERT_GT(sleeper, 0);
+		snooze(200'000);
+		EXPECT_TRUE(Runs(sleeper)) << "ended with the thread that started it";
+		ASSERT_EQ(kill_thread(probe), B_OK);
+		wait_for_thread(probe, nullptr);
+		if (outlives) {
+			snooze(200'000);
+			EXPECT_TRUE(Runs(sleeper));
+			kill(sleeper, SIGKILL);
+		} else {
+			EXPECT_TRUE(EndsWithin(sleeper, 10'000'000));
+		}
+	}
+}
+
+TEST(SpawnChild, WhatItLeavesInItsGroupEndsWithIt)
+{
+	for (bool endsWithProgram : {true, false}) {
+		SCOPED_TRACE(endsWithProgram ? "an ordinary child" : "a helper meant to outlive it");
+		Pipes p;
+		const char* argv[] = {"/bin/sh", "-c", "sleep 60 </dev/null >/dev/null 2>&1 & echo $!",
+			nullptr};
+		child_start start;
+		start.endsWithProgram = endsWithProgram;
+		thread_id child = spawn_child(argv, nullptr, p.in[0], p.out[1], p.err[1], start);
+		close(p.out[1]);
+		p.out[1] = -1;
+		ASSERT_GT(child, 0);
+		pid_t left = atoi(p.ReadOut().c_str());
+		ASSERT_GT(left, 0);
+		ASSERT_EQ(wait_for_thread(child, nullptr), B_OK);
+		if (endsWithProgram) {
+			EXPECT_TRUE(EndsWithin(left, 5'000'000));
+		} else {
+			EXPECT_TRUE(Runs(left));
+			kill(left, SIGKILL);
+		}
+	}
+}
+
+TEST(SpawnChild, TakesTheTerminalItIsGiven)
+{
+	int master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+	ASSERT_GE(master, 0);
+	ASSERT_EQ(grantpt(master), 0);
+	ASSERT_EQ(unlockpt(master), 0);
+	int terminal = open(ptsname(master), O_RDWR | O_NOCTTY | O_CLOEXEC);
+	ASSERT_GE(terminal, 3);
+	const char* script = "if (exec 3</dev/tty) 2>/dev/null; then echo has a terminal; "
+		"else echo no terminal; fi";
+	for (bool given : {true, false}) {
+		SCOPED_TRACE(given ? "given" : "not given");
+		Pipes p;
+		const char* argv[] = {"/bin/sh", "-c", script, nullptr};
+		child_start start;
+		start.controllingTerminal = given ? terminal : -1;
+		thread_id child = spawn_child(argv, nullptr, p.in[0], p.out[1], p.err[1], start);
+		close(p.out[1]);
+		p.out[1] = -1;
+		ASSERT_GT(child, 0);
+		EXPECT_EQ(p.ReadOut(), given ? "has a terminal\n" : "no terminal\n");
+		wait_for_thread(child, nullptr);
+	}
+	close(terminal);
+	close(master);
 }
 
 TEST(SpawnChild, LeadsItsOwnSessionAndGroup)
@@ -112,23 +255,6 @@ TEST(KillThread, KillingAChildEndsItsGrandchildrenAndFreesItsWaiter)
 	status_t result = 0;
 	EXPECT_EQ(wait_for_thread(child, &result), B_OK);
 	EXPECT_EQ(result, 128 + SIGKILL);
-	// The grandchild is gone too (it may linger as a zombie of init for a moment).
-	bigtime_t until = system_time() + 5'000'000;
-	bool gone = false;
-	while (!gone && system_time() < until) {
-		char path[64];
-		snprintf(path, sizeof(path), "/proc/%d/stat", grandchild);
-		FILE* f = fopen(path, "r");
-		if (f == nullptr) {
-			gone = true;
-			break;
-		}
-		char state = 0;
-		fscanf(f, "%*d %*s %c", &state);
-		fclose(f);
-		gone = state == 'Z' || state == 'X';
-		if (!gone)
-			snooze(10'000);
-	}
-	EXPECT_TRUE(gone);
+	// The grandchild is gone too.
+	EXPECT_TRUE(EndsWithin(grandchild, 5'000'000));
 }

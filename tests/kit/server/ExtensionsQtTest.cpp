@@ -51,6 +51,14 @@ const uint32 kDelete = FourCC("dlfl");
 const uint32 kEntered = FourCC("TXen");
 const uint32 kEdited = FourCC("TXmd");
 
+// A menu's text as the user reads it: without the mark of its underlined letter.
+QString plain(const QString& text)
+{
+	QString unmarked = text.section('\t', 0, 0);
+	unmarked.replace("&&", QString(QChar(1))).remove('&').replace(QChar(1), '&');
+	return unmarked;
+}
+
 // Runs the Qt loop on this (main) thread until the condition holds or ten seconds pass.
 bool pump_until(QtServer* server, const std::function<bool()>& condition,
 	bigtime_t timeout = Desktop::kTimeout)
@@ -161,10 +169,10 @@ protected:
 	QAction* MenuAction(const char* menu, const char* item)
 	{
 		for (QAction* top : QtMenuBar()->actions()) {
-			if (top->menu() == nullptr || top->text() != menu)
+			if (top->menu() == nullptr || plain(top->text()) != menu)
 				continue;
 			for (QAction* action : top->menu()->actions()) {
-				if (action->text().section('\t', 0, 0) == item)
+				if (plain(action->text()) == item)
 					return action;
 			}
 		}
@@ -214,6 +222,38 @@ TEST_F(ExtensionsQtTest, NativeMenuShowsTheKitItemsAndAPickReachesTheItem)
 		QAction* action = MenuAction("File", "Close");
 		return action != nullptr && action->isEnabled();
 	}));
+}
+
+TEST_F(ExtensionsQtTest, TheKeyboardOpensTheMenuWhoseLetterIsUnderlined)
+{
+	QMenuBar* bar = QtMenuBar();
+	ASSERT_EQ(bar->actions().size(), 1);
+	QAction* fileAction = bar->actions()[0];
+	EXPECT_EQ(fileAction->text(), "&File");
+	EXPECT_TRUE(MenuAction("File", "Open...")->text().startsWith("&Open..."));
+	QMenu* file = fileAction->menu();
+	ASSERT_NE(file, nullptr);
+
+	QKeyEvent f10(QEvent::KeyPress, Qt::Key_F10, Qt::NoModifier);
+	QApplication::sendEvent(Widget(), &f10);
+	ASSERT_TRUE(pump_until(server, [&] { return file->isVisible(); }));
+	file->close();
+	ASSERT_TRUE(pump_until(server, [&] { return !file->isVisible(); }));
+
+	// Alt and the letter is not Qt's own shortcut: the window takes it as a key, for the kit.
+	QKeyEvent override(QEvent::ShortcutOverride, Qt::Key_F, Qt::AltModifier, "f");
+	override.ignore();
+	QApplication::sendEvent(Widget(), &override);
+	EXPECT_TRUE(override.isAccepted());
+	QKeyEvent altF(QEvent::KeyPress, Qt::Key_F, Qt::AltModifier, "f");
+	QApplication::sendEvent(Widget(), &altF);
+	ASSERT_TRUE(pump_until(server, [&] { return file->isVisible(); }));
+	file->close();
+	// Ctrl shortcuts stay as they were.
+	QKeyEvent ctrl(QEvent::ShortcutOverride, Qt::Key_O, Qt::ControlModifier);
+	ctrl.ignore();
+	QApplication::sendEvent(Widget(), &ctrl);
+	EXPECT_FALSE(ctrl.isAccepted());
 }
 
 TEST_F(ExtensionsQtTest, OpenMenuTellsTheWindowAndFollowsChangesWithoutClosing)
@@ -384,7 +424,7 @@ TEST_F(ExtensionsQtTest, PopUpMenuPickAndDismissalAnswerGo)
 		if (c.pick != nullptr) {
 			QAction* target = nullptr;
 			for (QAction* action : menu->actions()) {
-				if (action->text() == c.pick)
+				if (plain(action->text()) == c.pick)
 					target = action;
 			}
 			ASSERT_NE(target, nullptr);

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QImage>
 #include <QMouseEvent>
+#include <QWindow>
 #include <condition_variable>
 #include <cstdlib>
 #include <mutex>
@@ -10,7 +11,9 @@
 #include "kit/app/Application.h"
 #include "kit/app/Looper.h"
 #include "kit/interface/Bitmap.h"
+#include "kit/interface/Alert.h"
 #include "kit/interface/Button.h"
+#include "kit/interface/DesktopIdentity.h"
 #include "kit/interface/View.h"
 #include "kit/interface/Window.h"
 #include "kit/server/QtServer.h"
@@ -24,6 +27,11 @@ namespace {
 const bool kQtBackendChosen = [] {
 	setenv("KIT_BACKEND", "qt", 1);
 	setenv("QT_QPA_PLATFORM", "offscreen", 1);
+	// And a program that presents itself to the desktop, with an icon drawn at 16 pixels.
+	auto icon = std::make_shared<BBitmap>(BRect(0, 0, 15, 15), B_CMAP8);
+	std::vector<uint8> pixels(16 * 16, 44);
+	icon->SetBits(pixels.data(), int32(pixels.size()), 0, B_CMAP8);
+	kit::set_desktop_identity({"kittest", "Kit Test", {icon}});
 	return true;
 }();
 
@@ -222,6 +230,46 @@ TEST_F(QtServerTest, WindowsHonourLookFeelAndSizeLimits)
 	EXPECT_EQ(titledWidget->minimumSize(), QSize(201, 201));
 	EXPECT_EQ(titledWidget->maximumSize(), QSize(2001, 2001));
 	EXPECT_EQ(titledWidget->windowModality(), Qt::NonModal);
+}
+
+TEST_F(QtServerTest, WindowsShowTheirShownTitleTheProgramsIconAndStandAboveTheirOwner)
+{
+	EXPECT_EQ(QCoreApplication::applicationName(), QString("kittest"));
+	EXPECT_EQ(QGuiApplication::desktopFileName(), QString("kittest"));
+	EXPECT_EQ(QCoreApplication::arguments().value(0), QString("kittest"));
+	std::unique_ptr<BWindow, WindowCloser> main(new BWindow(BRect(50, 50, 400, 510), "main",
+		B_TITLED_WINDOW, 0));
+	main->Show();
+	kit::set_main_window(main.get());
+	std::unique_ptr<BWindow, WindowCloser> progress(new BWindow(BRect(200, 100, 510, 140),
+		"ExtDlg", B_MODAL_WINDOW_LOOK, B_MODAL_APP_WINDOW_FEEL, B_NOT_RESIZABLE));
+	progress->SetShownTitle("Extracting");
+	progress->Show();
+	// An alert is made on one thread and shown by Go() on another; here it shows itself.
+	auto* alert = new BAlert("alert", "Sure?", "No", "Yes");
+	std::unique_ptr<BWindow, WindowCloser> alertCloser(alert);
+	alert->Show();
+	kit::set_main_window(nullptr);
+
+	QWidget* mainWidget = WidgetOf(main.get());
+	QWidget* progressWidget = WidgetOf(progress.get());
+	QWidget* alertWidget = WidgetOf(alert);
+	ASSERT_TRUE(mainWidget && progressWidget && alertWidget);
+	EXPECT_EQ(mainWidget->windowTitle(), QString("main"));
+	EXPECT_EQ(progressWidget->windowTitle(), QString("Extracting"));
+	EXPECT_EQ(alertWidget->windowTitle(), QString("Kit Test"));
+	for (QWidget* widget : {progressWidget, alertWidget}) {
+		ASSERT_NE(widget->windowHandle(), nullptr);
+		EXPECT_EQ(widget->windowHandle()->transientParent(), mainWidget->windowHandle());
+	}
+	EXPECT_EQ(mainWidget->windowHandle()->transientParent(), nullptr);
+	// The picture at its own size and enlarged pixel by pixel, on every window.
+	for (QWidget* widget : {mainWidget, progressWidget, alertWidget}) {
+		QList<QSize> sizes = widget->windowIcon().availableSizes();
+		EXPECT_TRUE(sizes.contains(QSize(16, 16)) && sizes.contains(QSize(128, 128)));
+		QImage big = widget->windowIcon().pixmap(QSize(128, 128)).toImage();
+		EXPECT_EQ(big.pixelColor(127, 127).rgb(), QColor(0, 102, 0).rgb());
+	}
 }
 
 TEST_F(QtServerTest, StringWidthsComeFromQtFontMetricsOnAnyThread)

@@ -298,6 +298,14 @@ TEST_F(FilePanelTest, CancelSendsCancelAndHides)
 	EXPECT_EQ(replies[1].what, B_CANCEL);
 	EXPECT_FALSE(fPanel->IsShowing());
 	EXPECT_EQ(fPanel->Window(), fWindow);
+	// So does Escape.
+	fPanel->Show();
+	ASSERT_NE(fDesktop.WaitForWindow("Open"), nullptr);
+	fDesktop.TypeKey(fWindow, B_ESCAPE);
+	replies = Replies();
+	ASSERT_EQ(replies.size(), 3u);
+	EXPECT_EQ(replies[2].what, B_CANCEL);
+	EXPECT_FALSE(fPanel->IsShowing());
 	// Shown again, the panel reads the folder again.
 	fFolder.File("made-while-hidden");
 	fPanel->Show();
