@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/StatusLine.h"
+#include "app/OpenedEntries.h"
 #include "app/ZipApp.h"
 #include "archive/ZipMiArch.h"
 #include "dialogs/BTN.h"
@@ -124,7 +125,8 @@ BMenu* make_menu(const char* title, const MenuEntry* entries, size_t count)
 
 ZipWindow::ZipWindow()
 	:
-	BWindow(windowFrame, kTitle, B_TITLED_WINDOW, 0, B_CURRENT_WORKSPACE)
+	BWindow(windowFrame, kTitle, B_TITLED_WINDOW, 0, B_CURRENT_WORKSPACE),
+	fOpened(std::make_unique<OpenedEntries>(this))
 {
 	SetSizeLimits(200, 2000, 200, 2000);
 	BuildMenus();
@@ -300,6 +302,8 @@ bool ZipWindow::QuitRequested()
 
 void ZipWindow::DropHandler()
 {
+	// The files handed out belong to the archive that goes.
+	fOpened->CloseAll();
 	if (archiveHandler == nullptr)
 		return;
 	archiveHandler->EndOperation();

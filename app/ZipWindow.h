@@ -6,6 +6,7 @@
 // A handler the window drops or replaces has its operation ended and is retired, never
 // deleted, so that no thread of it reaches freed memory.
 
+#include <memory>
 #include <string>
 
 #include "kit/interface/Window.h"
@@ -20,6 +21,7 @@ class BStringView;
 class BTN;
 class CreatePanel;
 class MiCol;
+class OpenedEntries;
 class MiFilePanel;
 class Preference;
 class StatusLine;
@@ -70,6 +72,7 @@ public:
 	int32 PanelPurposeShown() const { return panelPurpose; }
 	MiCol* ContentsList() const { return contentsList; }
 	StatusLine* Status() const { return statusLine; }
+	const OpenedEntries& Opened() const { return *fOpened; }
 
 private:
 	void BuildMenus();
@@ -92,6 +95,10 @@ private:
 	// shows, else the summary of its listing.
 	void SetListSummary(const std::string& summary);
 	void ShowStatus();
+	// Entries in hand (ZipWindowEntries.cpp). A double click or Enter on one file row opens
+	// its entry with the desktop's application; false when the invocation is not that.
+	bool OpenInvokedEntry(const BMessage* invocation);
+	void EntryMessage(BMessage* message);
 
 	ZipMiArch* archiveHandler = nullptr;
 	Preference* settings = nullptr;
@@ -128,4 +135,5 @@ private:
 	entry_ref archiveFolder;
 	std::string fListSummary;
 	bigtime_t fStatusShown = 0;
+	std::unique_ptr<OpenedEntries> fOpened;
 };

@@ -69,7 +69,8 @@ void ZipWindow::MessageReceived(BMessage* message)
 	// the threads of an abort are ended all the same.
 	if ((message->what == kMsgListingLine || message->what == kMsgArchiveChanged
 			|| message->what == kMsgListingDone || message->what == kMsgOperationDone
-			|| message->what == kMsgTestResult) && FromDroppedHandler(message))
+			|| message->what == kMsgTestResult || message->what == kMsgEntryReady
+			|| message->what == kMsgEntryFailed) && FromDroppedHandler(message))
 		return;
 	switch (message->what) {
 		// The menus and the toolbar.
@@ -127,6 +128,12 @@ void ZipWindow::MessageReceived(BMessage* message)
 			// It shows itself.
 			new TestResultWindow(*message, Title());
 			break;
+		case kMsgEntryReady:
+		case kMsgEntryFailed:
+		case kMsgEntryChanged:
+		case kMsgEntryAnswer:
+			EntryMessage(message);
+			break;
 		case kMsgFilterChanged:
 			ShowStatus();
 			break;
@@ -137,7 +144,7 @@ void ZipWindow::MessageReceived(BMessage* message)
 
 		// The contents list.
 		case kMsgExtractSelection:
-			if (archiveHandler == nullptr)
+			if (archiveHandler == nullptr || OpenInvokedEntry(message))
 				break;
 			panelPurpose = kExtractSelectionPanel;
 			if (contentsList->HayAlgoSeleccionado())

@@ -133,6 +133,18 @@ thread_id ZipMiArch::GoUnarchFile() { return Start(LanzaUnarchFile, "UnArching f
 thread_id ZipMiArch::GoDeleteFile() { return Start(LanzaDeleteFile, "Deleting file Thread"); }
 thread_id ZipMiArch::GoTestArchive() { return Start(LanzaTestArchive, "Testing file Thread"); }
 
+thread_id ZipMiArch::GoOpenEntry(const std::string& name, const std::string& folder, int32 cookie)
+{
+	fEntryRequest = {name, folder, cookie};
+	return Start(LanzaOpenEntry, "Opening entry Thread");
+}
+
+thread_id ZipMiArch::GoUpdateEntry(const std::string& name, const std::string& source)
+{
+	fEntryRequest = {name, source, 0};
+	return Start(LanzaUpdateEntry, "Updating entry Thread");
+}
+
 status_t ZipMiArch::LanzaOpenMiArch(void* handler)
 {
 	return static_cast<MiArch*>(handler)->openMiArch();
@@ -161,6 +173,16 @@ status_t ZipMiArch::LanzaDeleteFile(void* handler)
 status_t ZipMiArch::LanzaTestArchive(void* handler)
 {
 	return static_cast<ZipMiArch*>(handler)->testArchive();
+}
+
+status_t ZipMiArch::LanzaOpenEntry(void* handler)
+{
+	return static_cast<ZipMiArch*>(handler)->openEntry();
+}
+
+status_t ZipMiArch::LanzaUpdateEntry(void* handler)
+{
+	return static_cast<ZipMiArch*>(handler)->updateEntry();
 }
 
 bool ZipMiArch::HasThreads() const
@@ -486,6 +508,12 @@ void ZipMiArch::MessageReceived(BMessage* message)
 			break;
 		case kMsgTestOutput:
 			HandleTestLine(line);
+			break;
+		case kMsgOpenOutput:
+			// Only what went wrong: an entry opened moves no progress window.
+			if (line.find("error") != std::string::npos || line.find("caution") != std::string::npos
+				|| line.find("warning") != std::string::npos)
+				fErrorLines.Add(line);
 			break;
 		case kMsgTestError:
 			fErrorLines.AddErrorSoFar(line);

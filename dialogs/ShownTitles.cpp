@@ -18,6 +18,9 @@ std::string ProgressTitle(int32 operation, uint32 type)
 		case kOperationTest:
 			doing = "Testing";
 			break;
+		case kOperationUpdate:
+			doing = "Updating";
+			break;
 		default:
 			doing = type == kProgressTypeExtracting ? "Extracting" : "Adding";
 			break;

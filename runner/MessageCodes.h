@@ -18,6 +18,7 @@ const uint32 kMsgNotesOutput = FourCC("ntfl");    // zipnote standard output (st
 const uint32 kMsgNotesError = FourCC("enfl");     // zipnote standard error
 const uint32 kMsgTestOutput = FourCC("tgfl");     // unzip standard output while testing
 const uint32 kMsgTestError = FourCC("etfl");      // unzip standard error while testing
+const uint32 kMsgOpenOutput = FourCC("oefl");     // unzip standard output opening an entry
 const uint32 kMsgLocksOutput = FourCC("zifl");    // zipinfo standard output (encryption)
 const uint32 kMsgLocksError = FourCC("zefl");     // zipinfo standard error
 const char* const kLineField = "linea";
@@ -57,7 +58,10 @@ const uint32 kMsgOperationDone = FourCC("opdn");
 const char* const kOperationField = "operation";
 const char* const kOutcomeField = "outcome";
 const char* const kFolderField = "folder";
-enum : int32 { kOperationExtract = 1, kOperationAdd = 2, kOperationDelete = 3, kOperationTest = 4 };
+enum : int32 {
+	kOperationExtract = 1, kOperationAdd = 2, kOperationDelete = 3, kOperationTest = 4,
+	kOperationUpdate = 5
+};
 // Failed: a failure was told in an alert. Stopped: the user stopped it (a question's Cancel).
 enum : int32 { kOutcomeDone = 0, kOutcomeFailed = 1, kOutcomeStopped = 2 };
 
@@ -146,3 +150,17 @@ const uint32 kMsgFindEntries = FourCC("fltF");    // Edit "Find": the field take
 // said of the archive as a whole, "status" (int32) unzip's exit status.
 const uint32 kMsgTestArchive = FourCC("tstA");
 const uint32 kMsgTestResult = FourCC("tstR");
+
+// Opening entries with the desktop's applications. From the engine to the window that asked:
+// "ready" with "cookie" (int32), "name" (the entry) and "path" (the file written), or
+// "failed" with "cookie", "name" and "text" (what to tell, empty when told already). To the
+// window: a watched file changed ("watch", "path"), and the answer to its question ("cookie",
+// "which").
+const uint32 kMsgEntryReady = FourCC("enRD");
+const uint32 kMsgEntryFailed = FourCC("enFL");
+const uint32 kMsgEntryChanged = FourCC("enCH");
+const uint32 kMsgEntryAnswer = FourCC("enAN");
+const char* const kCookieField = "cookie";
+const char* const kNameField = "name";
+const char* const kPathField = "path";
+const char* const kTextField = "text";
