@@ -34,12 +34,14 @@ void show_alert(const char* text, const char* shownTitle = nullptr)
 
 }
 
-ZipApp::ZipApp()
+ZipApp::ZipApp(bool withMainWindow)
 	:
 	BApplication(kSignature)
 {
 	// The files a killed run handed to the desktop's applications.
 	kit::remove_stale_run_folders(kHandedFilesPrefix);
+	if (!withMainWindow)
+		return;
 	mainWindow = new ZipWindow;
 	// The progress window, the questions and the alerts stand above it.
 	kit::set_main_window(mainWindow);

@@ -15,7 +15,9 @@ extern BubbleHelper miBubbleHelper;
 
 class ZipApp final : public BApplication {
 public:
-	ZipApp();
+	// Without the main window for the command line's batch modes, which show only the
+	// progress window and the questions.
+	explicit ZipApp(bool withMainWindow = true);
 	~ZipApp() override;
 
 	void MessageReceived(BMessage* message) override;

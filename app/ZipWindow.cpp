@@ -6,6 +6,7 @@
 
 #include "app/StatusLine.h"
 #include "app/OpenedEntries.h"
+#include "app/WindowLayout.h"
 #include "app/ZipApp.h"
 #include "archive/ZipMiArch.h"
 #include "dialogs/BTN.h"
@@ -182,6 +183,8 @@ ZipWindow::ZipWindow()
 
 	settings = new Preference(kSettingsId);
 	CargaPreferencias();
+	// As the user left it, if it was left before.
+	window_layout::Restore(*settings, this, contentsList);
 	Unlock();
 	Show();
 	ChangeMenus(false);
@@ -294,6 +297,9 @@ void ZipWindow::FrameResized(float, float)
 
 bool ZipWindow::QuitRequested()
 {
+	// Found as it was left at the next start.
+	window_layout::Keep(settings, this, contentsList->listView);
+	settings->Save();
 	// Nobody would answer the child's questions, and zip would leave its temporary file.
 	DropHandler();
 	be_app->PostMessage(B_QUIT_REQUESTED);

@@ -55,6 +55,8 @@ public:
 
 	static const BRect windowFrame;
 	static constexpr const char* kTitle = "VeskZip 0.9";
+	// After a created archive's name until an add writes it.
+	static constexpr const char* kNewArchiveMark = " (new, empty)";
 	static constexpr const char* kSettingsId = "application/x-vnd.Be-veskZip";
 
 	// Which panel was shown last, and so how its reply is read.
@@ -87,6 +89,8 @@ private:
 	void ShowExtractPanel(bool selectionOnly);
 	void OpenDropped(BMessage* message);
 	void HandPanelOptionsToHandler();
+	// Once an add has written the created archive, it is shown as any other.
+	void CheckWritten();
 	void ListingDone(const BMessage* message);
 	void OperationDone(const BMessage* message);
 	// Whether the engine's message comes from a handler the window no longer holds.
@@ -122,6 +126,8 @@ private:
 	BBox* toolbarBox = nullptr;
 	BBox* statusBox = nullptr;
 	BStringView* statusText = nullptr;
+	// The create panel asked for encryption: the next add panel starts with it set.
+	bool encryptNextAdd = false;
 	// The detail beside statusText, which it also fills: what the listing holds, the
 	// result of the last operation.
 	StatusLine* statusLine = nullptr;
@@ -136,4 +142,7 @@ private:
 	std::string fListSummary;
 	bigtime_t fStatusShown = 0;
 	std::unique_ptr<OpenedEntries> fOpened;
+	// The path of an archive created here that no add has written yet, "" for none: there
+	// is nothing to extract or delete.
+	std::string unwrittenArchive;
 };

@@ -3,6 +3,7 @@
 
 #include "app/ZipWindow.h"
 
+#include <cstring>
 #include <unordered_set>
 #include <vector>
 
@@ -22,6 +23,9 @@
 #include "list/MiItem.h"
 
 namespace {
+
+// The toolbar's Extract button.
+constexpr int kExtractButton = 3;
 
 const char* const kArchiveItems[] = {"Add...", "Close", "Extract...", "Delete...", "View",
 	"Select All", "Deselect All", "Invert Selection"};
@@ -97,10 +101,12 @@ void ZipWindow::AbreArchivo(entry_ref ref)
 {
 	Lock();
 	contentsList->listView->MakeEmpty();
+	contentsList->BeginListing();
 	std::string path = real_path(ref);
 	std::string name = path.substr(path.rfind('/') + 1);
 	SetTitle(name.substr(0, B_FILE_NAME_LENGTH - 1).c_str());
 	contentsList->SetFilterText("");
+	unwrittenArchive.clear();
 	statusLine->ShowArchive(path);
 	SetListSummary(status_texts::Listing());
 	DropHandler();
@@ -118,9 +124,11 @@ void ZipWindow::CreateFile(entry_ref folder, BString* name)
 	Lock();
 	contentsList->listView->MakeEmpty();
 	std::string folderPath = real_path(folder);
-	SetTitle(name->String());
+	// Nothing is written until files are added: zip makes the archive with them.
+	SetTitle((std::string(name->String()) + kNewArchiveMark).c_str());
 	std::string full = (folderPath == "/" ? "" : folderPath) + "/" + name->String();
 	contentsList->SetFilterText("");
+	unwrittenArchive = full;
 	statusLine->ShowArchive(full);
 	fListSummary.clear();
 	DropHandler();
@@ -199,15 +207,33 @@ void ZipWindow::BorraSeleccion()
 void ZipWindow::ChangeMenus(bool enable)
 {
 	Lock();
-	for (const char* label : kArchiveItems)
+	// An archive not written yet holds nothing to extract or delete.
+	bool written = enable && unwrittenArchive.empty();
+	for (const char* label : kArchiveItems) {
+		bool needsEntries = strcmp(label, "Extract...") == 0 || strcmp(label, "Delete...") == 0;
 		if (BMenuItem* item = menuBar->FindItem(label))
-			item->SetEnabled(enable);
+			item->SetEnabled(needsEntries ? written : enable);
+	}
+	// Testing needs entries; finding them, an archive with rows.
 	for (const char* label : kEntryItems)
 		if (BMenuItem* item = menuBar->FindItem(label))
-			item->SetEnabled(enable);
+			item->SetEnabled(strcmp(label, "Test") == 0 ? written : enable);
 	for (int i = 2; i < 6; i++)
-		toolbarButtons[i]->SetEnabled(enable);
+		toolbarButtons[i]->SetEnabled(i == kExtractButton ? written : enable);
 	Unlock();
+}
+
+void ZipWindow::CheckWritten()
+{
+	if (unwrittenArchive.empty())
+		return;
+	BEntry archive(unwrittenArchive.c_str());
+	if (!archive.Exists())
+		return;
+	std::string name = unwrittenArchive.substr(unwrittenArchive.rfind('/') + 1);
+	unwrittenArchive.clear();
+	SetTitle(name.substr(0, B_FILE_NAME_LENGTH - 1).c_str());
+	ChangeMenus(true);
 }
 
 void ZipWindow::CloseArchive()
@@ -216,6 +242,7 @@ void ZipWindow::CloseArchive()
 	contentsList->listView->MakeEmpty();
 	SetTitle(kTitle);
 	contentsList->SetFilterText("");
+	unwrittenArchive.clear();
 	statusLine->ShowEmpty();
 	fListSummary.clear();
 	DropHandler();

@@ -93,6 +93,10 @@ void ZipWindow::MessageReceived(BMessage* message)
 			panelPurpose = kAddPanel;
 			if (addPanel == nullptr)
 				addPanel = new AddPanel(this, true, nullptr, nullptr);
+			if (encryptNextAdd) {
+				addPanel->SetEncrypt(true);
+				encryptNextAdd = false;
+			}
 			addPanel->Show();
 			break;
 		case kMsgCloseArchive:
@@ -100,7 +104,7 @@ void ZipWindow::MessageReceived(BMessage* message)
 				CloseArchive();
 			break;
 		case kMsgExtract:
-			if (archiveHandler == nullptr)
+			if (archiveHandler == nullptr || !unwrittenArchive.empty())
 				break;
 			panelPurpose = kExtractPanel;
 			ShowExtractPanel(contentsList->HayAlgoSeleccionado());
@@ -144,14 +148,14 @@ void ZipWindow::MessageReceived(BMessage* message)
 
 		// The contents list.
 		case kMsgExtractSelection:
-			if (archiveHandler == nullptr || OpenInvokedEntry(message))
+			if (archiveHandler == nullptr || !unwrittenArchive.empty() || OpenInvokedEntry(message))
 				break;
 			panelPurpose = kExtractSelectionPanel;
 			if (contentsList->HayAlgoSeleccionado())
 				ShowExtractPanel(true);
 			break;
 		case kMsgDeleteSelection:
-			if (archiveHandler != nullptr)
+			if (archiveHandler != nullptr && unwrittenArchive.empty())
 				BorraSeleccion();
 			break;
 
@@ -167,7 +171,9 @@ void ZipWindow::MessageReceived(BMessage* message)
 			break;
 		case kMsgArchiveChanged:
 			Lock();
+			CheckWritten();
 			contentsList->listView->MakeEmpty();
+			contentsList->BeginListing();
 			Unlock();
 			SetListSummary(status_texts::Listing());
 			break;
@@ -295,6 +301,7 @@ void ZipWindow::HandPanelOptionsToHandler()
 		return;
 	archiveHandler->SetCompressionLevel(addPanel->CompressionLevel());
 	archiveHandler->OverwriteAllAdding(addPanel->OverwriteAll());
+	archiveHandler->SetEncrypt(addPanel->Encrypt());
 }
 
 void ZipWindow::CreateFromReply(BMessage* reply)
@@ -318,6 +325,8 @@ void ZipWindow::CreateFromReply(BMessage* reply)
 		return;
 	}
 	CreateFile(folder, &name);
+	// The add panel that comes next (now or later) starts with the encrypt box as chosen.
+	encryptNextAdd = createPanel->Encrypt();
 	if (createPanel->ShowAddDialog())
 		PostMessage(kMsgAddFiles);
 }
@@ -349,6 +358,8 @@ void ZipWindow::Abandon(BMessage* message)
 
 void ZipWindow::ListingDone(const BMessage* message)
 {
+	contentsList->EndListing(message->GetInt64(kLargestField, 0),
+		message->GetInt64(kLargestPackedField, 0));
 	SetListSummary(status_texts::ListingSummary(message->GetInt64(kEntriesField, 0),
 		message->GetInt64(kBytesField, 0), message->GetInt64(kPackedField, 0))
 		+ status_texts::Locked(message->GetInt64(kEncryptedField, 0),

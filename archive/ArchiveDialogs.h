@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "kit/support/SecretBuffer.h"
 #include "kit/support/SupportDefs.h"
 
 class BMessenger;
@@ -18,6 +19,20 @@ enum : int32 {
 	kAnswerYesToAll = 2,
 	kAnswerNo = 3,
 	kAnswerNoToAll = 4,
+};
+
+// What a password question says.
+struct PasswordQuestion {
+	enum Purpose {
+		kReading,     // an encrypted entry unzip is about to read: one field
+		kEncrypting,  // a password for zip to encrypt with: asked twice, weak encryption said
+	};
+	Purpose purpose = kReading;
+	std::string archive;  // the archive's file name
+	std::string entry;    // the entry unzip asks for, in its visible form (kReading)
+	// The program's verdict on the last password tried, in its own words ("password
+	// incorrect"); empty the first time.
+	std::string verdict;
 };
 
 class ArchiveDialogs {
@@ -36,6 +51,14 @@ public:
 	}
 	// An alert titled "title" with one button "Cancel" (Escape presses it).
 	virtual void Alert(AlertKind kind, const std::string& text) = 0;
+	// Asks for a password: true with it in *password (for kEncrypting, typed twice alike),
+	// false when the user cancelled. The password goes nowhere else.
+	virtual bool AskPassword(const PasswordQuestion& question, SecretBuffer* password)
+	{
+		(void)question;
+		(void)password;
+		return false;
+	}
 };
 
 // The dialogs of handlers made without their own: the ones installed, else standard error.

@@ -28,6 +28,37 @@ std::optional<std::string> ExtractProgressText(const std::string& line)
 	return ShortenedProgressName(line.substr(13));
 }
 
+std::vector<std::string> SplitExtractLine(const std::string& line)
+{
+	// Each entry's action stands right-aligned in 11 columns, after the blank that ends the
+	// name before it.
+	static const char* const kActions[] = {"  inflating: ", " extracting: ", "   creating: ",
+		"  exploding: ", "   linking: ", " unshrinking: ", "  unreducing: "};
+	std::vector<std::string> pieces;
+	size_t start = 0;
+	for (size_t at = 1; at < line.size(); at++) {
+		if (line[at - 1] != ' ')
+			continue;
+		for (const char* action : kActions) {
+			if (line.compare(at, std::char_traits<char>::length(action), action) == 0) {
+				pieces.push_back(line.substr(start, at - start));
+				start = at;
+				break;
+			}
+		}
+	}
+	pieces.push_back(line.substr(start));
+	return pieces;
+}
+
+std::string ExtractedName(const std::string& piece)
+{
+	std::string name = piece.size() > 13 ? piece.substr(13) : "";
+	while (!name.empty() && (name.back() == ' ' || name.back() == '\n' || name.back() == '\r'))
+		name.pop_back();
+	return name;
+}
+
 std::optional<std::string> AddProgressText(const std::string& line)
 {
 	if (!StartsWith(line, "updating: ") && !StartsWith(line, "  adding: "))

@@ -136,6 +136,8 @@ Arguments AddCommand(const AddOptions& options, const std::string& archive,
 		args.push_back("-m");
 	if (options.noDirEntries)
 		args.push_back("-D");
+	if (options.encrypt)
+		args.push_back("-e");
 	args.push_back("-" + std::to_string(std::clamp(options.level, 0, 9)));
 	args.push_back(archive);
 	// Without it a file called "-m" is read as the move option and deletes files.

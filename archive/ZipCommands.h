@@ -13,6 +13,7 @@ struct AddOptions {
 	bool makeOld = true;    // -o
 	bool deleteFiles = false;  // -m
 	bool noDirEntries = true;  // -D
+	bool encrypt = false;      // -e: zip asks for the password on its terminal
 	int level = 9;
 };
 

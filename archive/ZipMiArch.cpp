@@ -250,8 +250,13 @@ ZipMiArch::RunOutcome ZipMiArch::Run(const std::string& program, const Arguments
 	HiloHandler* run = new HiloHandler(int(args.size()), this, long(outCode), long(errCode));
 	runner = run;
 	run->PonEjecutable(program.c_str());
-	// The engine answers no question of zip or unzip: each takes its default at once.
+	// The engine answers no question of zip or unzip: each takes its default at once. Only
+	// a password is answered, on the child's own terminal.
 	run->EndInputAtStart(true);
+	if (fUseTerminal) {
+		BeginPasswordRun();
+		run->UseTerminal(true, long(kMsgTerminalText));
+	}
 	if (!folder.empty())
 		run->SetWorkingDirectory(folder.c_str());
 	for (const std::string& argument : args)
@@ -467,6 +472,10 @@ void ZipMiArch::MessageReceived(BMessage* message)
 		return;
 	}
 	std::string line(text);
+	if ((message->what == kMsgAddError || message->what == kMsgExtractError
+			|| message->what == kMsgTerminalText)
+			&& HandlePasswordPrompt(line))
+		return;
 	if (message->what == kMsgListError || message->what == kMsgAddError
 		|| message->what == kMsgExtractError || message->what == kMsgNotesError
 		|| message->what == kMsgTestError)

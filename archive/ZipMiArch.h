@@ -165,6 +165,13 @@ public:
 	// puts its new copy in place only at its end.
 	void EndOperation();
 
+	// Adding: whether zip encrypts what it adds; the password is asked (twice) as the add
+	// starts and forgotten at its end.
+	void SetEncrypt(bool encrypt) { fEncrypt = encrypt; }
+	bool Encrypts() const { return fEncrypt; }
+	// How many passwords unzip accepted for this archive are kept (for tests).
+	size_t KeptPasswords();
+
 	// Read-only views for the window and for tests.
 	const StrList& PendingNames() const { return pendingList; }
 	const PackedNameList& EntryNames() const { return entryNames; }
@@ -258,6 +265,10 @@ private:
 	void RunExtraction(const Arguments& command);
 	// One warning for the entries an extraction left out, then none are kept.
 	void ReportLeftOut();
+	// After a run: which entries unzip found damaged, from what each reader kept.
+	void NoteDamaged();
+	// One warning naming the damaged entries of an extraction, then none are kept.
+	void ReportDamaged();
 	void RemoveScheduled(StrList* list, const std::string& target) const;
 	// A folder's row stands for the folder and everything in it: puts every listed entry
 	// below each pending folder among the pending names.
@@ -266,6 +277,8 @@ private:
 	void HandleTestLine(const std::string& line);
 	void EntryFailed(const std::string& text);
 	void HandleExtractError(const std::string& text);
+	// Keeps what unzip said, in a complete error line, of the entry it extracts.
+	void NoteEntryError(const std::string& text);
 
 	StrList pendingList;
 	// The files of the next add by the folder zip runs in, "" for whole paths.
@@ -348,6 +361,14 @@ private:
 	// Of the current extraction: entries left out, and whether a failure was told yet.
 	std::vector<std::string> fLeftOut;
 	std::vector<std::string> fBlocked;
+	// Of the current run: the entries unzip said something of on standard error, by their
+	// place in the destination, in order (output reader); what it said of such entries, in
+	// order, and the damaged entries it named itself when quiet (error reader). Of the
+	// extraction: each damaged entry with unzip's words.
+	std::vector<std::string> fNotedEntries;
+	std::vector<std::string> fEntryNotes;
+	std::vector<std::string> fQuietDamaged;
+	std::vector<std::string> fDamaged;
 	bool fFirstFailure = true;
 	// Of the test under way (output reader, then the operation thread).
 	std::unique_ptr<TestReport> fTestReport;
@@ -373,6 +394,38 @@ private:
 	// second operation's start replaced in opThread.
 	mutable std::mutex fThreadsMutex;
 	std::vector<thread_id> fOperationThreads;
+
+	// Passwords (ZipMiArchPasswords.cpp). unzip and zip ask on their error stream and read the
+	// answer from their terminal; the error reader answers there, asking the user when no
+	// password kept fits. A password unzip accepted is kept while the archive stays open.
+	// Whether the text was a password question (or its line's end) and was handled.
+	bool HandlePasswordPrompt(const std::string& text);
+	// An error line "skipping: NAME  REASON" of unzip: kept for ReportSkipped.
+	void NoteSkipped(const std::string& line);
+	// One alert for the entries an extraction skipped, then none are kept.
+	void ReportSkipped();
+	// Before a run in terminal mode.
+	void BeginPasswordRun();
+	bool AskEncryptPassword();
+	std::mutex fPasswordMutex;
+	std::vector<SecretBuffer> fPasswords;
+	SecretBuffer fFresh;
+	bool fFreshGiven = false;
+	std::string fAskedEntry;
+	size_t fTried = 0;
+	// The kept password given last in this run (unzip tries it again itself), or -1.
+	long fLastKept = -1;
+	// Entries unzip skipped after wrong passwords, to ask for again.
+	std::vector<std::string> fRetry;
+	bool fPasswordCancelled = false;
+	bool fUseTerminal = false;
+	bool fEncrypt = false;
+	SecretBuffer fEncryptPassword;
+	struct Skipped {
+		std::string name;
+		std::string reason;
+	};
+	std::vector<Skipped> fSkipped;
 
 	// Ending (ZipMiArchEnding.cpp).
 	struct ZipTemporary {

@@ -118,13 +118,20 @@ void ZipMiArch::AgnadeDeLista(const std::vector<AddedFile>& files)
 	options.deleteFiles = delFilesFlag;
 	options.noDirEntries = addDirsFlag;
 	options.level = compressionLevel;
+	options.encrypt = fEncrypt;
+	// Asked once the paths are known, and forgotten once zip has it: Cancel adds nothing.
+	if (fEncrypt && !AskEncryptPassword())
+		return;
 	std::vector<Command> commands;
 	for (const auto& [folder, names] : byFolder)
 		for (const std::vector<std::string>& run : SplitIntoRuns(names, Budget()))
 			commands.push_back({AddCommand(options, archive, run), folder});
 	fZipRun = true;
 	fRunFolder.clear();
+	fUseTerminal = fEncrypt;
 	RunAll(programs.zip, "zip", commands, kMsgAddOutput, kMsgAddError);
+	fUseTerminal = false;
+	fEncryptPassword.Wipe();
 }
 
 void ZipMiArch::HandleAddLine(const std::string& line)

@@ -72,7 +72,17 @@ void ZipMiArch::ExtractEntries(std::vector<std::string> wanted, ExtractOptions o
 	fZipRun = false;
 	fLeftOut.clear();
 	fBlocked.clear();
+	fDamaged.clear();
 	fFirstFailure = true;
+	// An archive with encrypted entries is read with a terminal on which unzip asks for
+	// their passwords.
+	fUseTerminal = !fLockedNames.empty();
+	{
+		std::lock_guard lock(fPasswordMutex);
+		fPasswordCancelled = false;
+		fSkipped.clear();
+		fRetry.clear();
+	}
 	if (known && wanted.size() == all.size()) {
 		ExtractAll(all, options);
 	} else if (known && ChooseStaging(wanted, all, options)) {
@@ -80,7 +90,28 @@ void ZipMiArch::ExtractEntries(std::vector<std::string> wanted, ExtractOptions o
 	} else {
 		ExtractByNames(wanted, known ? all : std::vector<std::string>(), options);
 	}
+	// unzip gives up on an entry after three wrong passwords; the user has not, until Cancel.
+	for (;;) {
+		std::vector<std::string> retry;
+		{
+			std::lock_guard lock(fPasswordMutex);
+			retry.swap(fRetry);
+		}
+		if (retry.empty())
+			break;
+		ExtractByNames(retry, {}, options);
+	}
+	{
+		std::lock_guard lock(fPasswordMutex);
+		if (fFreshGiven) {
+			fPasswords.push_back(std::move(fFresh));
+			fFreshGiven = false;
+		}
+	}
+	fUseTerminal = false;
 	ReportLeftOut();
+	ReportSkipped();
+	ReportDamaged();
 }
 
 bool ZipMiArch::ChooseStaging(const std::vector<std::string>& wanted,
@@ -88,6 +119,9 @@ bool ZipMiArch::ChooseStaging(const std::vector<std::string>& wanted,
 {
 	if (fExtractionWay != kAutomaticWay)
 		return fExtractionWay == kStagedWay && !options.junkPaths;
+	// unzip would ask for the passwords of entries nobody chose.
+	if (!fLockedNames.empty())
+		return false;
 	if (options.junkPaths || options.lowercase || !entryNames.SizesKnown())
 		return false;
 	double n = double(all.size()), k = double(wanted.size());
@@ -234,7 +268,11 @@ void ZipMiArch::ExtractStaged(const std::vector<std::string>& wanted,
 
 void ZipMiArch::RunExtraction(const Arguments& command)
 {
+	fNotedEntries.clear();
+	fEntryNotes.clear();
+	fQuietDamaged.clear();
 	RunOutcome outcome = Run(Programs().unzip, command, kMsgExtractOutput, kMsgExtractError);
+	NoteDamaged();
 	// unzip fails from 2 on; one warning for the first failure no text of its explained.
 	if (fFirstFailure && (!outcome.started || (outcome.status >= 2 && !fRunExplained))) {
 		fFirstFailure = false;
@@ -259,6 +297,76 @@ std::string NameList(std::vector<std::string> names)
 
 }
 
+namespace {
+
+const char* const kBadCrc = "bad CRC ";
+
+// unzip's words, without the blanks it lines them up with: "bad CRC 2852b9f2 (should be
+// 7305d95a)".
+std::string Tidied(const std::string& text)
+{
+	std::string out;
+	for (char c : text) {
+		if (c == '\n' || c == '\r')
+			continue;
+		if (c == ' ' && (out.empty() || out.back() == ' '))
+			continue;
+		out += c;
+	}
+	while (!out.empty() && out.back() == ' ')
+		out.pop_back();
+	return out;
+}
+
+}
+
+void ZipMiArch::NoteDamaged()
+{
+	for (const std::string& damaged : fQuietDamaged)
+		fDamaged.push_back(damaged);
+	// Each note ended the line of one entry, in the same order; when that cannot be told,
+	// the entries are named without unzip's words.
+	bool paired = fNotedEntries.size() == fEntryNotes.size();
+	bool anyBad = false;
+	for (size_t i = 0; i < fEntryNotes.size(); i++) {
+		size_t bad = fEntryNotes[i].find(kBadCrc);
+		if (bad == std::string::npos)
+			continue;
+		anyBad = true;
+		if (paired && i < fNotedEntries.size())
+			fDamaged.push_back(VisibleName(fNotedEntries[i]) + ": "
+				+ Tidied(fEntryNotes[i].substr(bad)));
+	}
+	if (anyBad && !paired)
+		for (const std::string& entry : fNotedEntries)
+			fDamaged.push_back(VisibleName(entry));
+}
+
+void ZipMiArch::ReportDamaged()
+{
+	if (fDamaged.empty())
+		return;
+	std::string text;
+	if (fDamaged.size() == 1) {
+		const std::string& only = fDamaged.front();
+		size_t colon = only.rfind(": bad CRC ");
+		std::string name = colon == std::string::npos ? only : only.substr(0, colon);
+		text = "The extracted copy of \"" + name + "\" is damaged: it failed its check"
+			+ (colon == std::string::npos ? std::string() : ", " + only.substr(colon + 2))
+			+ ". It was kept in the destination folder.";
+	} else {
+		text = "The extracted copies of these entries are damaged: each failed its check. "
+			"They were kept in the destination folder.";
+		constexpr size_t kShown = 10;
+		for (size_t i = 0; i < fDamaged.size() && i < kShown; i++)
+			text += "\n" + fDamaged[i];
+		if (fDamaged.size() > kShown)
+			text += "\n... and " + std::to_string(fDamaged.size() - kShown) + " more";
+	}
+	fDamaged.clear();
+	Dialogs()->Alert(ArchiveDialogs::kWarningAlert, text);
+}
+
 void ZipMiArch::ReportLeftOut()
 {
 	std::string text;
@@ -272,6 +380,33 @@ void ZipMiArch::ReportLeftOut()
 		Dialogs()->Alert(ArchiveDialogs::kWarningAlert, text);
 	fLeftOut.clear();
 	fBlocked.clear();
+}
+
+void ZipMiArch::ReportSkipped()
+{
+	std::vector<Skipped> skipped;
+	{
+		std::lock_guard lock(fPasswordMutex);
+		skipped.swap(fSkipped);
+	}
+	// One paragraph per reason, in the order the reasons first came.
+	std::vector<std::string> reasons;
+	for (const Skipped& entry : skipped)
+		if (std::find(reasons.begin(), reasons.end(), entry.reason) == reasons.end())
+			reasons.push_back(entry.reason);
+	std::string text;
+	for (const std::string& reason : reasons) {
+		std::vector<std::string> names;
+		for (const Skipped& entry : skipped)
+			if (entry.reason == reason)
+				names.push_back(entry.name);
+		text += std::string(text.empty() ? "" : "\n\n") + "These entries were not extracted: "
+			+ reason + "." + NameList(names);
+	}
+	if (text.empty())
+		return;
+	fFailed = true;
+	Dialogs()->Alert(ArchiveDialogs::kWarningAlert, text);
 }
 
 namespace {
@@ -437,16 +572,56 @@ void ZipMiArch::OpenFolder()
 
 void ZipMiArch::HandleExtractLine(const std::string& line)
 {
-	if (std::optional<std::string> text = ExtractProgressText(line)) {
+	std::vector<std::string> pieces = SplitExtractLine(line);
+	bool progress = false;
+	for (size_t i = 0; i < pieces.size(); i++) {
+		std::optional<std::string> text = ExtractProgressText(pieces[i]);
+		if (!text)
+			continue;
+		progress = true;
 		fStepsDone++;
 		BMessage step(kMsgProgressStep);
 		step.AddString(kProgressNameField, text->c_str());
 		PostToApp(&step);
-		return;
+		// An entry whose line another entry's text goes on, or that ends the output without
+		// a newline: unzip said something of it on standard error.
+		if (i + 1 < pieces.size() || line.empty() || line.back() != '\n') {
+			std::string name = ExtractedName(pieces[i]);
+			std::string prefix = fRunFolder + "/";
+			if (name.compare(0, prefix.size(), prefix) == 0)
+				name.erase(0, prefix.size());
+			fNotedEntries.push_back(name);
+		}
 	}
+	if (progress)
+		return;
 	if (line.find("error") != std::string::npos || line.find("caution") != std::string::npos
 		|| line.find("warning") != std::string::npos)
 		fErrorLines.Add(line);
+}
+
+void ZipMiArch::NoteEntryError(const std::string& text)
+{
+	// What unzip says of the entry whose name it printed last goes on that entry's line:
+	//   " bad CRC 2852b9f2  (should be 7305d95a)\n"
+	// and quiet, it names the entry itself:
+	//   "/out/dir/a.txt  bad CRC 2852b9f2  (should be 7305d95a)\n"
+	std::string prefix = fRunFolder + "/";
+	size_t bad = text.rfind(std::string(" ") + kBadCrc);
+	if (!fRunFolder.empty() && bad != std::string::npos
+			&& text.compare(0, prefix.size(), prefix) == 0) {
+		std::string name = text.substr(prefix.size(), bad - prefix.size());
+		while (!name.empty() && name.back() == ' ')
+			name.pop_back();
+		fQuietDamaged.push_back(VisibleName(name) + ": " + Tidied(text.substr(bad + 1)));
+		fRunExplained = true;
+		return;
+	}
+	if (text[0] != ' ')
+		return;
+	fEntryNotes.push_back(text);
+	if (bad != std::string::npos)
+		fRunExplained = true;
 }
 
 void ZipMiArch::HandleExtractError(const std::string& text)
@@ -455,9 +630,13 @@ void ZipMiArch::HandleExtractError(const std::string& text)
 	bool complete = !text.empty() && text.back() == '\n';
 	if (!fZipRun)
 		fErrorLines.AddErrorSoFar(text);
+	if (!fZipRun && complete)
+		NoteSkipped(text);
 	else if (complete && (text.find("error") != std::string::npos
 		|| text.find("warning") != std::string::npos))
 		fErrorLines.Add(text);
+	if (!fZipRun && complete)
+		NoteEntryError(text);
 	if (!fZipRun && IsDiskFullText(text, fRunFolder) && !alertShown) {
 		PostToApp(kMsgStopAnimation);
 		Abort(ArchiveDialogs::kWarningAlert, "Write error. Disk full?", false);

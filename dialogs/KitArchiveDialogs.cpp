@@ -1,6 +1,7 @@
 #include "dialogs/KitArchiveDialogs.h"
 
 #include "dialogs/MiDial.h"
+#include "dialogs/PasswordDial.h"
 #include "kit/app/Messenger.h"
 #include "kit/interface/Alert.h"
 
@@ -33,4 +34,9 @@ void KitArchiveDialogs::Alert(AlertKind kind, const std::string& text)
 		B_WIDTH_AS_USUAL, kind == kStopAlert ? B_STOP_ALERT : B_WARNING_ALERT);
 	alert->SetShortcut(0, B_ESCAPE);
 	alert->Go();
+}
+
+bool KitArchiveDialogs::AskPassword(const PasswordQuestion& question, SecretBuffer* password)
+{
+	return (new PasswordDial(question, password))->Go();
 }

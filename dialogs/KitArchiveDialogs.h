@@ -12,4 +12,5 @@ public:
 	// Centred over the owner's window when it is one that is still there.
 	int32 AskOver(const BMessenger& owner, const std::string& question) override;
 	void Alert(AlertKind kind, const std::string& text) override;
+	bool AskPassword(const PasswordQuestion& question, SecretBuffer* password) override;
 };

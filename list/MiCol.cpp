@@ -1,12 +1,16 @@
 #include "list/MiCol.h"
 
+#include <algorithm>
+#include <cmath>
 #include <mutex>
+#include <string>
 
 #include "kit/support/QuantityText.h"
 #include "dialogs/Pictures.h"
 #include "kit/app/Message.h"
 #include "kit/columnlist/CLVColumn.h"
 #include "kit/columnlist/CLVContainerView.h"
+#include "kit/columnlist/CLVHeaderView.h"
 #include "kit/interface/Bitmap.h"
 #include "kit/interface/TextControl.h"
 #include "kit/interface/TextView.h"
@@ -59,6 +63,32 @@ const ColumnLook kColumns[MiItem::kColumnCount] = {
 	{"CRC-32", 55, 20, CLV_SORT_KEYABLE},
 };
 
+// What a column's fixed-form texts look like in unzip's listing; W stands for the widest
+// digit of the font, H for the widest hexadecimal one.
+const std::vector<std::string> kFixedForms[MiItem::kColumnCount] = {
+	{}, {}, {},
+	{"WWWWWWWW"},
+	{"WWWWWWWW"},
+	{"-WWW%"},
+	{"WWWW-WW-WW", "WW-WW-WWWW"},
+	{"WW:WW"},
+	// Every method unzip 6.0 names.
+	{"Stored", "Shrunk", "Reduce1", "Reduce2", "Reduce3", "Reduce4", "Implode", "Token",
+		"Defl:N", "Defl:X", "Defl:F", "Defl:S", "Def64N", "ImplDCL", "BZip2", "LZMA", "Terse",
+		"IBMLZ77", "WavPack", "PPMd", "Unk:099"},
+	{"HHHHHHHH"},
+};
+
+std::string widest_of(const BView* view, const char* characters)
+{
+	std::string widest(1, characters[0]);
+	for (const char* c = characters; *c != '\0'; c++) {
+		if (view->StringWidth(c, 1) > view->StringWidth(widest.c_str()))
+			widest = std::string(1, *c);
+	}
+	return widest;
+}
+
 }
 
 MiCol::MiCol(BRect frame)
@@ -87,8 +117,88 @@ MiCol::MiCol(BRect frame)
 	listView->SetSortFunction(&CLVEasyItem::CompareItems);
 	listView->SetSortKeyFunction(&MiItem::SortKey);
 	listView->SetInvocationMessage(new BMessage(kMsgExtractSelection));
+	for (int32 column = 0; column < MiItem::kColumnCount; column++) {
+		fGivenWidths.push_back(DefaultWidth(column));
+		listView->ColumnAt(column)->SetWidth(fGivenWidths.back());
+	}
+	listView->SetStretchColumn(MiItem::kNameColumn);
 	AddChild(container);
 	Show();
+}
+
+float MiCol::DefaultWidth(int32 column) const
+{
+	if (column < 0 || column >= MiItem::kColumnCount)
+		return 0;
+	float width = kColumns[column].width;
+	if (kColumns[column].flags & CLV_NOT_RESIZABLE)
+		return width;
+	width = std::max(width, listView->HeaderView()->LabelWidth(column));
+	std::string digit = widest_of(listView, "0123456789");
+	std::string hex = widest_of(listView, "0123456789abcdef");
+	for (std::string form : kFixedForms[column]) {
+		for (char& c : form) {
+			if (c == 'W')
+				c = digit[0];
+			else if (c == 'H')
+				c = hex[0];
+		}
+		width = std::max(width, std::ceil(listView->StringWidth(form.c_str()))
+			+ 2 * CLVEasyItem::kTextInset);
+	}
+	return width;
+}
+
+float MiCol::DigitsWidth(int32 digits) const
+{
+	std::string text(size_t(std::max(digits, 1)), widest_of(listView, "0123456789")[0]);
+	return std::ceil(listView->StringWidth(text.c_str())) + 2 * CLVEasyItem::kTextInset;
+}
+
+void MiCol::SetColumnWidths(const std::vector<float>& widths)
+{
+	for (size_t column = 0; column < widths.size() && column < fGivenWidths.size(); column++) {
+		if (widths[column] <= 0 || !listView->Layout().CanResize(int32(column)))
+			continue;
+		listView->ResizeColumn(int32(column), widths[column]);
+		// Stored widths are the user's.
+		fGivenWidths[column] = -1;
+	}
+}
+
+std::vector<float> MiCol::ColumnWidths() const
+{
+	std::vector<float> widths;
+	for (int32 column = 0; column < listView->CountColumns(); column++)
+		widths.push_back(listView->ColumnAt(column)->Width());
+	return widths;
+}
+
+void MiCol::BeginListing()
+{
+	if (!listView->SortOrder().IsEmpty())
+		fKeptSort = listView->SortOrder();
+	listView->SetSortOrder(CLVSortOrder());
+}
+
+void MiCol::EndListing(int64 largest, int64 largestPacked)
+{
+	// A key the user chose meanwhile wins over the one kept.
+	if (listView->SortOrder().IsEmpty() && !fKeptSort.IsEmpty())
+		listView->SetSortOrder(fKeptSort);
+	fKeptSort.Clear();
+	if (!listView->SortOrder().IsEmpty())
+		listView->SortItems();
+	const std::pair<int32, int64> sizes[] = {{MiItem::kLengthColumn, largest},
+		{MiItem::kSizeColumn, largestPacked}};
+	for (auto [column, value] : sizes) {
+		float needed = DigitsWidth(int32(std::to_string(std::max<int64>(value, 0)).size()));
+		CLVColumn* shown = listView->ColumnAt(column);
+		if (shown->Width() == fGivenWidths[size_t(column)] && needed > shown->Width()) {
+			listView->ResizeColumn(column, needed);
+			fGivenWidths[size_t(column)] = shown->Width();
+		}
+	}
 }
 
 MiCol::~MiCol() = default;

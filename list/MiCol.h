@@ -6,7 +6,9 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "kit/columnlist/CLVSortOrder.h"
 #include "kit/interface/View.h"
 #include "list/NameFilter.h"
 
@@ -35,6 +37,24 @@ public:
 	// folder icon when the name ends with "/", else the document icon. Other fields are
 	// ignored; a missing one leaves its cell empty.
 	void AddCLVItems(ColumnListView* list, BMessage* entry);
+
+	// The width a column starts with in the list's font: its width in the table of
+	// columns, widened until its label, beside a sort mark, and its longest text of fixed
+	// form (a date, a time, a CRC-32, a method, a ratio, a size of eight digits) show whole.
+	float DefaultWidth(int32 column) const;
+	// Widths for every column (by index of creation), as stored from an earlier session:
+	// a width above 0 replaces the default, and the user's widths are then left as they
+	// are when a listing ends. Name takes the room the window gives beyond the others.
+	void SetColumnWidths(const std::vector<float>& widths);
+	std::vector<float> ColumnWidths() const;
+
+	// Around a listing of new rows. Until its end the rows stand in the order they came, so
+	// the header shows no sort; at the end they are sorted by the keys the user chose
+	// before or meanwhile, and Size and Length that still have their default widths grow
+	// to show the largest numbers of the listing (largest: of the lengths; largestPacked:
+	// of the sizes).
+	void BeginListing();
+	void EndListing(int64 largest, int64 largestPacked);
 
 	int32 DameNumItemsSeleccionados();
 	bool HayAlgoSeleccionado();
@@ -71,4 +91,10 @@ private:
 
 	BTextControl* filterField = nullptr;
 	std::shared_ptr<const NameFilter> fFilter = std::make_shared<NameFilter>();
+	// The width a text of these many widest digits needs.
+	float DigitsWidth(int32 digits) const;
+
+	// The widths this view gave the columns, to tell them from the user's.
+	std::vector<float> fGivenWidths;
+	CLVSortOrder fKeptSort;
 };

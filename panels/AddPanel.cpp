@@ -46,6 +46,11 @@ AddPanel::AddPanel(BHandler* target, bool withOptions, BRefFilter* filter, entry
 				// must not show another.
 				levelSlider->SetValue(kDefaultLevel);
 				box->AddChild(levelSlider);
+				const char* encrypt = "Encrypt with password";
+				encryptChkbx = new BCheckBox(BRect(20, 130, 20 + background->StringWidth(encrypt),
+					150), "_encrypt_", encrypt, nullptr, B_FOLLOW_LEFT);
+				box->AddChild(encryptChkbx);
+				panel_layout::FitControl(encryptChkbx);
 				panel_layout::FitBox(window, box);
 			}
 		}
@@ -75,6 +80,19 @@ int32 AddPanel::CompressionLevel() const
 {
 	PanelLock lock(fWindowMessenger);
 	return lock && levelSlider != nullptr ? levelSlider->Value() : kDefaultLevel;
+}
+
+bool AddPanel::Encrypt() const
+{
+	PanelLock lock(fWindowMessenger);
+	return lock && encryptChkbx != nullptr && encryptChkbx->Value() == B_CONTROL_ON;
+}
+
+void AddPanel::SetEncrypt(bool encrypt)
+{
+	PanelLock lock(fWindowMessenger);
+	if (lock && encryptChkbx != nullptr)
+		encryptChkbx->SetValue(encrypt ? B_CONTROL_ON : B_CONTROL_OFF);
 }
 
 bool AddPanel::OverwriteAll() const

@@ -27,6 +27,9 @@ public:
 	// and whether the overwrite box is set. Without options, kDefaultLevel and false.
 	int32 CompressionLevel() const;
 	bool OverwriteAll() const;
+	// "Encrypt with password": zip then asks for a password as the add starts.
+	bool Encrypt() const;
+	void SetEncrypt(bool encrypt);
 
 	static constexpr int32 kDefaultLevel = 9;
 
@@ -34,4 +37,5 @@ private:
 	BMessenger fWindowMessenger;
 	BCheckBox* overAllChkbx = nullptr;
 	BSlider* levelSlider = nullptr;
+	BCheckBox* encryptChkbx = nullptr;
 };

@@ -35,6 +35,16 @@ CreatePanel::CreatePanel(BHandler* target, BRefFilter* filter)
 			addDialogChkbx->SetTarget(targetMessenger);
 			background->AddChild(addDialogChkbx);
 			panel_layout::FitControl(addDialogChkbx, true);
+			const char* encrypt = "Encrypt with password";
+			float encryptWidth = cancel->StringWidth(encrypt);
+			BRect shown = addDialogChkbx->Frame();
+			// At the window's left edge, the window widened to make room for it.
+			window->ResizeBy(encryptWidth + 45, 0);
+			encryptChkbx = new BCheckBox(BRect(10, shown.top, 10 + encryptWidth + 25,
+				shown.bottom), "_encrypt_", encrypt, nullptr, B_FOLLOW_LEFT | B_FOLLOW_BOTTOM,
+				B_WILL_DRAW | B_NAVIGABLE);
+			background->AddChild(encryptChkbx);
+			panel_layout::FitControl(encryptChkbx);
 		}
 		window->SetTitle("Create Zip File");
 	}
@@ -50,6 +60,8 @@ void CreatePanel::Show()
 		SetSaveText("");
 		if (addDialogChkbx != nullptr)
 			addDialogChkbx->SetValue(B_CONTROL_ON);
+		if (encryptChkbx != nullptr)
+			encryptChkbx->SetValue(B_CONTROL_OFF);
 	}
 	BFilePanel::Show();
 }
@@ -67,6 +79,12 @@ bool CreatePanel::CheckName(BString* name)
 	*name << ".zip";
 	SetSaveText(name->String());
 	return false;
+}
+
+bool CreatePanel::Encrypt()
+{
+	PanelLock lock(fWindowMessenger);
+	return lock && encryptChkbx != nullptr && encryptChkbx->Value() == B_CONTROL_ON;
 }
 
 bool CreatePanel::ShowAddDialog()

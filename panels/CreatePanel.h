@@ -25,8 +25,12 @@ public:
 	bool CheckName(BString* name);
 	// Whether "Show add dialog" is set; false when the panel has no such box.
 	bool ShowAddDialog();
+	// "Encrypt with password": what is added to the new archive is encrypted (off at each
+	// showing).
+	bool Encrypt();
 
 private:
 	BMessenger fWindowMessenger;
 	BCheckBox* addDialogChkbx = nullptr;
+	BCheckBox* encryptChkbx = nullptr;
 };

@@ -22,6 +22,14 @@ inline constexpr const char* kPrefAddDirs = "adddirs";            // bool, false
 inline constexpr const char* kPrefFreshen = "freshen";            // bool, false
 // Beside the ten: store added files under their whole path, as zip would from "/".
 inline constexpr const char* kPrefStoreFullPaths = "fullpaths";   // bool, false
+// The main window as it was left, kept when it quits; without them it opens as it always
+// has. Not seeded: each holds one item per column (indices of creation) or per sort key.
+inline constexpr const char* kPrefWindowFrame = "window_frame";     // BRect, on the screen
+inline constexpr const char* kPrefColumnWidths = "column_widths";   // float per column
+inline constexpr const char* kPrefColumnOrder = "column_order";     // int32, left to right
+inline constexpr const char* kPrefColumnShown = "column_shown";     // bool per column
+inline constexpr const char* kPrefSortColumns = "sort_columns";     // int32, first key first
+inline constexpr const char* kPrefSortDescending = "sort_descending";  // bool per sort key
 
 // Adds each key the store does not hold, with its default.
 void SeedDefaults(BMessage* store);

@@ -21,6 +21,8 @@ constexpr int kErrorLineCut = 4000;
 // How long, in microseconds, the output reader lets a child write after a read that found
 // less than it had room for.
 constexpr long kPauseForMore = 200;
+// How long an answer waits for the child to turn its terminal's echo off.
+constexpr bigtime_t kEchoOffWait = 5'000'000;
 
 }
 
@@ -241,8 +243,9 @@ bool HiloHandler::OpenTerminal()
 				close(fd);
 		return false;
 	}
-	// What is typed is never shown back, even before the child turns echo off itself.
-	modes.c_lflag &= ~tcflag_t(ECHO | ECHOE | ECHOK | ECHONL);
+	// Echo stays on until the child turns it off to read a secret: that is how Answer knows
+	// the child is ready for it.
+	modes.c_lflag |= ECHO;
 	tcsetattr(slave, TCSANOW, &modes);
 	fcntl(master, F_SETFL, fcntl(master, F_GETFL) | O_NONBLOCK);
 	std::lock_guard lock(fFdMutex);
@@ -268,8 +271,30 @@ bool HiloHandler::HasTerminal()
 
 status_t HiloHandler::Answer(const SecretBuffer& secret)
 {
+	int master, slave;
+	{
+		std::lock_guard lock(fFdMutex);
+		master = masterFd;
+		slave = slaveFd;
+	}
+	if (master < 0 || slave < 0)
+		return B_ERROR;
+	// zip and unzip print their question, then turn echo off with TCSAFLUSH, which throws
+	// away whatever was typed before: the answer waits for echo to go off. A child that
+	// reads with echo on would show the secret back; it gets no answer.
+	bigtime_t until = system_time() + kEchoOffWait;
+	for (;;) {
+		struct termios modes;
+		if (tcgetattr(slave, &modes) != 0)
+			return B_ERROR;
+		if ((modes.c_lflag & ECHO) == 0)
+			break;
+		if (system_time() >= until)
+			return B_TIMED_OUT;
+		snooze(500);
+	}
 	std::lock_guard lock(fFdMutex);
-	if (masterFd < 0)
+	if (masterFd != master)
 		return B_ERROR;
 	// One write, so that the child reads the whole line at once; no copy of the secret.
 	char newline = '\n';
@@ -315,8 +340,8 @@ void HiloHandler::startTtyReader()
 		struct pollfd fds[2] = {{master, POLLIN, 0}, {wake, POLLIN, 0}};
 		if (poll(fds, 2, -1) < 0 && errno != EINTR)
 			break;
-		if (fds[1].revents != 0)
-			break;
+		// Woken to end: what the child wrote last is read first.
+		bool ending = fds[1].revents != 0;
 		ssize_t got;
 		{
 			std::lock_guard lock(fFdMutex);
@@ -324,7 +349,9 @@ void HiloHandler::startTtyReader()
 				break;
 			got = read(master, block, sizeof(block));
 		}
-		if (got < 0 && (errno == EINTR || errno == EAGAIN))
+		if (got < 0 && errno == EINTR)
+			continue;
+		if (got < 0 && errno == EAGAIN && !ending)
 			continue;
 		if (got <= 0)
 			break;
@@ -429,8 +456,15 @@ void HiloHandler::Delete()
 		wait_for_thread(outReader, nullptr);
 	if (errReader >= 0)
 		wait_for_thread(errReader, nullptr);
-	// The child is gone; its terminal has nothing more to say.
-	EndTerminal();
+	// The child is gone: the terminal's reader takes what is left on it, then ends.
+	{
+		std::lock_guard lock(fFdMutex);
+		if (wakeFd >= 0) {
+			uint64 one = 1;
+			ssize_t ignored = write(wakeFd, &one, sizeof one);
+			(void)ignored;
+		}
+	}
 	if (ttyReader >= 0)
 		wait_for_thread(ttyReader, nullptr);
 	CloseTerminal();

@@ -44,8 +44,9 @@ public:
 	void EndInputAtStart(bool end) { endInput = end; }
 	// Gives the child a terminal of its own (before Ejecuta); terminal text comes as code.
 	void UseTerminal(bool use, long code = 0) { useTerminal = use; ttyCode = uint32(code); }
-	// Types the secret and a newline on the child's terminal; B_ERROR without one (not in
-	// terminal mode, or hung up). Any thread.
+	// Types the secret and a newline on the child's terminal once the child has turned its
+	// echo off to read it (as zip and unzip do); B_TIMED_OUT when it did not within 5 s,
+	// B_ERROR without a terminal (not in terminal mode, or hung up). Any thread.
 	status_t Answer(const SecretBuffer& secret);
 	// Hangs the terminal up: a child waiting on it gets end of file or its hang-up signal.
 	// Any thread; at most once has an effect.

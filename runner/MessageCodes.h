@@ -21,6 +21,7 @@ const uint32 kMsgTestError = FourCC("etfl");      // unzip standard error while 
 const uint32 kMsgOpenOutput = FourCC("oefl");     // unzip standard output opening an entry
 const uint32 kMsgLocksOutput = FourCC("zifl");    // zipinfo standard output (encryption)
 const uint32 kMsgLocksError = FourCC("zefl");     // zipinfo standard error
+const uint32 kMsgTerminalText = FourCC("ttfl");   // what a child writes on its terminal
 const char* const kLineField = "linea";
 
 // From the archive handler to the main window.

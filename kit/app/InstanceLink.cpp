@@ -334,9 +334,14 @@ std::vector<std::string> kit::launch_paths(int argc, const char* const* argv,
 	std::vector<std::string>* unusable)
 {
 	std::vector<std::string> paths;
+	bool options = true;
 	for (int i = 1; i < argc && argv != nullptr; i++) {
 		const char* arg = argv[i];
-		if (arg == nullptr || arg[0] == '\0' || arg[0] == '-')
+		if (options && arg != nullptr && strcmp(arg, "--") == 0) {
+			options = false;
+			continue;
+		}
+		if (arg == nullptr || arg[0] == '\0' || (options && arg[0] == '-'))
 			continue;
 		char resolved[PATH_MAX];
 		if (realpath(arg, resolved) != nullptr)

@@ -23,7 +23,7 @@ constexpr size_t kMaxLinkRequest = 1 << 20;
 constexpr bigtime_t kLinkRequestTime = 5'000'000;
 
 // For main(), before it builds any window. Each argument that does not start with '-' is a
-// path; any that does not exist is named on standard error and the answer is 2. When an
+// path, and after "--" every one is; any that does not exist is named on standard error and the answer is 2. When an
 // instance of the signature runs, the paths go to it: the answer is 0 once it has taken
 // them, 1 (with a message) when it refused them or did not answer. Otherwise the answer is
 // nullopt and this process is the instance: the application of that signature serves later
@@ -31,7 +31,8 @@ constexpr bigtime_t kLinkRequestTime = 5'000'000;
 // to find or to be: nullopt, after a warning.
 std::optional<int> hand_over_launch(const char* signature, int argc, char** argv);
 
-// The path arguments of a command line (argv[0] is the program), absolute, links resolved.
+// The path arguments of a command line (argv[0] is the program), absolute, links resolved;
+// after "--" every argument is a path.
 // Those that cannot be resolved are left out; each is named in *unusable, with the reason.
 std::vector<std::string> launch_paths(int argc, const char* const* argv,
 	std::vector<std::string>* unusable = nullptr);

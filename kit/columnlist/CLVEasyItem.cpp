@@ -13,8 +13,6 @@
 namespace {
 
 const char kEllipsis[] = "\xe2\x80\xa6";
-// Room between a cell's left edge and its text.
-const float kTextInset = 4;
 
 bool is_continuation(char c)
 {
@@ -174,6 +172,21 @@ std::string CLVEasyItem::FitText(const BView* owner, const char* text, float wid
 	if (ellipsis && ellipsisWidth <= width)
 		fitted += kEllipsis;
 	return fitted;
+}
+
+float CLVEasyItem::ContentWidth(const BView* owner, int32 column) const
+{
+	float offset = 0;
+	if (const BBitmap* bitmap = fCells.BitmapAt(column, &offset))
+		return offset + bitmap->Bounds().Width() + 1;
+	const char* text = fCells.TextAt(column);
+	if (text == nullptr || *text == '\0')
+		return 0;
+	auto list = dynamic_cast<const ColumnListView*>(owner);
+	int32 length = int32(fCells.TextLengthAt(column));
+	float width = list ? list->CachedStringWidth(text, length) : owner->StringWidth(text, length);
+	// The text fits a cell as wide as this (see DrawItemColumn).
+	return std::ceil(width) + 2 * kTextInset;
 }
 
 void CLVEasyItem::DrawItemColumn(BView* owner, BRect cellRect, int32 column, bool)

@@ -43,6 +43,10 @@ public:
 	const CLVCellBlock& Cells() const { return fCells; }
 
 	void DrawItemColumn(BView* owner, BRect cellRect, int32 column, bool complete) override;
+	// A text's width with the room drawn around it; a bitmap's with its offset.
+	float ContentWidth(const BView* owner, int32 column) const override;
+	// Room between a cell's edges and its text.
+	static constexpr float kTextInset = 4;
 
 	// The longest start of text that fits width in the owner's font: with ellipsis the
 	// cut text ends in "…" (U+2026). Cuts fall between UTF-8 characters.

@@ -70,6 +70,14 @@ void CLVHeaderView::Draw(BRect)
 	}
 }
 
+float CLVHeaderView::LabelWidth(int32 index) const
+{
+	const CLVColumn* column = fList->ColumnAt(index);
+	if (column == nullptr || column->Label() == nullptr || column->Label()[0] == '\0')
+		return 0;
+	return std::ceil(StringWidth(column->Label())) + kLabelRoom;
+}
+
 void CLVHeaderView::MouseDown(BPoint where)
 {
 	const CLVColumnLayout& layout = fList->Layout();
@@ -77,9 +85,15 @@ void CLVHeaderView::MouseDown(BPoint where)
 	CLVColumnLayout::HeaderCell cell;
 	fTracking = Tracking::None;
 	fExtend = current_modifiers(this) & B_SHIFT_KEY;
+	BMessage* press = Window() ? Window()->CurrentMessage() : nullptr;
+	int32 clicks = press != nullptr ? press->GetInt32("clicks", 1) : 1;
 	// A press just right of an edge also takes the section to its left.
 	for (const CLVColumnLayout::HeaderCell& candidate : layout.HeaderCells()) {
 		if (std::fabs(x - candidate.right) <= kResizeZone && layout.CanResize(candidate.owner)) {
+			if (clicks >= 2) {
+				fList->FitColumn(candidate.owner);
+				return;
+			}
 			fTracking = Tracking::Resize;
 			fColumn = candidate.owner;
 			fResizeOffset = candidate.right - x;

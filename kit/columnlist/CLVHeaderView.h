@@ -1,8 +1,8 @@
 #pragma once
 // The header row of a ColumnListView: one native header section per header cell (a column,
 // or columns merged with the next), showing the sort keys. A click sorts, a drag moves the
-// column, a drag of a section's right edge resizes it. Made by the list; lives on its
-// window's thread.
+// column, a drag of a section's right edge resizes it and a double click on it fits the
+// column to what it shows. Made by the list; lives on its window's thread.
 
 #include "kit/interface/View.h"
 
@@ -16,6 +16,12 @@ public:
 	void MouseDown(BPoint where) override;
 	void MouseMoved(BPoint where, uint32 transit, const BMessage* dragMessage) override;
 	void MouseUp(BPoint where) override;
+
+	// The width a section needs to show the column's label whole beside a sort mark: the
+	// label in the header's font and kLabelRoom (0 for a column without label).
+	float LabelWidth(int32 index) const;
+	// The section's margins and the sort mark beside the label.
+	static constexpr float kLabelRoom = 30;
 
 	// How near a section's right edge (in pixels) a press resizes instead of sorting.
 	static constexpr float kResizeZone = 3;

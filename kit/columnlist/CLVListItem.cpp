@@ -19,3 +19,8 @@ void CLVListItem::SetMinHeight(float height)
 		height = 0;
 	fMinHeight = uint32(std::min(std::ceil(height), kMaxMinHeight));
 }
+
+float CLVListItem::ContentWidth(const BView*, int32) const
+{
+	return 0;
+}

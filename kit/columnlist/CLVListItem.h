@@ -42,6 +42,9 @@ public:
 	// Asks the processor to bring what the row keeps elsewhere into its cache: the list
 	// calls it ahead of asking about rows that lie far apart.
 	virtual void Prefetch() const {}
+	// The width of a column that shows the cell's content whole, in the owner's font; 0 for
+	// a cell that shows nothing or a row that cannot tell.
+	virtual float ContentWidth(const BView* owner, int32 column) const;
 
 private:
 	friend class CLVRowList;

@@ -5,6 +5,7 @@
 
 #include "kit/app/Message.h"
 #include "kit/columnlist/CLVContainerView.h"
+#include "kit/columnlist/CLVEasyItem.h"
 #include "kit/columnlist/CLVHeaderView.h"
 #include "kit/columnlist/CLVListItem.h"
 #include "kit/interface/ScrollBar.h"
@@ -131,9 +132,73 @@ bool ColumnListView::ResizeColumn(int32 index, float width)
 	return fColumns.ResizeColumn(index, width);
 }
 
-void ColumnListView::ColumnChanged(CLVColumn*)
+void ColumnListView::ColumnChanged(CLVColumn* column)
 {
+	if (!fStretching && fStretchColumn >= 0 && column == ColumnAt(fStretchColumn))
+		fStretchBase = column->Width();
+	UpdateStretch();
 	ColumnsChanged();
+}
+
+void ColumnListView::SetStretchColumn(int32 index)
+{
+	CLVColumn* column = ColumnAt(index);
+	fStretchColumn = column != nullptr && fColumns.CanResize(index) ? index : -1;
+	if (column != nullptr)
+		fStretchBase = column->Width();
+	UpdateStretch();
+	ColumnsChanged();
+}
+
+void ColumnListView::UpdateStretch()
+{
+	CLVColumn* column = ColumnAt(fStretchColumn);
+	if (column == nullptr || fStretching)
+		return;
+	// Each column takes its width and one pixel; the room is what the others leave.
+	float room = Bounds().Width() + 1 - (fColumns.TotalWidth() - column->Width());
+	float width = std::max(fStretchBase, std::floor(room));
+	if (width == column->Width())
+		return;
+	fStretching = true;
+	column->SetWidth(width);
+	fStretching = false;
+}
+
+float ColumnListView::FittingWidth(int32 index) const
+{
+	CLVColumn* column = ColumnAt(index);
+	if (column == nullptr)
+		return 0;
+	float width = fHeader != nullptr ? fHeader->LabelWidth(index) : 0;
+	int32 last = std::min(fRows.CountVisible() - 1, fFirstRow + CountRowsOnScreen());
+	for (int32 position = fFirstRow; position <= last; position++)
+		width = std::max(width, fRows.ItemAt(fRows.VisibleAt(position))->ContentWidth(this, index));
+	return std::max(std::ceil(width), column->MinWidth());
+}
+
+bool ColumnListView::FitColumn(int32 index)
+{
+	if (!fColumns.CanResize(index))
+		return false;
+	return ResizeColumn(index, FittingWidth(index));
+}
+
+std::string ColumnListView::CutTextAt(BPoint where) const
+{
+	int32 index = RowAt(where);
+	int32 column = fColumns.ColumnAtX(where.x + fScrollX);
+	auto item = dynamic_cast<const CLVEasyItem*>(ItemAt(index));
+	if (item == nullptr || column < 0)
+		return "";
+	const char* text = item->GetColumnContentText(column);
+	if (text == nullptr || *text == '\0')
+		return "";
+	// The part of the cell on show.
+	float left = fColumns.ColumnLeft(column) - fScrollX;
+	float right = left + fColumns.ColumnAt(column)->Width();
+	float shown = std::min(right, Bounds().right) - std::max(left, Bounds().left);
+	return item->ContentWidth(this, column) > shown + 0.5f ? std::string(text) : std::string();
 }
 
 CLVSortMode ColumnListView::ColumnSortMode(const CLVColumn* column) const
@@ -346,6 +411,18 @@ void ColumnListView::SetSortMode(int32 column, CLVSortMode mode)
 		fHeader->Invalidate();
 }
 
+void ColumnListView::SetSortOrder(const CLVSortOrder& order)
+{
+	CLVSortOrder kept;
+	for (const CLVSortOrder::Key& key : order.Keys()) {
+		if (key.column >= 0 && key.column < CountColumns())
+			kept.AddSortKey(key.column, key.mode);
+	}
+	fSortOrder = kept;
+	if (fHeader)
+		fHeader->Invalidate();
+}
+
 void ColumnListView::SortItems()
 {
 	if (fCompare == nullptr && fSortKeys == nullptr)
@@ -528,6 +605,7 @@ BRect ColumnListView::RowFrame(int32 index) const
 void ColumnListView::FrameResized(float width, float height)
 {
 	BView::FrameResized(width, height);
+	UpdateStretch();
 	ClampScroll();
 	UpdateScrollBars();
 	Invalidate();
@@ -596,6 +674,11 @@ void ColumnListView::DrawRow(int32 index, BRect frame, bool selected)
 		}
 		left = right + 1;
 	}
+	// Where the keyboard is, while it works the list.
+	if (IsFocus() && index == fRows.CurrentRow() && fRows.CountItems() > 1) {
+		SetHighColor(selected ? text : ui_color(B_KEYBOARD_NAVIGATION_COLOR));
+		StrokeRect(frame);
+	}
 }
 
 // Input
@@ -637,12 +720,26 @@ void ColumnListView::MouseUp(BPoint)
 {
 }
 
-void ColumnListView::MouseMoved(BPoint, uint32, const BMessage*)
+void ColumnListView::MouseMoved(BPoint where, uint32 transit, const BMessage*)
 {
+	uint32 buttons = 0;
+	if (BMessage* message = Window() ? Window()->CurrentMessage() : nullptr)
+		buttons = uint32(message->GetInt32("buttons", 0));
+	bool outside = transit == B_EXITED_VIEW || transit == B_OUTSIDE_VIEW;
+	SetToolTip(outside || buttons != 0 ? "" : CutTextAt(where).c_str());
+}
+
+void ColumnListView::WindowActivated(bool active)
+{
+	BView::WindowActivated(active);
+	if (!active)
+		SetToolTip("");
 }
 
 void ColumnListView::MouseWheel(float deltaX, float deltaY)
 {
+	// Another cell comes under the pointer; the next move tells which.
+	SetToolTip("");
 	if (deltaY != 0)
 		ScrollToRow(fFirstRow + int32(std::lround(deltaY * kWheelRows)));
 	if (deltaX != 0)

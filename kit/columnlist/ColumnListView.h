@@ -61,6 +61,21 @@ public:
 	// The user's gestures, also for code: obey the columns' flags.
 	bool MoveColumn(int32 index, int32 toPosition);
 	bool ResizeColumn(int32 index, float width);
+	// The column that takes the room the list has beyond the other columns, so that it
+	// grows and shrinks with the list while the others keep their widths; it is never
+	// narrower than the width last given to it (by code or the user). -1: none.
+	void SetStretchColumn(int32 index);
+	int32 StretchColumn() const { return fStretchColumn; }
+	// The width that shows the column's label and the widest content of the rows on show
+	// whole, never below its minimum.
+	float FittingWidth(int32 index) const;
+	// Resizes the column to its fitting width, as a double click on its header's right
+	// edge does; false for a column that cannot be resized.
+	bool FitColumn(int32 index);
+	// The whole text of the cell at a point of the view when the cell shows it cut (too
+	// narrow, or partly beyond the view's edge); "" otherwise. The list shows it as the
+	// tooltip while the pointer rests there.
+	std::string CutTextAt(BPoint where) const;
 
 	// Rows.
 	bool AddItem(CLVListItem* item);
@@ -115,6 +130,9 @@ public:
 	void SetSortMode(int32 column, CLVSortMode mode);
 	CLVSortMode SortMode(int32 column) const { return fSortOrder.ModeOf(column); }
 	const CLVSortOrder& SortOrder() const { return fSortOrder; }
+	// Every key at once (an empty order takes the list out of every sort); the rows move
+	// only at the next SortItems. Keys naming no column are left out.
+	void SetSortOrder(const CLVSortOrder& order);
 	// Sorts the rows by the keys now; with no key they return to their order of arrival.
 	void SortItems();
 	// A click on a column's header, as the user gives it.
@@ -164,6 +182,7 @@ public:
 	void MouseDown(BPoint where) override;
 	void MouseUp(BPoint where) override;
 	void MouseMoved(BPoint where, uint32 transit, const BMessage* dragMessage) override;
+	void WindowActivated(bool active) override;
 	void MouseWheel(float deltaX, float deltaY) override;
 	void KeyDown(const char* bytes, int32 numBytes) override;
 	void FrameResized(float width, float height) override;
@@ -194,6 +213,7 @@ private:
 	BRect ExpanderFrame(BRect rowFrame, const CLVListItem* item) const;
 	void DrawRow(int32 index, BRect frame, bool selected);
 	void MoveSelection(int32 delta, bool extend);
+	void UpdateStretch();
 
 	CLVColumnLayout fColumns;
 	CLVRowList fRows;
@@ -212,5 +232,8 @@ private:
 	float fScrollX = 0;
 	int32 fLastClickRow = -1; // for double-clicks: the row of the first click
 	bool fInScrollUpdate = false;
+	int32 fStretchColumn = -1;
+	float fStretchBase = 0;     // the width the stretch column was last given
+	bool fStretching = false;   // the list itself is setting the stretch column's width
 	mutable std::unordered_map<std::string, float> fWidths;
 };

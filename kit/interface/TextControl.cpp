@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "kit/interface/ServerExtensions.h"
 #include "kit/interface/TextView.h"
@@ -33,6 +34,10 @@ public:
 				fControl->EditingEnded(true);
 			else
 				BView::KeyDown(bytes, numBytes);
+			return;
+		}
+		if (fHidden) {
+			TypeHidden(bytes, numBytes);
 			return;
 		}
 		BString before(Text());
@@ -71,7 +76,7 @@ public:
 	{
 		switch (message->what) {
 			case kit::kTextEdited: {
-				if (!IsFocus() || !IsEditable() || !fControl->IsEnabled())
+				if (fHidden || !IsFocus() || !IsEditable() || !fControl->IsEnabled())
 					return;
 				const char* text = message->GetString("text", "");
 				if (BString(Text()) == text)
@@ -92,7 +97,7 @@ public:
 	{
 		if (Window() == nullptr || !IsFocus())
 			return;
-		if (!IsEditable() || !fControl->IsEnabled()) {
+		if (fHidden || !IsEditable() || !fControl->IsEnabled()) {
 			EndServerEdit();
 			return;
 		}
@@ -118,9 +123,70 @@ public:
 		kit::server_link()->Send(std::move(command));
 	}
 
+	void Hide(bool hide)
+	{
+		if (hide == fHidden)
+			return;
+		if (hide) {
+			fSecret.Assign(Text(), size_t(TextLength()));
+			// The text's own bytes go before the text does.
+			explicit_bzero(const_cast<char*>(Text()), size_t(TextLength()));
+			fHidden = true;
+			EndServerEdit();
+			ShowBullets();
+		} else {
+			fHidden = false;
+			SetText(fSecret.Data() ? fSecret.Data() : "", int32(fSecret.Size()));
+			fSecret.Wipe();
+			Select(TextLength(), TextLength());
+			SyncServer();
+		}
+	}
+
+	bool IsHidden() const { return fHidden; }
+
+	bool CopySecret(SecretBuffer* secret) const
+	{
+		if (fHidden)
+			return secret->Assign(fSecret);
+		return secret->Assign(Text(), size_t(TextLength()));
+	}
+
 private:
+	// Typing into a hidden field: characters are added at its end and taken from its end.
+	void TypeHidden(const char* bytes, int32 numBytes)
+	{
+		uint8 key = uint8(bytes[0]);
+		if (key == B_BACKSPACE) {
+			size_t size = fSecret.Size();
+			while (size > 0 && (uint8(fSecret.Data()[size - 1]) & 0xc0) == 0x80)
+				size--;
+			fSecret.Truncate(size > 0 ? size - 1 : 0);
+		} else if (key >= 0x20 && key != 0x7f) {
+			for (int32 i = 0; i < numBytes; i++)
+				fSecret.Append(bytes[i]);
+		} else {
+			BView::KeyDown(bytes, numBytes);
+			return;
+		}
+		ShowBullets();
+		fControl->TextEdited();
+	}
+
+	void ShowBullets()
+	{
+		std::string bullets;
+		for (size_t i = 0; i < fSecret.Size(); i++)
+			if ((uint8(fSecret.Data()[i]) & 0xc0) != 0x80)
+				bullets += "\xe2\x80\xa2";
+		SetText(bullets.c_str());
+		Select(TextLength(), TextLength());
+	}
+
 	BTextControl* fControl;
 	bool fServerEditing = false;
+	bool fHidden = false;
+	SecretBuffer fSecret;
 };
 
 }
@@ -156,6 +222,21 @@ void BTextControl::SetText(const char* text)
 	fText->SetText(text != nullptr ? text : "");
 	fChangedSinceInvoke = false;
 	static_cast<TextInput*>(fText)->SyncServer();
+}
+
+void BTextControl::HideTyping(bool hide)
+{
+	static_cast<TextInput*>(fText)->Hide(hide);
+}
+
+bool BTextControl::IsTypingHidden() const
+{
+	return static_cast<TextInput*>(fText)->IsHidden();
+}
+
+bool BTextControl::CopySecret(SecretBuffer* secret) const
+{
+	return static_cast<TextInput*>(fText)->CopySecret(secret);
 }
 
 const char* BTextControl::Text() const

@@ -5,6 +5,7 @@
 // message. Lives on its window's thread like any control.
 
 #include "kit/interface/Control.h"
+#include "kit/support/SecretBuffer.h"
 
 class BTextView;
 
@@ -17,6 +18,14 @@ public:
 
 	virtual void SetText(const char* text);
 	const char* Text() const;
+	// A field for a secret: while hidden, what is typed is kept in a SecretBuffer, the field
+	// shows one bullet per character, Text() gives the bullets, and the display server never
+	// edits it natively (so it never holds the text). Showing it again puts the secret back
+	// as the field's text; hiding takes it out and overwrites the text's bytes.
+	void HideTyping(bool hide);
+	bool IsTypingHidden() const;
+	// What was typed, hidden or not.
+	bool CopySecret(SecretBuffer* secret) const;
 	// The text view that holds the text: make it not editable or not selectable through it.
 	BTextView* TextView() const { return fText; }
 

@@ -5,6 +5,7 @@
 
 #include "kit/app/Message.h"
 #include "kit/interface/Bitmap.h"
+#include "kit/interface/ServerExtensions.h"
 #include "kit/interface/Window.h"
 
 using kit::DrawOp;
@@ -412,6 +413,19 @@ BRect BView::ConvertToScreen(BRect rect) const
 BRect BView::ConvertFromScreen(BRect rect) const
 {
 	return BRect(ConvertFromScreen(rect.LeftTop()), ConvertFromScreen(rect.RightBottom()));
+}
+
+void BView::SetToolTip(const char* text)
+{
+	std::string value = text != nullptr ? text : "";
+	if (value == fToolTip)
+		return;
+	fToolTip = value;
+	BMessage message;
+	message.AddString("text", value.c_str());
+	kit::ExtensionCommand command{kit::kSetToolTip, fWindow != nullptr ? fWindow->Token() : -1,
+		Token(), std::move(message), {}};
+	kit::server_link()->Send(std::move(command));
 }
 
 void BView::SetFlags(uint32 flags)

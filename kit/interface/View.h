@@ -169,6 +169,10 @@ public:
 	// move or release waiting in the window's queue is taken instead (moves are removed from
 	// the queue); without one, the pointer as the display server last reported it.
 	void GetMouse(BPoint* location, uint32* buttons, bool checkQueue = true);
+	// The text the display server shows while the pointer rests over the view; "" for none.
+	// A view may change it as the pointer moves over its parts.
+	void SetToolTip(const char* text);
+	const std::string& ToolTip() const { return fToolTip; }
 	// With B_POINTER_EVENTS the view gets every move and the release of the current press.
 	status_t SetMouseEventMask(uint32 mask, uint32 options = 0);
 	bool IsFocus() const;
@@ -239,4 +243,5 @@ private:
 	bool fFrameMoved = false;
 	bool fFrameResized = false;
 	uint32 fEventMask = 0;
+	std::string fToolTip;
 };

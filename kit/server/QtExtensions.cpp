@@ -4,6 +4,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCursor>
 #include <QDropEvent>
 #include <QHelpEvent>
 #include <QKeySequence>
@@ -231,6 +232,15 @@ private:
 					fToolTips.erase(command.view);
 				else
 					fToolTips[command.view] = QString::fromUtf8(text);
+				// A view that changes its text as the pointer moves over its parts (a list's
+				// rows) must not leave the last part's text on show.
+				if (command.view == fToolTipView && QToolTip::isVisible()) {
+					QWidget* widget = WindowWidget(command.window);
+					if (text[0] == '\0' || widget == nullptr || !fToolTipsEnabled)
+						QToolTip::hideText();
+					else
+						QToolTip::showText(QCursor::pos(), QString::fromUtf8(text), widget);
+				}
 				break;
 			}
 			case kEnableToolTips:
@@ -391,6 +401,7 @@ private:
 				auto it = fToolTips.find(view);
 				if (it != fToolTips.end()) {
 					QToolTip::showText(help->globalPos(), it->second, widget);
+					fToolTipView = view;
 					return true;
 				}
 			}
@@ -442,6 +453,7 @@ private:
 	std::map<int32, MenuBarState> fMenuBars;
 	std::map<int32, LineEditState> fLineEdits;   // by window; map nodes stay put
 	std::map<int32, QString> fToolTips;
+	int32 fToolTipView = -1;  // whose text shows last
 	bool fToolTipsEnabled = true;
 };
 

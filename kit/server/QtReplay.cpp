@@ -383,6 +383,16 @@ void paint_native_control(QPainter& painter, const NativeControl& control, const
 			if (control.state & kControlSorted)
 				option.sortIndicator = (control.state & kControlDescending) ? QStyleOptionHeader::SortDown
 					: QStyleOptionHeader::SortUp;
+			// A label wider than its room gives way to the sort mark: it ends in an ellipsis
+			// inside the room the style leaves it, and the mark never covers it.
+			QRect labelRoom = style->subElementRect(QStyle::SE_HeaderLabel, &option, widget);
+			if (option.sortIndicator != QStyleOptionHeader::None) {
+				QRect mark = style->subElementRect(QStyle::SE_HeaderArrow, &option, widget);
+				if (mark.intersects(labelRoom) && mark.left() > labelRoom.left())
+					labelRoom.setRight(mark.left() - 1);
+			}
+			option.text = QFontMetrics(painter.font()).elidedText(label, Qt::ElideRight,
+				std::max(0, labelRoom.width()));
 			// The style clips a header to its section, replacing the view's clip: a section
 			// that reaches past the view is drawn apart and then put in place.
 			QRectF clip = painter.clipBoundingRect();

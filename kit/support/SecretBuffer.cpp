@@ -104,6 +104,14 @@ bool SecretBuffer::Append(char c)
 	return true;
 }
 
+void SecretBuffer::Truncate(size_t size)
+{
+	if (size >= fSize)
+		return;
+	Zero(fData + size, fSize - size);
+	fSize = size;
+}
+
 void SecretBuffer::Wipe()
 {
 	if (fData != nullptr)

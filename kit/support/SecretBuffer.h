@@ -25,6 +25,8 @@ public:
 	bool Assign(const SecretBuffer& other) { return Assign(other.Data(), other.Size()); }
 	// One more character at the end; false when full.
 	bool Append(char c);
+	// Keeps the first size bytes; those after are overwritten with zeroes.
+	void Truncate(size_t size);
 	// Empties it; the bytes it held are overwritten with zeroes.
 	void Wipe();
 

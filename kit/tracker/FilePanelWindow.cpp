@@ -10,6 +10,7 @@
 #include "kit/columnlist/CLVContainerView.h"
 #include "kit/columnlist/CLVHeaderView.h"
 #include "kit/columnlist/ColumnListView.h"
+#include "kit/interface/TextView.h"
 #include "kit/interface/Alert.h"
 #include "kit/interface/Button.h"
 #include "kit/interface/CheckBox.h"
@@ -78,14 +79,15 @@ bool name_is_valid(const std::string& name)
 }
 
 // Enter on one selected folder in the list opens it, before the window's default button
-// would take the key to choose what is selected.
+// would take the key to choose what is selected; in the name field, where the field would
+// take it, it saves.
 bool open_folder_on_enter(BWindow* window, BMessage* keyDown)
 {
 	const char* bytes = keyDown->GetString("bytes", "");
 	auto panel = dynamic_cast<FilePanelWindow*>(window);
 	if (panel == nullptr || bytes[0] != B_ENTER || bytes[1] != '\0')
 		return false;
-	return panel->OpenSelectedFolder();
+	return panel->OpenSelectedFolder() || panel->SaveByNameField();
 }
 
 } // namespace
@@ -370,6 +372,17 @@ void FilePanelWindow::UpdateControls()
 	else
 		enabled = fList->CurrentSelection(0) >= 0;
 	fDefaultButton->SetEnabled(enabled);
+}
+
+bool FilePanelWindow::SaveByNameField()
+{
+	if (fNameField == nullptr || CurrentFocus() != fNameField->TextView())
+		return false;
+	// The field's notices of the keys typed before may still wait in the queue.
+	UpdateControls();
+	if (fDefaultButton->IsEnabled())
+		Choose();
+	return true;
 }
 
 bool FilePanelWindow::OpenSelectedFolder()

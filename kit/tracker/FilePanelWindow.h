@@ -61,6 +61,9 @@ public:
 	// Opens the one folder selected in the list while the list has the focus; false when
 	// that is not the case.
 	bool OpenSelectedFolder();
+	// Enter in a save panel's name field: saves under the name typed, as the default button
+	// would, when there is one. False when the field does not have the focus.
+	bool SaveByNameField();
 
 	// Rows shown at once when a folder is opened; the rest follow in batches.
 	static constexpr size_t kFirstBatch = 100;

@@ -81,6 +81,15 @@ bool AppTest::Quit()
 	return true;
 }
 
+void AppTest::Restart(const std::vector<std::string>& files)
+{
+	ASSERT_TRUE(Quit());
+	delete app;
+	app = nullptr;
+	fEnded = false;
+	Start(files);
+}
+
 ZipWindow* AppTest::Window() const
 {
 	return app->mainWindow;

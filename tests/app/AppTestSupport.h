@@ -35,6 +35,8 @@ protected:
 	bool Quit();
 	// Waits until Run has returned by itself.
 	bool WaitForEnd();
+	// Quits as "Quit" does and starts the program again, as a user would the next day.
+	void Restart(const std::vector<std::string>& files = {});
 
 	const ScratchFolder& Home() const { return fHome; }
 	ZipWindow* Window() const;

@@ -242,7 +242,7 @@ TEST_F(ArchiveActions, CreatesAfterCorrectingTheNameAndAddsThroughTheAddPanel)
 	EXPECT_EQ(refused.text, "Filename must end with .zip");
 	Press(desktop, panel, "default button");
 	ASSERT_NE(desktop.WaitForWindow("Select files or directories to add"), nullptr);
-	EXPECT_EQ(Title(), "photos.zip");
+	EXPECT_EQ(Title(), "photos.zip (new, empty)");
 	EXPECT_EQ(Status(), "File: " + Home() / "photos.zip");
 	EXPECT_TRUE(Rows().empty());
 	ChooseInPanel("Select files or directories to add", {"photo.jpg"});

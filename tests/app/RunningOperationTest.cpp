@@ -201,3 +201,25 @@ TEST_F(RunningOperation, QuittingWithAnAlertUpEndsTheProgram)
 	EXPECT_TRUE(Quit());
 	EXPECT_FALSE(OperationThreadsRemain());
 }
+
+TEST_F(RunningOperation, ADamagedEntrysAlertNamesItAndItsCopyStays)
+{
+	std::string archive = Home() / "damaged.zip";
+	WriteFile(fSources / "d/META-INF/MANIFEST.MF", "Manifest-Version: 1.0\n");
+	WriteFile(fSources / "d/lib/good.txt", "good");
+	ASSERT_EQ(RunProgram({"zip", "-q", "-0", archive, "--", "META-INF/MANIFEST.MF",
+		"lib/good.txt"}, fSources / "d"), 0);
+	std::string bytes = ReadFile(archive);
+	bytes[bytes.find("Manifest-Version")] = 'm';
+	WriteFile(archive, bytes);
+	std::string out = Home().Folder("out");
+	Start({archive});
+	Pick({"Edit", "Extract..."});
+	ChooseInPanel("Choose a destination folder", {"out"});
+	AlertSeen damaged = AnswerAlert(desktop, "title");
+	EXPECT_NE(damaged.text.find("\"META-INF/MANIFEST.MF\" is damaged"), std::string::npos)
+		<< damaged.text;
+	EXPECT_TRUE(WaitForOperation());
+	EXPECT_EQ(ReadFile(out + "/META-INF/MANIFEST.MF"), "manifest-Version: 1.0\n");
+	EXPECT_EQ(ReadFile(out + "/lib/good.txt"), "good");
+}

@@ -2,6 +2,7 @@
 // flags say some may be.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include "archive/EncryptionProbe.h"
 #include "archive/ZipCommands.h"
@@ -22,10 +23,11 @@ struct Part {
 	Strings names;
 };
 
-std::string MakeEncrypted(const ScratchFolder& work, const std::string& name,
+std::string MakeEncryptedOnce(const ScratchFolder& work, const std::string& name,
 	const std::vector<Part>& parts)
 {
 	std::string archive = work / name;
+	unlink(archive.c_str());
 	for (const Part& part : parts) {
 		Strings argv = {ZipPrograms::Get().zip, "-q", "-X"};
 		if (!part.password.empty()) {
@@ -42,6 +44,28 @@ std::string MakeEncrypted(const ScratchFolder& work, const std::string& name,
 		EXPECT_EQ(RunProgram(argv, work / "src"), 0);
 	}
 	return archive;
+}
+
+// zip's encryption checks a password against one byte of its random header, so one wrong
+// password in 256 gets past unzip's check and decrypts to rubbish (a bad CRC). The archive is
+// made again until none of the passwords the tests try on it is one of those.
+std::string MakeEncrypted(const ScratchFolder& work, const std::string& name,
+	const std::vector<Part>& parts)
+{
+	Strings tried = {"wrong", "w1", "w2", "w3"};
+	for (const Part& part : parts)
+		tried.push_back(part.password);
+	for (int attempt = 0;; attempt++) {
+		std::string archive = MakeEncryptedOnce(work, name, parts);
+		bool clean = true;
+		for (const std::string& password : tried) {
+			std::string out;
+			RunProgram({ZipPrograms::Get().unzip, "-t", "-P", password, archive}, "/", &out);
+			clean = clean && out.find("bad CRC") == std::string::npos;
+		}
+		if (clean || attempt == 20)
+			return archive;
+	}
 }
 
 void Open(Engine& engine, const std::string& archive)
@@ -178,4 +202,200 @@ TEST(ZipMiArchListing, MarksAesEntriesApart)
 	EXPECT_NE(engine.window->Ends()[0].find(" locked 1/1"), std::string::npos);
 	EXPECT_EQ(engine.handler->AesNames(), Strings{"secret.txt"});
 	EXPECT_TRUE(engine.handler->LockedNames().empty());
+}
+
+namespace {
+
+// Every file below folder with its content, "name=content", sorted.
+Strings FilesIn(const std::string& folder)
+{
+	Strings files;
+	for (const std::string& name : TreeOf(folder))
+		if (name.back() != '/')
+			files.push_back(name + "=" + ReadFile(folder + "/" + name));
+	return files;
+}
+
+std::string Content(const std::string& name)
+{
+	return name + "=content of " + name + "\n";
+}
+
+void ExtractAll(Engine& engine, const std::string& dest)
+{
+	MakeDir(dest);
+	engine.handler->SetDirectorio(dest.c_str());
+	engine.Finish(engine.handler->GoExtractTo());
+}
+
+void ExtractSelected(Engine& engine, const std::string& dest, const Strings& names)
+{
+	MakeDir(dest);
+	engine.handler->SetDirectorio(dest.c_str());
+	for (const std::string& name : names) {
+		BString s(name.c_str());
+		engine.handler->AddItemLista(&s);
+	}
+	engine.Finish(engine.handler->GoUnarchFile());
+}
+
+// The command lines and environments of this process's children, joined.
+std::string ChildrenSay()
+{
+	std::string said;
+	for (int pid : ChildProcesses())
+		for (const char* what : {"cmdline", "environ"})
+			said += ReadFile("/proc/" + std::to_string(pid) + "/" + what) + "\n";
+	return said;
+}
+
+}
+
+TEST(ZipMiArchPasswords, ExtractsWithThePasswordAskedAndAsksAgainWhenWrong)
+{
+	struct Case {
+		const char* what;
+		std::vector<Part> parts;
+		Strings passwords;       // given in order; "" is Cancel
+		Strings questions;       // "entry:verdict"
+		Strings extracted;       // names whose content is right
+		std::string alert;       // the one alert, or ""
+	} cases[] = {
+		{"one entry", {{"secret", {"a.txt"}}}, {"secret"}, {"a.txt:"}, {"a.txt"}, ""},
+		{"several, asked once", {{"secret", {"a.txt", "b.txt", "c.txt"}}}, {"secret"},
+			{"a.txt:"}, {"a.txt", "b.txt", "c.txt"}, ""},
+		{"mixed, wrong then right", {{"", {"plain.txt"}}, {"secret", {"locked.txt"}}},
+			{"wrong", "secret"}, {"locked.txt:", "locked.txt:password incorrect"},
+			{"locked.txt", "plain.txt"}, ""},
+		{"mixed, wrong then Cancel", {{"", {"p1.txt"}}, {"secret", {"l1.txt", "l2.txt"}},
+			{"", {"p2.txt"}}}, {"wrong", ""}, {"l1.txt:", "l1.txt:password incorrect"},
+			{"p1.txt", "p2.txt"},
+			"These entries were not extracted: no password was given for them.\nl1.txt\nl2.txt"},
+		{"two passwords, each asked", {{"one", {"a.txt"}}, {"two", {"b.txt"}}, {"", {"c.txt"}}},
+			{"one", "two"}, {"a.txt:", "b.txt:"}, {"a.txt", "b.txt", "c.txt"}, ""},
+		{"three wrong, asked again in a run of its own", {{"secret", {"a.txt"}}},
+			{"w1", "w2", "w3", "secret"}, {"a.txt:", "a.txt:password incorrect",
+			"a.txt:password incorrect", "a.txt:"}, {"a.txt"}, ""},
+		{"spaces and brackets", {{"s p [x]", {"sp dir/a[1] b.txt", " lead.txt"}}}, {"s p [x]"},
+			{"sp dir/a[1] b.txt:"}, {" lead.txt", "sp dir/a[1] b.txt"}, ""},
+	};
+	for (const Case& c : cases) {
+		SCOPED_TRACE(c.what);
+		ScratchFolder work;
+		std::string archive = MakeEncrypted(work, "a b.zip", c.parts);
+		Engine engine;
+		engine.dialogs.AnswerPasswords(c.passwords);
+		Open(engine, archive);
+		ExtractAll(engine, work / "out");
+		Strings questions;
+		for (const std::string& asked : engine.dialogs.PasswordQuestions()) {
+			EXPECT_EQ(asked.rfind("read:a b.zip:", 0), 0u) << asked;
+			questions.push_back(asked.substr(13));
+		}
+		EXPECT_EQ(questions, c.questions);
+		Strings expected;
+		for (const std::string& name : c.extracted)
+			expected.push_back(Content(name));
+		std::sort(expected.begin(), expected.end());
+		EXPECT_EQ(FilesIn(work / "out"), expected);
+		auto alerts = engine.dialogs.Alerts();
+		if (c.alert.empty()) {
+			EXPECT_TRUE(alerts.empty()) << (alerts.empty() ? "" : alerts[0].text);
+		} else {
+			ASSERT_EQ(alerts.size(), 1u);
+			EXPECT_EQ(alerts[0].text, c.alert);
+		}
+	}
+}
+
+TEST(ZipMiArchPasswords, KeepsAPasswordWhileTheArchiveStaysOpenAndWipesItAfter)
+{
+	ScratchFolder work;
+	std::string archive = MakeEncrypted(work, "a.zip", {{"", {"plain.txt"}},
+		{"hunter2", {"d/x.txt", "d/y.txt"}}});
+	size_t pages = SecretBuffer::LivePages();
+	{
+		Engine engine;
+		engine.dialogs.AnswerPasswords({"hunter2"});
+		std::string seen;
+		engine.dialogs.OnPasswordAsked([&](const std::string&) { seen += ChildrenSay(); });
+		Open(engine, archive);
+		ExtractAll(engine, work / "one");
+		// While the password was handed over, no child's command line or environment held it.
+		EXPECT_NE(seen.find("a.zip"), std::string::npos);
+		EXPECT_EQ(seen.find("hunter2"), std::string::npos);
+		EXPECT_EQ(engine.handler->KeptPasswords(), 1u);
+		// Offered again without asking, for any way of extracting.
+		ExtractSelected(engine, work / "two", {"d/y.txt"});
+		EXPECT_EQ(engine.dialogs.PasswordQuestions().size(), 1u);
+		EXPECT_EQ(FilesIn(work / "two"), Strings{Content("d/y.txt")});
+		for (const Arguments& command : engine.handler->CommandsRun())
+			for (const std::string& argument : command)
+				EXPECT_EQ(argument.find("hunter2"), std::string::npos);
+		EXPECT_TRUE(engine.dialogs.Alerts().empty());
+		EXPECT_GT(SecretBuffer::LivePages(), pages);
+	}
+	// The handler is gone with its archive: so is every page that held the password.
+	EXPECT_EQ(SecretBuffer::LivePages(), pages);
+}
+
+TEST(ZipMiArchPasswords, AesEntriesGetOneAlertAndThePlainOnesAreExtracted)
+{
+	ScratchFolder work;
+	Engine engine;
+	Open(engine, kAesFixture);
+	ExtractAll(engine, work / "out");
+	EXPECT_EQ(FilesIn(work / "out"), Strings{"plain.txt=plain text\n"});
+	EXPECT_TRUE(engine.dialogs.PasswordQuestions().empty());
+	auto alerts = engine.dialogs.Alerts();
+	ASSERT_EQ(alerts.size(), 1u);
+	EXPECT_EQ(alerts[0].text, "These entries were not extracted: they are encrypted with AES, "
+		"which unzip cannot read.\nsecret.txt");
+}
+
+TEST(ZipMiArchPasswords, CreatesAndAddsEncryptedEntriesThatUnzipReadsBack)
+{
+	ScratchFolder work;
+	std::string archive = work / "new.zip";
+	std::string first = work.File("in/first.txt", "first\n");
+	std::string second = work.File("in/second.txt", "second\n");
+	Engine engine;
+	engine.dialogs.AnswerPasswords({"pass word", ""});
+	std::string seen;
+	engine.dialogs.OnPasswordAsked([&](const std::string&) { seen += ChildrenSay(); });
+	engine.handler->SetFilePath(archive.c_str());
+	engine.handler->createMiArch(BString(archive.c_str()));
+	engine.handler->SetEncrypt(true);
+	BString path(first.c_str());
+	engine.handler->AddItemLista(&path);
+	engine.Finish(engine.handler->GoAddFile());
+	// Adding to it asks again; Cancel adds nothing.
+	BString more(second.c_str());
+	engine.handler->AddItemLista(&more);
+	engine.Finish(engine.handler->GoAddFile());
+	Strings entries = EntriesOf(archive);
+	ASSERT_EQ(entries.size(), 1u);
+	engine.handler->AddItemLista(&more);
+	engine.dialogs.AnswerPasswords({"pass word"});
+	engine.Finish(engine.handler->GoAddFile());
+	entries = EntriesOf(archive);
+	ASSERT_EQ(entries.size(), 2u);
+	EXPECT_EQ(engine.dialogs.PasswordQuestions(), (Strings{"encrypt:new.zip::",
+		"encrypt:new.zip::", "encrypt:new.zip::"}));
+	for (const std::string& entry : entries) {
+		std::string out;
+		EXPECT_EQ(RunProgram({ZipPrograms::Get().unzip, "-P", "pass word", "-p", archive, entry},
+			work.Path(), &out), 0);
+		EXPECT_EQ(out, entry.find("first") != std::string::npos ? "first\n" : "second\n");
+		// Without the password unzip reads nothing of it.
+		EXPECT_NE(RunProgram({ZipPrograms::Get().unzip, "-P", "wrong", "-p", archive, entry},
+			work.Path()), 0);
+	}
+	EXPECT_EQ(seen.find("pass word"), std::string::npos);
+	for (const Arguments& command : engine.handler->CommandsRun())
+		for (const std::string& argument : command)
+			EXPECT_EQ(argument.find("pass word"), std::string::npos);
+	// The listing after the add marks both.
+	EXPECT_EQ(engine.handler->LockedNames().size(), 2u);
+	EXPECT_TRUE(engine.dialogs.Alerts().empty());
 }

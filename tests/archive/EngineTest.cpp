@@ -538,13 +538,14 @@ TEST(ZipMiArchFailures, AFailedRunWarnsWithTheProgramsOwnWords)
 	Open(engine, archive);
 	ScratchFolder out;
 	engine.handler->SetDirectorio(out.Path().c_str());
+	// Its password asked for and not given: what unzip skipped is named, once.
+	engine.dialogs.AnswerPasswords({""});
 	engine.Finish(engine.handler->GoExtractTo());
 	auto alerts = engine.dialogs.Alerts();
 	ASSERT_EQ(alerts.size(), 1u);
 	EXPECT_EQ(alerts[0].kind, ArchiveDialogs::kWarningAlert);
-	EXPECT_NE(alerts[0].text.find("\"unzip\""), std::string::npos) << alerts[0].text;
-	EXPECT_NE(alerts[0].text.find("unable to get password"), std::string::npos)
-		<< alerts[0].text;
+	EXPECT_EQ(alerts[0].text, "These entries were not extracted: no password was given for "
+		"them.\ns.txt");
 
 	// zip's failures are reported whatever its status; it writes them on standard output.
 	WriteFile(work / "junk.zip", "junk\n");
@@ -558,6 +559,78 @@ TEST(ZipMiArchFailures, AFailedRunWarnsWithTheProgramsOwnWords)
 		<< alerts[0].text;
 	EXPECT_NE(alerts[0].text.find("zip error: Zip file structure invalid"), std::string::npos)
 		<< alerts[0].text;
+}
+
+namespace {
+
+// An archive whose stored entries named in damaged have one byte of their data changed, so
+// that each fails its check when extracted.
+std::string DamagedArchive(const ScratchFolder& work, const Strings& names,
+	const Strings& damaged)
+{
+	for (const std::string& name : names)
+		WriteFile(work / ("src/" + name), "the content of " + name + " as it was written");
+	std::string archive = work / "d.zip";
+	Arguments command{"zip", "-q", "-0", archive, "--"};
+	command.insert(command.end(), names.begin(), names.end());
+	EXPECT_EQ(RunProgram(command, work / "src"), 0);
+	std::string bytes = ReadFile(archive);
+	for (const std::string& name : damaged) {
+		size_t at = bytes.find("the content of " + name + " as");
+		EXPECT_NE(at, std::string::npos) << name;
+		bytes[at] = 'T';
+	}
+	WriteFile(archive, bytes);
+	return archive;
+}
+
+}
+
+TEST(ZipMiArchFailures, ADamagedEntryIsNamedAndItsCopyKept)
+{
+	const std::string kept = " It was kept in the destination folder.";
+	struct Case {
+		const char* title;
+		Strings damaged;
+		ZipMiArch::ExtractionWay way;
+		bool all;
+	} cases[] = {
+		{"by name", {"dir/second one.txt"}, ZipMiArch::kByNamesWay, false},
+		{"all of it", {"dir/second one.txt"}, ZipMiArch::kByNamesWay, true},
+		{"staged, where unzip is quiet", {"dir/second one.txt"}, ZipMiArch::kStagedWay, false},
+		{"two of them", {"a.txt", "dir/second one.txt"}, ZipMiArch::kByNamesWay, false},
+	};
+	const Strings names = {"a.txt", "dir/second one.txt", "third.txt", "z.txt"};
+	for (const Case& c : cases) {
+		SCOPED_TRACE(c.title);
+		ScratchFolder work, out;
+		std::string archive = DamagedArchive(work, names, c.damaged);
+		Engine engine;
+		Open(engine, archive);
+		engine.handler->SetDirectorio(out.Path().c_str());
+		engine.handler->SetExtractionWay(c.way);
+		if (c.all) {
+			engine.Finish(engine.handler->GoExtractTo());
+		} else {
+			Pend(engine, {"a.txt", "dir/second one.txt", "third.txt"});
+			engine.Finish(engine.handler->GoUnarchFile());
+		}
+		auto alerts = engine.dialogs.Alerts();
+		ASSERT_EQ(alerts.size(), 1u);
+		const std::string& text = alerts[0].text;
+		if (c.damaged.size() == 1) {
+			EXPECT_EQ(text.rfind("The extracted copy of \"dir/second one.txt\" is damaged: it "
+				"failed its check, bad CRC ", 0), 0u) << text;
+			EXPECT_NE(text.find(" (should be "), std::string::npos) << text;
+			EXPECT_EQ(text.substr(text.size() - kept.size()), kept) << text;
+		} else {
+			for (const std::string& name : c.damaged)
+				EXPECT_NE(text.find("\n" + name + ": bad CRC "), std::string::npos) << text;
+		}
+		for (const std::string& name : c.damaged)
+			EXPECT_EQ(ReadFile(out / name), "The content of " + name + " as it was written");
+		EXPECT_EQ(ReadFile(out / "third.txt"), "the content of third.txt as it was written");
+	}
 }
 
 TEST(ZipMiArchFailures, AFullDiskAbortsTheExtractionOnce)

@@ -103,6 +103,7 @@ TEST(ZipMiArchOutcome, AnExtractionThatFailedSaysSoAfterItsAlert)
 	ASSERT_TRUE(engine.Finish(engine.handler->GoOpen()));
 	ScratchFolder out;
 	engine.handler->SetDirectorio(out.Path().c_str());
+	engine.dialogs.AnswerPasswords({""});
 	ASSERT_TRUE(engine.Finish(engine.handler->GoExtractTo()));
 	ASSERT_EQ(engine.dialogs.Alerts().size(), 1u);
 	Strings ends = engine.window->Ends();

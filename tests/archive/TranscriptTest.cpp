@@ -210,6 +210,31 @@ TEST(ProgressText, ShowsProgressLinesOfExtractingAndAdding)
 		".../random.bin (stored 0%)"}));
 }
 
+TEST(ProgressText, CutsAnUnzipLineIntoTheTextsOfItsEntries)
+{
+	// As unzip 6.0 prints them when an entry fails its check: the newline went to standard
+	// error with "bad CRC ...".
+	struct Case {
+		const char* line;
+		std::vector<std::string> names;
+	} cases[] = {
+		{"  inflating: out/first.txt           \n", {"out/first.txt"}},
+		{"  inflating: out/dir/second one.txt    inflating: out/third.txt           \n",
+			{"out/dir/second one.txt", "out/third.txt"}},
+		{" extracting: out/bad.txt              extracting: out/good.txt            \n",
+			{"out/bad.txt", "out/good.txt"}},
+		{" extracting: out/bad.txt             ", {"out/bad.txt"}},
+		{"   creating: out/d/\n", {"out/d/"}},
+	};
+	for (const Case& c : cases) {
+		SCOPED_TRACE(c.line);
+		std::vector<std::string> names;
+		for (const std::string& piece : SplitExtractLine(c.line))
+			names.push_back(ExtractedName(piece));
+		EXPECT_EQ(names, c.names);
+	}
+}
+
 TEST(ProgressText, ShortensLongNamesWithFolders)
 {
 	struct Case {

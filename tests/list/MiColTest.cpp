@@ -9,8 +9,10 @@
 #include "kit/app/Application.h"
 #include "kit/app/Message.h"
 #include "kit/columnlist/CLVContainerView.h"
+#include "kit/columnlist/CLVEasyItem.h"
 #include "kit/columnlist/CLVHeaderView.h"
 #include "kit/interface/Bitmap.h"
+#include "kit/interface/ServerProtocol.h"
 #include "kit/interface/TextControl.h"
 #include "kit/interface/TextView.h"
 #include "kit/testing/Desktop.h"
@@ -80,6 +82,7 @@ protected:
 
 }
 
+// The widths are the table's at least, wider where the font needs it (see ColumnWidths).
 TEST_F(MiColTest, BuildsTheTenColumnsWithTheirLabelsWidthsAndFlags)
 {
 	struct Expected {
@@ -106,7 +109,10 @@ TEST_F(MiColTest, BuildsTheTenColumnsWithTheirLabelsWidthsAndFlags)
 			EXPECT_STREQ(column->Label(), columns[i].label);
 		else
 			EXPECT_EQ(column->Label(), nullptr);
-		EXPECT_EQ(column->Width(), columns[i].width);
+		if (column->Flags() & CLV_NOT_RESIZABLE)
+			EXPECT_EQ(column->Width(), columns[i].width);
+		else
+			EXPECT_GE(column->Width(), columns[i].width);
 		EXPECT_EQ(column->MinWidth(), columns[i].minWidth);
 		EXPECT_EQ(column->Flags(), columns[i].flags);
 	}
@@ -289,6 +295,113 @@ TEST_F(MiColTest, NumbersDatesAndTimesSortByWhatTheySay)
 	window->Lock();
 	window->list->SortItems();
 	EXPECT_EQ(RowNames(window->list)[1], "zeta");
+	window->Unlock();
+}
+
+TEST_F(MiColTest, ColumnsStartWideEnoughForTheirLabelsAndFixedFormTexts)
+{
+	// The widest values unzip prints in each column of fixed form.
+	Post({"99999999", "WavPack", "99999999", "-100%", "2026-12-22", "23:59", "ffffffff", "  ",
+		"a.txt"});
+	Post({"1", "Unk:099", "1", "100%", "12-22-2026", "00:00", "dddddddd", "  ", "b.txt"});
+	ASSERT_TRUE(desktop.WaitIdle());
+	window->Lock();
+	MiCLV* list = window->list;
+	CLVHeaderView* header = list->HeaderView();
+	for (int32 column = MiItem::kSizeColumn; column <= MiItem::kCrcColumn; column++) {
+		SCOPED_TRACE(column);
+		float width = list->ColumnAt(column)->Width();
+		EXPECT_EQ(width, window->contents->DefaultWidth(column));
+		EXPECT_GE(width, header->LabelWidth(column));
+		for (int32 row = 0; row < 2; row++)
+			EXPECT_LE(list->ItemAt(row)->ContentWidth(list, column), width) << row;
+	}
+	window->Unlock();
+}
+
+TEST_F(MiColTest, ANewListingShowsNoSortUntilItsRowsAreSortedByIt)
+{
+	auto sortedBy = [&](int32 column) {
+		// What the header draws: the section of the column shows the mark.
+		bool marked = false;
+		for (const kit::DrawOp& op : desktop.DisplayListOf(window->list->HeaderView()).ops) {
+			if (op.kind == kit::DrawOpKind::NativeControl
+				&& op.control.label == window->list->ColumnAt(column)->Label())
+				marked = op.control.state & kit::kControlSorted;
+		}
+		return marked;
+	};
+	for (const char* name : {"b", "c", "a"})
+		PostEntry(name, name[0] == 'a' ? "30" : name[0] == 'b' ? "10" : "20");
+	ASSERT_TRUE(desktop.WaitIdle());
+	ClickHeader(MiItem::kSizeColumn);
+	EXPECT_TRUE(sortedBy(MiItem::kSizeColumn));
+
+	// Another archive: its rows come in as they are, and the header says so.
+	window->Lock();
+	window->list->MakeEmpty();
+	window->contents->BeginListing();
+	window->Unlock();
+	for (const char* name : {"z", "x", "y"})
+		PostEntry(name, name[0] == 'z' ? "3" : name[0] == 'x' ? "1" : "2");
+	ASSERT_TRUE(desktop.WaitIdle());
+	EXPECT_FALSE(sortedBy(MiItem::kSizeColumn));
+	EXPECT_EQ(Locked([&] { return RowNames(window->list); }), (Cells{"z", "x", "y"}));
+	// Once every row is in, they are sorted by it and the mark comes back.
+	window->Lock();
+	window->contents->EndListing(3, 3);
+	window->Unlock();
+	ASSERT_TRUE(desktop.WaitIdle());
+	EXPECT_TRUE(sortedBy(MiItem::kSizeColumn));
+	EXPECT_EQ(Locked([&] { return RowNames(window->list); }), (Cells{"x", "y", "z"}));
+
+	// A sort the user asks for while the rows come in is the one kept.
+	window->Lock();
+	window->list->MakeEmpty();
+	window->contents->BeginListing();
+	window->Unlock();
+	for (const char* name : {"q", "p"})
+		PostEntry(name, name[0] == 'q' ? "1" : "2");
+	ASSERT_TRUE(desktop.WaitIdle());
+	ClickHeader(MiItem::kNameColumn);
+	PostEntry("o", "3");
+	ASSERT_TRUE(desktop.WaitIdle());
+	window->Lock();
+	window->contents->EndListing(3, 3);
+	window->Unlock();
+	ASSERT_TRUE(desktop.WaitIdle());
+	EXPECT_TRUE(sortedBy(MiItem::kNameColumn));
+	EXPECT_FALSE(sortedBy(MiItem::kSizeColumn));
+	EXPECT_EQ(Locked([&] { return RowNames(window->list); }), (Cells{"o", "p", "q"}));
+}
+
+TEST_F(MiColTest, StoredWidthsReplaceTheDefaultsAndOnlyDefaultsGrowForLargeSizes)
+{
+	window->Lock();
+	MiCol* contents = window->contents;
+	MiCLV* list = window->list;
+	float length = list->ColumnAt(MiItem::kLengthColumn)->Width();
+	float size = list->ColumnAt(MiItem::kSizeColumn)->Width();
+	// Eight digits fit as they are; twelve do not.
+	contents->EndListing(99999999, 999999999999);
+	EXPECT_EQ(list->ColumnAt(MiItem::kLengthColumn)->Width(), length);
+	EXPECT_GT(list->ColumnAt(MiItem::kSizeColumn)->Width(), size);
+	EXPECT_GE(list->ColumnAt(MiItem::kSizeColumn)->Width(),
+		list->StringWidth("999999999999") + 2 * CLVEasyItem::kTextInset);
+
+	std::vector<float> stored(MiItem::kColumnCount, 0);
+	stored[MiItem::kNameColumn] = 250;
+	stored[MiItem::kLengthColumn] = 44;
+	stored[MiItem::kIconColumn] = 90;  // not resizable: stays as it is
+	contents->SetColumnWidths(stored);
+	std::vector<float> widths = contents->ColumnWidths();
+	EXPECT_GE(widths[MiItem::kNameColumn], 250);
+	EXPECT_EQ(widths[MiItem::kLengthColumn], 44);
+	EXPECT_EQ(widths[MiItem::kIconColumn], 20);
+	EXPECT_EQ(widths[MiItem::kTimeColumn], contents->DefaultWidth(MiItem::kTimeColumn));
+	// The user's width is theirs, whatever the next listing holds.
+	contents->EndListing(999999999999, 1);
+	EXPECT_EQ(list->ColumnAt(MiItem::kLengthColumn)->Width(), 44);
 	window->Unlock();
 }
 

@@ -252,8 +252,9 @@ TEST(HiloHandler, AnswersAChildOnItsTerminalWhileItsStreamsStayPipes)
 			EXPECT_EQ(runner->Answer(secret), B_OK);
 		}
 	};
-	status_t status = run_on_terminal(target, "printf 'Password: ' >&2; read -r x < /dev/tty; "
-		"echo \"got:$x\"; for fd in 0 1 2; do [ -t $fd ] && echo \"$fd is a terminal\"; done; "
+	// As zip and unzip do: the question, then echo off, then the answer read.
+	status_t status = run_on_terminal(target, "printf 'Password: ' >&2; stty -echo < /dev/tty; "
+		"read -r x < /dev/tty; echo \"got:$x\"; for fd in 0 1 2; do [ -t $fd ] && echo \"$fd is a terminal\"; done; "
 		"printf 'said on the terminal\\n' > /dev/tty; exit 3", &runner);
 	EXPECT_EQ(status, 3);
 	EXPECT_EQ(answers, 1);

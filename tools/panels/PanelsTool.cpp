@@ -1,5 +1,5 @@
 // The program's file panels and its preferences window, each as the main window shows it:
-//   panels [add] [destination] [create] [prefs]   the named ones, every one when none is
+//   panels [add] [destination] [create] [prefs] [password] [encrypt]   the named ones, every one when none is
 //                                                 named; prefs opens the window twice, on
 //                                                 each of its tabs
 // Their replies are printed on standard output. The preferences are the user's own: run it
@@ -14,6 +14,7 @@
 #include "kit/interface/TabView.h"
 #include "kit/interface/Window.h"
 #include "kit/server/DisplayServer.h"
+#include "dialogs/PasswordDial.h"
 #include "panels/AddPanel.h"
 #include "panels/CreatePanel.h"
 #include "panels/MiFilePanel.h"
@@ -56,6 +57,21 @@ public:
 					window->Unlock();
 					window->Adelante();
 				}
+			} else if (name == "password" || name == "encrypt") {
+				PasswordQuestion question;
+				question.archive = "photos 2026.zip";
+				if (name == "password") {
+					question.entry = "holidays/beach [1].jpg";
+					question.verdict = "password incorrect";
+				} else {
+					question.purpose = PasswordQuestion::kEncrypting;
+				}
+				auto* window = new PasswordDial(question, &fPassword);
+				window->Lock();
+				window->MoveTo(left, 40);
+				left += window->Frame().Width() + 20;
+				window->Unlock();
+				window->Show();
 			} else if (name == "create") {
 				auto* create = new CreatePanel(this, new ZipFilter);
 				create->Show();
@@ -80,6 +96,7 @@ public:
 private:
 	std::vector<std::string> fShown;
 	TDirFilter fDirFilter;
+	SecretBuffer fPassword;
 	Preference fPrefs{"application/x-vnd.Be-veskZip"};
 };
 
@@ -92,8 +109,10 @@ int main(int argc, char** argv)
 	std::vector<std::string> shown;
 	for (int i = 1; i < argc; i++) {
 		std::string name = argv[i];
-		if (name != "add" && name != "destination" && name != "create" && name != "prefs") {
-			fprintf(stderr, "usage: panels [add] [destination] [create] [prefs]\n");
+		if (name != "add" && name != "destination" && name != "create" && name != "prefs"
+			&& name != "password" && name != "encrypt") {
+			fprintf(stderr, "usage: panels [add] [destination] [create] [prefs] [password] "
+				"[encrypt]\n");
 			return 2;
 		}
 		shown.push_back(name);

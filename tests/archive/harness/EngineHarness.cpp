@@ -73,6 +73,40 @@ int32 ScriptedDialogs::Ask(const std::string& question)
 	return answer;
 }
 
+void ScriptedDialogs::AnswerPasswords(std::vector<std::string> passwords)
+{
+	std::lock_guard lock(fMutex);
+	fPasswords.insert(fPasswords.end(), passwords.begin(), passwords.end());
+}
+
+bool ScriptedDialogs::AskPassword(const PasswordQuestion& question, SecretBuffer* password)
+{
+	std::unique_lock lock(fMutex);
+	fPasswordQuestions.push_back(std::string(question.purpose == PasswordQuestion::kReading
+		? "read" : "encrypt") + ":" + question.archive + ":" + question.entry + ":"
+		+ question.verdict);
+	if (fPasswords.empty()) {
+		lock.unlock();
+		Fail("unexpected password question for " + question.entry);
+		return false;
+	}
+	std::string given = fPasswords.front();
+	fPasswords.pop_front();
+	auto hook = fOnPassword;
+	lock.unlock();
+	if (given.empty())
+		return false;
+	if (hook)
+		hook(given);
+	return password->Assign(given.data(), given.size());
+}
+
+std::vector<std::string> ScriptedDialogs::PasswordQuestions() const
+{
+	std::lock_guard lock(fMutex);
+	return fPasswordQuestions;
+}
+
 void ScriptedDialogs::Alert(AlertKind kind, const std::string& text)
 {
 	std::lock_guard lock(fMutex);

@@ -50,12 +50,25 @@ public:
 	void PrintAlerts(bool print) { fPrint = print; }
 	int32 Ask(const std::string& question) override;
 	void Alert(AlertKind kind, const std::string& text) override;
+	// Passwords given in order, "" for Cancel; once they run out, Cancel (and a failure).
+	void AnswerPasswords(std::vector<std::string> passwords);
+	bool AskPassword(const PasswordQuestion& question, SecretBuffer* password) override;
+	// "purpose:archive:entry:verdict" for every password question, in order.
+	std::vector<std::string> PasswordQuestions() const;
+	// Called on the asking thread before each password is given (to look at the processes).
+	void OnPasswordAsked(std::function<void(const std::string& password)> hook)
+	{
+		fOnPassword = std::move(hook);
+	}
 	std::vector<std::string> Questions() const;
 	std::vector<Alerted> Alerts() const;
 
 private:
 	mutable std::mutex fMutex;
 	std::deque<int32> fAnswers;
+	std::deque<std::string> fPasswords;
+	std::vector<std::string> fPasswordQuestions;
+	std::function<void(const std::string&)> fOnPassword;
 	std::vector<std::string> fQuestions;
 	std::vector<Alerted> fAlerts;
 	int32 fStanding = -1;

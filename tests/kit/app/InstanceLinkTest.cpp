@@ -1,5 +1,6 @@
 #include "kit/app/InstanceLink.h"
 
+#include <climits>
 #include <fcntl.h>
 #include <functional>
 #include <gtest/gtest.h>
@@ -210,6 +211,23 @@ TEST(InstanceLink, APathThatDoesNotExistGetsAMessageAndStatusTwo)
 	EXPECT_EQ(result.err, "instance_launcher: " + missing + ": No such file or directory\n"
 		"instance_launcher: " + dangling + ": No such file or directory\n");
 	EXPECT_FALSE(exists(temp.Socket()));
+}
+
+TEST(InstanceLink, OptionsAreNoPathsButAfterTwoDashesEveryArgumentIs)
+{
+	ScratchFolder folder;
+	std::string odd = folder.File("-odd.zip");
+	std::string plain = folder.File("plain.zip");
+	char before[PATH_MAX];
+	ASSERT_NE(getcwd(before, sizeof before), nullptr);
+	ASSERT_EQ(chdir(folder.Path().c_str()), 0);
+	const char* argv[] = {"program", "-odd.zip", "plain.zip", "--", "-odd.zip", "--"};
+	std::vector<std::string> unusable;
+	std::vector<std::string> paths = kit::launch_paths(6, argv, &unusable);
+	ASSERT_EQ(chdir(before), 0);
+	EXPECT_EQ(paths, (std::vector<std::string>{plain, odd}));
+	// The second "--" is a path like any after the first, and there is no such file.
+	EXPECT_EQ(unusable, std::vector<std::string>{"--: No such file or directory"});
 }
 
 TEST(InstanceLink, ASocketNobodyListensOnIsRemovedAndTheLaunchBecomesTheInstance)

@@ -1,6 +1,8 @@
 #include "kit/columnlist/ColumnListView.h"
 
+#include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
@@ -15,6 +17,7 @@
 #include "kit/interface/ScrollBar.h"
 #include "kit/interface/ServerProtocol.h"
 #include "kit/interface/Window.h"
+#include "kit/server/HeadlessExtensions.h"
 #include "kit/testing/Desktop.h"
 
 namespace {
@@ -527,4 +530,125 @@ TEST_F(ColumnListViewTest, ShiftedKeysExtendTheSelectionFromItsAnchor)
 	fWindow->Unlock();
 	fDesktop.ClickAt(fList, RowPoint(1), B_PRIMARY_MOUSE_BUTTON, 1, B_SHIFT_KEY);
 	EXPECT_EQ(Selection(), range(1, 59 - page));
+}
+
+TEST_F(ColumnListViewTest, TheStretchColumnTakesTheRoomTheListGivesAndTheOthersKeepTheirs)
+{
+	auto widths = [&] {
+		fWindow->Lock();
+		std::vector<float> all;
+		for (int32 i = 0; i < fList->CountColumns(); i++)
+			all.push_back(fList->ColumnAt(i)->Width());
+		fWindow->Unlock();
+		return all;
+	};
+	auto room = [&] {
+		fWindow->Lock();
+		float total = fList->Layout().TotalWidth();
+		float shown = fList->Bounds().Width() + 1;
+		fWindow->Unlock();
+		return shown - total;
+	};
+	fWindow->Lock();
+	fList->SetStretchColumn(2);
+	fWindow->Unlock();
+	std::vector<float> before = widths();
+	// The window is wider than the columns: Name fills it to the last pixel.
+	EXPECT_EQ(room(), 0);
+	EXPECT_GT(before[2], 108);
+
+	fDesktop.ResizeWindow(fWindow, 999, 399);
+	ASSERT_TRUE(fDesktop.WaitIdle());
+	std::vector<float> wider = widths();
+	EXPECT_EQ(room(), 0);
+	EXPECT_EQ(wider[2], before[2] + 300);
+	for (int32 i = 0; i < 10; i++) {
+		if (i != 2) {
+			EXPECT_EQ(wider[size_t(i)], before[size_t(i)]) << i;
+		}
+	}
+	// The user widens Size: Name gives the room up.
+	CLVHeaderView* header = fList->HeaderView();
+	fWindow->Lock();
+	float sizeRight = fList->Layout().ColumnRight(3);
+	fWindow->Unlock();
+	fDesktop.MouseDown(header, BPoint(sizeRight, 5));
+	fDesktop.MouseMove(header, BPoint(sizeRight + 30, 5), B_PRIMARY_MOUSE_BUTTON);
+	fDesktop.MouseUp(header, BPoint(sizeRight + 30, 5));
+	ASSERT_TRUE(fDesktop.WaitIdle());
+	EXPECT_EQ(widths()[3], wider[3] + 30);
+	EXPECT_EQ(widths()[2], wider[2] - 30);
+	// Narrower than the columns, Name keeps the width it was given and the list scrolls.
+	fDesktop.ResizeWindow(fWindow, 299, 399);
+	ASSERT_TRUE(fDesktop.WaitIdle());
+	EXPECT_EQ(widths()[2], 108);
+	EXPECT_LT(room(), 0);
+}
+
+TEST_F(ColumnListViewTest, ADoubleClickOnAHeadersEdgeFitsTheColumnToWhatIsShown)
+{
+	AddRows({{"a.txt", "1"}, {"docs/a rather long name of a file.txt", "1234567"},
+		{"b", "12"}});
+	CLVHeaderView* header = fList->HeaderView();
+	fWindow->Lock();
+	float nameWidth = fList->StringWidth("docs/a rather long name of a file.txt");
+	float sizeWidth = fList->StringWidth("1234567");
+	float labelWidth = header->LabelWidth(3);
+	float right = fList->Layout().ColumnRight(2);
+	fWindow->Unlock();
+	ClickWith(header, BPoint(right, 5), 0, 2);
+	fWindow->Lock();
+	EXPECT_EQ(fList->ColumnAt(2)->Width(), std::ceil(nameWidth) + 2 * CLVEasyItem::kTextInset);
+	float sizeRight = fList->Layout().ColumnRight(3);
+	fWindow->Unlock();
+	ClickWith(header, BPoint(sizeRight + 2, 5), 0, 2);
+	fWindow->Lock();
+	EXPECT_EQ(fList->ColumnAt(3)->Width(), std::max(std::ceil(sizeWidth)
+		+ 2 * CLVEasyItem::kTextInset, labelWidth));
+	// A column whose rows show nothing fits its label; nothing goes below the minimum.
+	EXPECT_TRUE(fList->FitColumn(7));
+	EXPECT_EQ(fList->ColumnAt(7)->Width(), header->LabelWidth(7));
+	EXPECT_FALSE(fList->FitColumn(1)) << "the icon column is not resizable";
+	fWindow->Unlock();
+	// A single click on the edge only starts a resize; the width stays.
+	fWindow->Lock();
+	float before = fList->ColumnAt(4)->Width();
+	float lengthRight = fList->Layout().ColumnRight(4);
+	fWindow->Unlock();
+	ClickWith(header, BPoint(lengthRight, 5), 0, 1);
+	fWindow->Lock();
+	EXPECT_EQ(fList->ColumnAt(4)->Width(), before);
+	fWindow->Unlock();
+}
+
+TEST_F(ColumnListViewTest, ACellThatShowsItsTextCutShowsItWholeAsTheTooltip)
+{
+	const std::string longName = "docs/a name far too long for the column it is shown in.txt";
+	AddRows({{"a.txt", "1"}, {longName, "2"}});
+	kit::HeadlessExtensions& server = kit::HeadlessExtensions::Get();
+	fWindow->Lock();
+	float nameMiddle = (fList->Layout().ColumnLeft(2) + fList->Layout().ColumnRight(2)) / 2;
+	float sizeMiddle = (fList->Layout().ColumnLeft(3) + fList->Layout().ColumnRight(3)) / 2;
+	fWindow->Unlock();
+	BPoint cut(nameMiddle, RowPoint(1).y);
+	fDesktop.MouseMove(fList, cut);
+	ASSERT_TRUE(fDesktop.WaitIdle());
+	EXPECT_EQ(server.ToolTip(fList->Token()), longName);
+	// A cell that shows all of its text, or no row at all, has none.
+	for (BPoint where : {BPoint(nameMiddle, RowPoint(0).y), BPoint(sizeMiddle, RowPoint(1).y),
+			BPoint(nameMiddle, RowPoint(5).y)}) {
+		fDesktop.MouseMove(fList, where);
+		ASSERT_TRUE(fDesktop.WaitIdle());
+		EXPECT_EQ(server.ToolTip(fList->Token()), "") << where.x << "," << where.y;
+	}
+	fDesktop.MouseMove(fList, cut);
+	ASSERT_TRUE(fDesktop.WaitIdle());
+	EXPECT_EQ(server.ToolTip(fList->Token()), longName);
+	// Wide enough, the name is not cut any more.
+	fWindow->Lock();
+	fList->ResizeColumn(2, fList->FittingWidth(2));
+	fWindow->Unlock();
+	fDesktop.MouseMove(fList, BPoint(cut.x + 1, cut.y));
+	ASSERT_TRUE(fDesktop.WaitIdle());
+	EXPECT_EQ(server.ToolTip(fList->Token()), "");
 }

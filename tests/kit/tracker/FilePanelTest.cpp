@@ -258,6 +258,25 @@ TEST_F(FilePanelTest, SaveRepliesWithTheFolderAndTheTypedName)
 	EXPECT_STREQ(replies[0].GetString("name"), "new.zip");
 }
 
+TEST_F(FilePanelTest, EnterInTheNameFieldSavesAndLeavingItDoesNot)
+{
+	Make(B_SAVE_PANEL, B_DIRECTORY_NODE, false);
+	// Typed and left by a click on the list: nothing is saved yet.
+	fDesktop.Click(fDesktop.FindView(fWindow, "text view"));
+	fDesktop.Type(fWindow, "typed.zip");
+	fDesktop.Click(fDesktop.FindView(fWindow, "PoseView"));
+	fDesktop.WaitIdle();
+	EXPECT_TRUE(Replies().empty());
+	// Enter at once after the keys, before the field's notices of them are handled.
+	fDesktop.Click(fDesktop.FindView(fWindow, "text view"));
+	fDesktop.Type(fWindow, "x");
+	fDesktop.TypeKey(fWindow, B_ENTER);
+	std::vector<BMessage> replies = Replies();
+	ASSERT_EQ(replies.size(), 1u);
+	EXPECT_EQ(replies[0].what, B_SAVE_REQUESTED);
+	EXPECT_STREQ(replies[0].GetString("name"), "typed.zipx");
+}
+
 TEST_F(FilePanelTest, SaveAsksBeforeReplacingAnExistingFile)
 {
 	Make(B_SAVE_PANEL, B_DIRECTORY_NODE, false);
