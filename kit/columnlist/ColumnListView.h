@@ -182,6 +182,12 @@ public:
 	void MouseDown(BPoint where) override;
 	void MouseUp(BPoint where) override;
 	void MouseMoved(BPoint where, uint32 transit, const BMessage* dragMessage) override;
+	// The pointer moved a few pixels with the primary button held since it pressed a row:
+	// the selected rows may be dragged. A press on a row already selected keeps the
+	// selection until the button is released without a drag. True when a drag began; the
+	// default begins none.
+	virtual bool InitiateDrag(BPoint where, int32 index, bool wasSelected);
+	static constexpr float kDragDistance = 4;
 	void WindowActivated(bool active) override;
 	void MouseWheel(float deltaX, float deltaY) override;
 	void KeyDown(const char* bytes, int32 numBytes) override;
@@ -231,6 +237,13 @@ private:
 	int32 fFirstRow = 0;      // visible position of the top row
 	float fScrollX = 0;
 	int32 fLastClickRow = -1; // for double-clicks: the row of the first click
+	// The press that may begin a drag: its row (-1 for none) and point, whether the row was
+	// selected already (its click then waits for the release), whether a drag began.
+	int32 fPressRow = -1;
+	BPoint fPressPoint;
+	bool fPressOnSelection = false;
+	bool fDragTried = false;
+	bool fDragging = false;
 	bool fInScrollUpdate = false;
 	int32 fStretchColumn = -1;
 	float fStretchBase = 0;     // the width the stretch column was last given
