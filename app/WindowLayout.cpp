@@ -101,19 +101,20 @@ BRect FitOnScreen(BRect frame, BRect screen)
 	return BRect(left, top, left + width, top + height);
 }
 
-void Keep(BMessage* settings, const BWindow* window, const ColumnListView* list)
+void Keep(BMessage* settings, const BWindow* window, const MiCol* contents)
 {
+	const ColumnListView* list = contents->listView;
 	settings->RemoveName(kPrefWindowFrame);
 	settings->AddRect(kPrefWindowFrame, window->Frame());
 	settings->RemoveName(kPrefColumnWidths);
 	settings->RemoveName(kPrefColumnOrder);
 	for (int32 i = 0; i < list->CountColumns(); i++)
-		settings->AddFloat(kPrefColumnWidths, list->ColumnAt(i)->Width());
+		settings->AddFloat(kPrefColumnWidths, list->GivenWidth(i));
 	for (int32 index : list->Layout().DisplayOrder())
 		settings->AddInt32(kPrefColumnOrder, index);
 	settings->RemoveName(kPrefSortColumns);
 	settings->RemoveName(kPrefSortDescending);
-	for (const CLVSortOrder::Key& key : list->SortOrder().Keys()) {
+	for (const CLVSortOrder::Key& key : contents->UserSortOrder().Keys()) {
 		settings->AddInt32(kPrefSortColumns, key.column);
 		settings->AddBool(kPrefSortDescending, key.mode == CLV_SORT_DESCENDING);
 	}

@@ -22,6 +22,8 @@ constexpr size_t kEndSearch = kEndSize + 0xFFFF;
 constexpr size_t kBlock = 1 << 16;
 // Bit 0: encrypted; bit 6: strong encryption; bit 13: the central directory is encrypted.
 constexpr uint16 kEncryptionFlags = 0x0001 | 0x0040 | 0x2000;
+// Info-ZIP's Unicode Path extra field: the name in UTF-8, which unzip takes.
+constexpr uint16 kUnicodePathField = 0x7075;
 
 uint16 Get16(const unsigned char* p) { return uint16(p[0] | p[1] << 8); }
 uint32 Get32(const unsigned char* p) { return uint32(Get16(p)) | uint32(Get16(p + 2)) << 16; }
@@ -90,13 +92,37 @@ bool FindDirectory(int fd, uint64 fileSize, Directory* directory)
 	return true;
 }
 
+// Whether the entry's stored name or its Unicode Path field may make unzip know it otherwise.
+bool MayHaveOtherName(const unsigned char* header)
+{
+	size_t nameLength = Get16(header + 28), extraLength = Get16(header + 30);
+	const unsigned char* name = header + kCentralSize;
+	for (size_t i = 0; i < nameLength; i++)
+		if (name[i] >= 0x80)
+			return true;
+	const unsigned char* extra = name + nameLength;
+	for (size_t at = 0; at + 4 <= extraLength;) {
+		if (Get16(extra + at) == kUnicodePathField)
+			return true;
+		at += 4 + Get16(extra + at + 2);
+	}
+	return false;
+}
+
 }
 
 EncryptionProbe ProbeEncryption(const std::string& archive)
 {
+	return ProbeCentralDirectory(archive).encryption;
+}
+
+CentralDirectoryProbe ProbeCentralDirectory(const std::string& archive)
+{
+	CentralDirectoryProbe maybe;
+	CentralDirectoryProbe found{EncryptionProbe::kNone, false};
 	int fd = open(archive.c_str(), O_RDONLY | O_CLOEXEC);
 	if (fd < 0)
-		return EncryptionProbe::kMaybe;
+		return maybe;
 	struct Closer {
 		int fd;
 		~Closer() { close(fd); }
@@ -105,7 +131,7 @@ EncryptionProbe ProbeEncryption(const std::string& archive)
 	Directory directory;
 	if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)
 		|| !FindDirectory(fd, uint64(st.st_size), &directory))
-		return EncryptionProbe::kMaybe;
+		return maybe;
 	// Read block by block; a header that straddles two blocks is carried over.
 	std::vector<unsigned char> buffer;
 	buffer.reserve(kBlock + kCentralSize + 3 * 0xFFFF);
@@ -122,34 +148,38 @@ EncryptionProbe ProbeEncryption(const std::string& archive)
 			size_t old = buffer.size();
 			buffer.resize(old + size);
 			if (!ReadAt(fd, buffer.data() + old, size, next))
-				return EncryptionProbe::kMaybe;
+				return maybe;
 			next += size;
 			continue;
 		}
 		const unsigned char* header = &buffer[at];
 		if (Get32(header) != kCentralSignature)
-			return EncryptionProbe::kMaybe;
+			return maybe;
 		if (Get16(header + 8) & kEncryptionFlags)
-			return EncryptionProbe::kMaybe;
+			found.encryption = EncryptionProbe::kMaybe;
 		size_t length = kCentralSize + Get16(header + 28) + Get16(header + 30)
 			+ Get16(header + 32);
 		if (buffer.size() - at < length) {
 			if (next >= end)
-				return EncryptionProbe::kMaybe;
+				return maybe;
 			// Let the next block in before stepping over this header's names.
 			size_t size = size_t(std::min<uint64>(kBlock, end - next));
 			size_t old = buffer.size();
 			buffer.resize(old + size);
 			if (!ReadAt(fd, buffer.data() + old, size, next))
-				return EncryptionProbe::kMaybe;
+				return maybe;
 			next += size;
 			continue;
 		}
+		found.otherNames = found.otherNames || MayHaveOtherName(header);
+		// Both known: the rest cannot change either answer.
+		if (found.otherNames && found.encryption == EncryptionProbe::kMaybe)
+			return found;
 		at += length;
 		seen++;
 	}
 	// Every entry the end record announces was looked at, and nothing else lay there.
 	if (seen != directory.entries || at != buffer.size())
-		return EncryptionProbe::kMaybe;
-	return EncryptionProbe::kNone;
+		return maybe;
+	return found;
 }

@@ -1,6 +1,9 @@
 #include "archive/EntryNames.h"
 
 #include <algorithm>
+#include <cstdint>
+
+#include "archive/SafeNames.h"
 
 namespace {
 
@@ -56,21 +59,71 @@ bool MayHideStoredCharacters(std::string_view shown)
 	return false;
 }
 
-std::optional<std::vector<std::string>> StoredNamesFromNotes(const std::string& notes,
-	const std::vector<std::string>& shown)
+bool MayShowOtherwise(std::string_view shown)
 {
-	std::vector<std::string> stored;
-	stored.reserve(shown.size());
+	for (char c : shown)
+		if (static_cast<unsigned char>(c) >= 0x80)
+			return true;
+	return MayHideStoredCharacters(shown);
+}
+
+namespace {
+
+size_t CountSlashes(std::string_view name)
+{
+	return size_t(std::count(name.begin(), name.end(), '/'));
+}
+
+// Names that stand for the same entry keep its folders: the same slashes, the same end.
+bool SameShape(std::string_view a, std::string_view b)
+{
+	return CountSlashes(a) == CountSlashes(b) && (a.empty() || b.empty()
+		|| (a.back() == '/') == (b.back() == '/'));
+}
+
+bool IsAscii(std::string_view name)
+{
+	return std::all_of(name.begin(), name.end(),
+		[](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+// Whether unzip may show the stored name so: only what is beyond ASCII is converted, and a
+// name shown in ASCII alone was converted byte for byte (cp437's box corners as "+").
+bool MayDiffer(std::string_view stored, std::string_view shown)
+{
+	if (IsAscii(shown))
+		return !IsAscii(stored) && stored.size() == shown.size();
+	return true;
+}
+
+// The name of a notes block beginning at at (after "@ "), as the listing showed it: its end.
+size_t NameEnd(const std::string& notes, size_t at, std::string_view shown)
+{
+	// Only a control character can put a newline in a name, and unzip shows it as "^J".
+	if (MayHideStoredCharacters(shown)) {
+		size_t end = WalkStored(notes, at, std::string(shown));
+		if (end != std::string::npos && end < notes.size() && notes[end] == '\n')
+			return end;
+	}
+	return notes.find('\n', at);
+}
+
+}
+
+std::optional<std::vector<EntryForms>> EntryFormsFromNotes(const std::string& notes,
+	const std::vector<std::string_view>& shown)
+{
+	std::vector<EntryForms> forms;
+	forms.reserve(shown.size());
 	size_t at = 0;
-	for (const std::string& name : shown) {
+	for (std::string_view name : shown) {
 		if (notes.compare(at, 2, "@ ") != 0)
 			return std::nullopt;
-		size_t end = WalkStored(notes, at + 2, name);
-		if (end == std::string::npos || end >= notes.size() || notes[end] != '\n')
+		size_t end = NameEnd(notes, at + 2, name);
+		if (end == std::string::npos)
 			return std::nullopt;
-		stored.push_back(notes.substr(at + 2, end - at - 2));
+		std::string noted = notes.substr(at + 2, end - at - 2);
 		at = end + 1;
-		// The entry's comment, every line of it "\@"-escaped where it began with "@".
 		while (at < notes.size() && !TakeLine(notes, &at, "@ (comment above this line)")) {
 			if (notes[at] == '@')
 				return std::nullopt;
@@ -79,10 +132,55 @@ std::optional<std::vector<std::string>> StoredNamesFromNotes(const std::string& 
 				return std::nullopt;
 			at = newline + 1;
 		}
+		EntryForms entry;
+		// A name as shown is the stored one, its control characters in caret form.
+		size_t walked = WalkStored(noted, 0, std::string(name));
+		if (walked == noted.size()) {
+			entry.stored = entry.unzip = noted;
+		} else {
+			std::string unescaped = ZipUnescapedName(noted);
+			entry.stored = unescaped.empty() ? noted : unescaped;
+			entry.unzip = unescaped == name ? unescaped : std::string(name);
+			if (!MayDiffer(entry.stored, name) || !SameShape(entry.stored, entry.unzip))
+				return std::nullopt;
+		}
+		forms.push_back(std::move(entry));
 	}
 	if (!TakeLine(notes, &at, "@ (zip file comment below this line)"))
 		return std::nullopt;
-	return stored;
+	return forms;
+}
+
+bool IsValidUtf8(std::string_view text)
+{
+	for (size_t at = 0; at < text.size();) {
+		uint32_t codePoint;
+		size_t length = DecodeUtf8(text, at, &codePoint);
+		if (length == 0)
+			return false;
+		at += length;
+	}
+	return true;
+}
+
+std::string DisplayName(std::string_view name)
+{
+	if (IsValidUtf8(name))
+		return VisibleName(name);
+	// Windows-1252 from 0x80 to 0x9F, where ISO 8859-1 has invisible controls.
+	static const uint16_t kHigh[32] = {
+		0x20AC, 0xFFFD, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+		0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0xFFFD, 0x017D, 0xFFFD,
+		0xFFFD, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+		0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0xFFFD, 0x017E, 0x0178};
+	std::string utf8;
+	utf8.reserve(name.size() * 2);
+	for (char c : name) {
+		unsigned char byte = static_cast<unsigned char>(c);
+		uint32_t codePoint = byte < 0x80 ? byte : byte < 0xA0 ? kHigh[byte - 0x80] : byte;
+		AppendUtf8(&utf8, codePoint);
+	}
+	return VisibleName(utf8);
 }
 
 bool HasInvisibleCharacters(std::string_view name)

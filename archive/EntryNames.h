@@ -21,11 +21,31 @@
 
 // Whether unzip may have shown a stored character of this name in another form.
 bool MayHideStoredCharacters(std::string_view shown);
+// Whether the name unzip shows may differ from the stored one, or from the one unzip itself
+// matches and writes: a control character in caret form, or any byte over 0x7F. unzip
+// converts names of DOS, OS/2 and Windows hosts from their code page (cp437 and the like) to
+// ISO 8859-1 before it shows, matches and writes them, and takes the name of an entry with a
+// Unicode Path extra field from that field; zip matches the stored bytes.
+bool MayShowOtherwise(std::string_view shown);
 
-// The stored names of every entry, from zipnote's output and the names unzip's listing
-// showed, in listing order; nothing when the two do not agree.
-std::optional<std::vector<std::string>> StoredNamesFromNotes(const std::string& notes,
-	const std::vector<std::string>& shown);
+// The two names of an entry: as stored (for zip, which zipnote prints, with the characters of
+// a UTF-8 name as "#Uxxxx") and as unzip matches and writes it (converted, or taken from the
+// Unicode Path field; control characters as they are).
+struct EntryForms {
+	std::string stored;
+	std::string unzip;
+	bool operator==(const EntryForms&) const = default;
+};
+// Both forms of every entry, in listing order, from zipnote's output and the names unzip's
+// listing showed; nothing when the two do not agree.
+std::optional<std::vector<EntryForms>> EntryFormsFromNotes(const std::string& notes,
+	const std::vector<std::string_view>& shown);
+
+// The name in the desktop's encoding, UTF-8, for the user's eyes: as it is when it is valid
+// UTF-8, else every byte read as Windows-1252 (unzip shows converted names in ISO 8859-1, and
+// a name of an old Unix zip is mostly Latin-1), then in its VisibleName form.
+std::string DisplayName(std::string_view name);
+bool IsValidUtf8(std::string_view text);
 
 // Whether VisibleName would change the name.
 bool HasInvisibleCharacters(std::string_view name);

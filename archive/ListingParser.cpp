@@ -26,6 +26,12 @@ bool TakeRun(std::string_view line, size_t* at, std::string_view* out, Accept ac
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
+bool TakeMethod(std::string_view line, size_t* at, std::string_view* out)
+{
+	return TakeRun(line, at, out, [](char c) { return IsLetter(c) || IsDigit(c) || c == ':'; })
+		&& IsLetter(out->front());
+}
+
 bool EndsWith(std::string_view text, std::string_view end)
 {
 	return text.size() > end.size() && text.substr(text.size() - end.size()) == end;
@@ -51,9 +57,9 @@ bool ListingParser::ParseEntry(std::string_view line, ListingEntry* entry)
 	size_t at = 0;
 	std::string_view* f = entry->fields;
 	if (!TakeRun(line, &at, &f[E::kLength], IsDigit)
-		// unzip names a method it cannot read by its number: "Unk:099" for AES.
-		|| !TakeRun(line, &at, &f[E::kMethod],
-			[](char c) { return IsLetter(c) || IsDigit(c) || c == ':'; })
+		// "Stored", "Defl:N", "Def64F", "BZip2", "Reduce3", "Unk:011" ("Unk:099" is AES),
+		// "Unk03E8": a letter, then letters, digits and ":".
+		|| !TakeMethod(line, &at, &f[E::kMethod])
 		|| !TakeRun(line, &at, &f[E::kSize], IsDigit)
 		// An entry that compression made larger has a negative ratio, "-200%".
 		|| !TakeRun(line, &at, &f[E::kRatio],

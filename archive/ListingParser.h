@@ -48,8 +48,9 @@ public:
 	// is not one, since the rest of its line has digits.
 	static bool IsSeparator(std::string_view line);
 	// Splits an entry line the way " %[0-9] %[a-zA-Z0-9:] %[0-9] %[0-9%] %[-0-9] %[0-9:]
-	// %[0-9a-z]%2[ ]%[^\n]" would, except that the name is never cut. Fields the line does
-	// not reach stay empty; false when it does not reach the name.
+	// %[0-9a-z]%2[ ]%[^\n]" would, except that the method starts with a letter and the name
+	// is never cut. Fields the line does not reach stay empty; false when it does not reach
+	// the name.
 	static bool ParseEntry(std::string_view line, ListingEntry* entry);
 	// The count of a totals line, or -1 when the line is none.
 	static int64 ParseTotals(std::string_view line);

@@ -23,9 +23,22 @@ std::string ShortenedProgressName(const std::string& line)
 
 std::optional<std::string> ExtractProgressText(const std::string& line)
 {
-	if (!StartsWith(line, "  inflating: ") && !StartsWith(line, " extracting: "))
-		return std::nullopt;
-	return ShortenedProgressName(line.substr(13));
+	// One word per method unzip extracts (and one for links), right-aligned to 11 places.
+	static const char* const kWords[] = {"  inflating: ", " extracting: ", " bunzipping: ",
+		"  exploding: ", "unshrinking: ", "    linking: "};
+	for (const char* word : kWords) {
+		if (!StartsWith(line, word))
+			continue;
+		std::string name = line.substr(13);
+		// "    linking: out/link               -> target "
+		if (word[4] == 'l') {
+			size_t arrow = name.rfind(" -> ");
+			if (arrow != std::string::npos)
+				name.resize(arrow);
+		}
+		return ShortenedProgressName(name);
+	}
+	return std::nullopt;
 }
 
 std::vector<std::string> SplitExtractLine(const std::string& line)

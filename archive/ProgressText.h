@@ -2,7 +2,8 @@
 // The progress window's text for a progress line of zip or unzip, or nothing for any other
 // line. Long names with folders are shown from their last "/" after three dots.
 //
-//   unzip: "  inflating: dir/file.txt  " or " extracting: dir/b.bin  "
+//   unzip: "  inflating: dir/file.txt  ", " extracting: dir/b.bin  ", and the words of its
+//          other methods: "bunzipping", "exploding", "unshrinking"; "linking" for a link
 //   zip:   "  adding: home/a.txt (deflated 40%)" or "updating: home/a.txt (stored 0%)"
 
 #include <optional>

@@ -10,8 +10,21 @@ bool IsPatternChar(char c)
 	return c != '\0' && std::strchr("\\[]*?", c) != nullptr;
 }
 
-// Decodes one UTF-8 sequence at text[at]; 0 when it is not valid (overlong, surrogate, cut).
-size_t DecodeUtf8(const std::string& text, size_t at, uint32_t* codePoint)
+std::string ZipPattern(const std::string& name)
+{
+	std::string out;
+	out.reserve(name.size() + 8);
+	for (size_t i = 0; i < name.size(); i++) {
+		if (i == 0 || IsPatternChar(name[i]))
+			out += '\\';
+		out += name[i];
+	}
+	return out;
+}
+
+}
+
+size_t DecodeUtf8(std::string_view text, size_t at, uint32_t* codePoint)
 {
 	unsigned char lead = static_cast<unsigned char>(text[at]);
 	size_t length;
@@ -40,18 +53,58 @@ size_t DecodeUtf8(const std::string& text, size_t at, uint32_t* codePoint)
 	return length;
 }
 
-std::string ZipPattern(const std::string& name)
+void AppendUtf8(std::string* text, uint32_t codePoint)
 {
-	std::string out;
-	out.reserve(name.size() + 8);
-	for (size_t i = 0; i < name.size(); i++) {
-		if (i == 0 || IsPatternChar(name[i]))
-			out += '\\';
-		out += name[i];
+	if (codePoint < 0x80) {
+		*text += char(codePoint);
+	} else if (codePoint < 0x800) {
+		*text += char(0xc0 | (codePoint >> 6));
+		*text += char(0x80 | (codePoint & 0x3f));
+	} else if (codePoint < 0x10000) {
+		*text += char(0xe0 | (codePoint >> 12));
+		*text += char(0x80 | ((codePoint >> 6) & 0x3f));
+		*text += char(0x80 | (codePoint & 0x3f));
+	} else {
+		*text += char(0xf0 | (codePoint >> 18));
+		*text += char(0x80 | ((codePoint >> 12) & 0x3f));
+		*text += char(0x80 | ((codePoint >> 6) & 0x3f));
+		*text += char(0x80 | (codePoint & 0x3f));
 	}
-	return out;
 }
 
+std::string ZipUnescapedName(const std::string& text)
+{
+	auto hex = [&text](size_t at, size_t digits, uint32_t* value) {
+		if (at + digits > text.size())
+			return false;
+		*value = 0;
+		for (size_t i = at; i < at + digits; i++) {
+			char c = text[i];
+			int digit = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10
+				: c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+			if (digit < 0)
+				return false;
+			*value = *value * 16 + uint32_t(digit);
+		}
+		return true;
+	};
+	std::string out;
+	bool escaped = false;
+	for (size_t at = 0; at < text.size();) {
+		uint32_t codePoint;
+		if (text[at] == '#' && at + 1 < text.size()) {
+			size_t digits = text[at + 1] == 'U' ? 4 : text[at + 1] == 'L' ? 6 : 0;
+			if (digits != 0 && hex(at + 2, digits, &codePoint) && codePoint >= 0x80
+				&& codePoint <= 0x10ffff && !(codePoint >= 0xd800 && codePoint <= 0xdfff)) {
+				AppendUtf8(&out, codePoint);
+				at += 2 + digits;
+				escaped = true;
+				continue;
+			}
+		}
+		out += text[at++];
+	}
+	return escaped ? out : "";
 }
 
 std::string UnzipEntryPattern(const std::string& name)

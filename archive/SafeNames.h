@@ -3,8 +3,10 @@
 // programs read entry names as wildcard patterns ("*", "?", "[...]", "\" escapes) and take a
 // leading "-" as an option; unzip also globs the last component of the archive's own path.
 
+#include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // An entry name for unzip: a backslash before "\", "[", "]", "*", "?" and a leading "-".
@@ -20,6 +22,15 @@ std::vector<std::string> ZipDeletePatterns(const std::string& name,
 // zip's "#Uxxxx" / "#Lxxxxxx" spelling of a name's non-ASCII characters, or "" when the name
 // is plain ASCII or not valid UTF-8.
 std::string ZipEscapedUnicodeName(const std::string& name);
+
+// The name zip's "#Uxxxx" / "#Lxxxxxx" spelling stands for, in UTF-8; "" when the text holds
+// no such spelling.
+std::string ZipUnescapedName(const std::string& text);
+
+// One UTF-8 sequence at text[at]: its length and code point; 0 when it is not valid
+// (overlong, surrogate, cut short).
+size_t DecodeUtf8(std::string_view text, size_t at, uint32_t* codePoint);
+void AppendUtf8(std::string* text, uint32_t codePoint);
 
 // The archive's path for unzip: when its last component holds a wildcard, "[" becomes "[[]",
 // "*" "[*]", "?" "[?]" and "\" "\\"; without one unzip takes the path literally.

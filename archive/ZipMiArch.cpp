@@ -233,7 +233,7 @@ void ZipMiArch::ReapOrphanRunner()
 }
 
 ZipMiArch::RunOutcome ZipMiArch::Run(const std::string& program, const Arguments& args,
-	uint32 outCode, uint32 errCode, const std::string& folder)
+	uint32 outCode, uint32 errCode, const std::string& folder, int folderFd)
 {
 	ReapOrphanRunner();
 	{
@@ -259,6 +259,7 @@ ZipMiArch::RunOutcome ZipMiArch::Run(const std::string& program, const Arguments
 	}
 	if (!folder.empty())
 		run->SetWorkingDirectory(folder.c_str());
+	run->SetWorkingFolder(folderFd);
 	for (const std::string& argument : args)
 		run->AddArgumento(argument.c_str());
 	RunOutcome outcome;
@@ -491,7 +492,11 @@ void ZipMiArch::MessageReceived(BMessage* message)
 			fErrorLines.AddErrorSoFar(line);
 			break;
 		case kMsgNotesError:
+		case kMsgVersionError:
 			fErrorLines.AddErrorSoFar(line);
+			break;
+		case kMsgVersionOutput:
+			fVersionText += line;
 			break;
 		case kMsgListError:
 			fErrorLines.AddErrorSoFar(line);

@@ -12,9 +12,12 @@
 //     archive, but M of them could not be read and are not shown. ..." (after the listing;
 //     only the shown entries are then ever extracted, each by its own name);
 //   - entries left out of an extraction, in one alert per extraction: "These entries were not
-//     extracted: their place in the destination folder lies beyond a link that leads outside
-//     it." and/or "...: something of another kind is in their place.", each followed by up to
-//     ten names in their visible form;
+//     extracted: their place in the destination folder lies beyond a link, which extracting
+//     never follows.", followed by up to ten names in their visible form;
+//   - hidden copies that staged extractions of a process that no longer runs left in the
+//     destination, removed as an extraction starts (an info alert): "An extraction that did
+//     not finish had left a hidden copy of its archive in the folder "...". It has been
+//     removed." (or how many copies, and in which folders);
 //   - a question zip or unzip asked, which nothing answers (their input ends at their start,
 //     so they take their default at once): "The program "unzip" asked "..." and, as nothing
 //     here answers it, went on as it does without an answer.";
@@ -31,9 +34,11 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "archive/ArchiveDialogs.h"
+#include "archive/EntryNames.h"
 #include "archive/ErrorTexts.h"
 #include "archive/LineJoiner.h"
 #include "archive/ListingParser.h"
@@ -41,11 +46,13 @@
 #include "archive/PackedNameList.h"
 #include "archive/StrList.h"
 #include "archive/TestReport.h"
+#include "archive/UnzipMethods.h"
 #include "archive/ZipCommands.h"
 #include "archive/ZipPrograms.h"
 #include "kit/app/Messenger.h"
 #include "kit/kernel/OS.h"
 #include "kit/storage/Directory.h"
+#include "kit/storage/HeldFolder.h"
 #include "kit/storage/Path.h"
 
 class HiloHandler;
@@ -96,6 +103,13 @@ public:
 	// into place; automatic chooses by the cost of each and the room on the disk.
 	enum ExtractionWay { kAutomaticWay, kByNamesWay, kStagedWay };
 	void SetExtractionWay(ExtractionWay way) { fExtractionWay = way; }
+	// How the last extraction of a part went: staged, or by names (automatic for a whole
+	// archive).
+	ExtractionWay LastExtractionWay() const { return fLastWay; }
+	// Removes the hidden copies that staged extractions of a process that no longer runs left
+	// in the folders the staging journal (StagingJournal) names, and tells the user once what
+	// was removed. For the program's start; blocks while it removes.
+	static void RemoveLeftBehind(ArchiveDialogs* dialogs);
 	// Bytes of names one run may carry; the system's safe budget when 0.
 	void SetNameBudget(size_t bytes) { fNameBudget = bytes; }
 	// The application (progress window) messages go to; be_app when not set.
@@ -198,9 +212,10 @@ private:
 	// A runner left by an operation thread that was killed during its run.
 	void ReapOrphanRunner();
 	// Runs one child to its end through a new runner; the operation thread waits meanwhile.
-	// folder, when given, is where the child starts.
+	// folder, when given, is where the child starts; folderFd, when not -1, the folder it
+	// starts in, held (folder is then unused).
 	RunOutcome Run(const std::string& program, const Arguments& args, uint32 outCode,
-		uint32 errCode, const std::string& folder = "");
+		uint32 errCode, const std::string& folder = "", int folderFd = -1);
 	// A command line and the folder its child starts in ("" for ours).
 	struct Command {
 		Arguments args;
@@ -231,37 +246,57 @@ private:
 
 	const ZipPrograms& Programs() const { return fOwnPrograms ? fPrograms : ZipPrograms::Get(); }
 	void HandleListLine(std::string_view piece);
-	// Fills row with the "inls" fields of an entry, straight from the parts of its line, which
-	// a std::string holds (so that a name at its end is terminated there).
-	static void FillRow(BMessage* row, const ListingEntry& entry, int32 lock);
+	// Fills row with the "inls" fields 0 to 7 of an entry and its lock; AddName adds its name.
+	static void FillRow(BMessage* row, const std::string_view* fields, int32 lock);
+	static void AddName(BMessage* row, std::string_view name);
 	// Which entries are encrypted, from zipinfo, for an archive whose flags say some may be.
 	void ReadLocks();
 	void HandleLocksLine(std::string_view piece);
 	// The lock of the listing's next entry (kLock... or 0).
 	int32 LockOf(const ListingEntry& entry);
-	// Sends the row of the entry of that name.
-	void SendRow(BMessage* row, std::string_view name);
-	// Sends the rows held back and builds the names list; returns how many rows were sent.
+	// Sends a row; shown, when not empty, is how the list shows its name.
+	void SendRow(BMessage* row, bool unsupported, const std::string& shown);
+	// The passes over the whole archive that some rows wait for, then the rows held back and
+	// the names list; returns how many rows were sent. Each pass runs only when a row needs
+	// what it finds, so that an ordinary archive is listed by unzip alone.
 	int64 FinishListing();
 	// "lsdn": the listing has ended, with its totals.
 	void TellListingDone(int64 rows);
 	// "opdn": the operation has ended; an extraction names its destination.
 	void TellOutcome(int32 operation, int64 entries, bool stopped = false);
-	// The stored names of the listed entries, in listing order, from zipnote; empty when
+	// Whether unzip extracts the method; whether that is known yet (build-dependent methods
+	// wait for LearnAbilities).
+	bool KnowsMethod(std::string_view method, bool* extracts) const;
+	// What the unzip run extracts: `unzip -v` without an archive, once per program.
+	const UnzipAbilities* LearnAbilities();
+	// Both forms of every listed entry's name, in listing order, from zipnote; empty when
 	// they cannot be had.
-	std::vector<std::string> StoredNames();
+	std::vector<EntryForms> NameForms();
+	void SendHeldRows(const std::vector<EntryForms>& forms);
+	// The forms of the row names that unzip or zip know otherwise.
+	std::string UnzipName(const std::string& rowName) const;
+	std::string ZipName(const std::string& rowName) const;
+	bool IsUnsupported(const std::string& rowName) const;
 	void HandleAddLine(const std::string& line);
 	void HandleAddError(const std::string& text);
 	// Extracts the entries: every entry, a part named to unzip, or a part staged.
 	void ExtractEntries(std::vector<std::string> wanted, ExtractOptions options);
+	static void SortNames(std::vector<std::string>* names);
+	// The names, as unzip knows them, sorted.
+	std::vector<std::string> UnzipNames(std::vector<std::string> names) const;
 	bool ChooseStaging(const std::vector<std::string>& wanted,
-		const std::vector<std::string>& all, ExtractOptions options);
+		const std::vector<std::string>& all, ExtractOptions options,
+		const HeldFolder& destination);
+	// How many patterns naming the wanted entries gives unzip, the way ExtractByNames names
+	// them (the wanted ones, or the rest when they are fewer), whole folders as one each.
+	size_t NamingPatterns(const std::vector<std::string>& wanted,
+		const std::vector<std::string>& all) const;
 	void ExtractAll(const std::vector<std::string>& all, ExtractOptions options);
 	// all: every entry, when the wanted ones may be named by their folders; else empty.
 	void ExtractByNames(const std::vector<std::string>& wanted,
 		const std::vector<std::string>& all, ExtractOptions options);
 	void ExtractStaged(const std::vector<std::string>& wanted,
-		const std::vector<std::string>& all);
+		const std::vector<std::string>& all, const HeldFolder& destination);
 	void RunExtraction(const Arguments& command);
 	// One warning for the entries an extraction left out, then none are kept.
 	void ReportLeftOut();
@@ -310,15 +345,25 @@ private:
 	ListingParser fParser;
 	// The entries of the listing under way, in listing order, their names one after another
 	// in fListedNames; the names go to entryNames once the listing has ended.
+	enum Wait : uint8 {
+		kWaitsForNames = 1,      // the stored form of its name (NameForms)
+		kWaitsForAbilities = 2,  // whether unzip extracts its method (LearnAbilities)
+		kWaitsForTurn = 4,       // rows go in the archive's order, after one that waits
+	};
 	struct Listed {
 		size_t offset;
 		uint32 length;
-		bool held;  // the row waits for its stored name
+		uint8 waits;  // Wait bits; 0 once the row is sent
+		bool unsupported;  // of a method unzip does not extract
 		uint8 lock;  // kLockTraditional, kLockAes or 0
 		uint64 size;
+		size_t fields;  // a waiting row's texts 0 to 7 in fHeldFields, each ended by a NUL
 	};
 	std::vector<Listed> fListed;
 	std::string fListedNames;
+	std::string fHeldFields;
+	uint8 fWaits = 0;  // what any row waits for
+	bool fNamesMayDiffer = false;  // the central directory holds names that may
 	// zipinfo's entries, in listing order: whether each is encrypted, and its shown name.
 	LineJoiner fLocksJoiner;
 	std::vector<bool> fZipinfoLocked;
@@ -331,8 +376,14 @@ private:
 	std::vector<std::string> fAesNames;
 	// Filled for every entry and sent as a copy, which is of exactly the size it needs.
 	BMessage fRow;
-	std::vector<BMessage> fHeld;
 	std::string fNotes;
+	std::string fVersionText;
+	const UnzipAbilities* fAbilities = nullptr;
+	// Of the last listing, read by the operations: the names unzip and zip know otherwise
+	// than their rows (few: converted names), and the rows of methods unzip cannot extract.
+	std::unordered_map<std::string, std::string> fUnzipNames;
+	std::unordered_map<std::string, std::string> fZipNames;
+	std::vector<std::string> fUnsupported;  // sorted
 	// The sums and largest of the lengths and sizes listed, and the rows of the last listing.
 	struct Totals {
 		uint64 bytes = 0;
@@ -351,6 +402,7 @@ private:
 	ZipPrograms fPrograms;
 	bool fOwnPrograms = false;
 	ExtractionWay fExtractionWay = kAutomaticWay;
+	std::atomic<ExtractionWay> fLastWay{kAutomaticWay};
 	bigtime_t fProgressWait = 10'000'000;
 	// Of the current run: an abort ended it; a question the program asked (error reader,
 	// read by the operation thread once the readers ended).
@@ -360,7 +412,8 @@ private:
 	bool fDeleting = false;
 	// Of the current extraction: entries left out, and whether a failure was told yet.
 	std::vector<std::string> fLeftOut;
-	std::vector<std::string> fBlocked;
+	std::vector<std::string> fNotExtractable;
+	std::vector<std::string> fAesLeftOut;
 	// Of the current run: the entries unzip said something of on standard error, by their
 	// place in the destination, in order (output reader); what it said of such entries, in
 	// order, and the damaged entries it named itself when quiet (error reader). Of the

@@ -213,7 +213,7 @@ void ZipMiArch::DeleteDeLista()
 			continue;
 		bool whole = fListingComplete && name.back() == '/';
 		wholeFolder = whole ? name : "";
-		for (std::string& pattern : ZipDeletePatterns(name,
+		for (std::string& pattern : ZipDeletePatterns(ZipName(name),
 				[this](const std::string& entry) { return entryNames.HasItem(entry); }))
 			patterns.push_back(whole ? pattern + "*" : std::move(pattern));
 	}

@@ -1,6 +1,8 @@
 // Opening an archive: listing it with unzip and telling the window every entry.
 
 #include <algorithm>
+#include <cstring>
+#include <mutex>
 #include <numeric>
 
 #include "archive/EncryptionProbe.h"
@@ -26,6 +28,33 @@ uint64 SizeOf(std::string_view digits)
 	return size;
 }
 
+// What each unzip extracts, learnt once per program for the life of the process.
+struct AbilitiesCache {
+	std::mutex mutex;
+	std::vector<std::pair<std::string, std::unique_ptr<UnzipAbilities>>> known;
+
+	const UnzipAbilities* Find(const std::string& unzip)
+	{
+		std::lock_guard lock(mutex);
+		for (const auto& [program, abilities] : known)
+			if (program == unzip)
+				return abilities.get();
+		return nullptr;
+	}
+	const UnzipAbilities* Add(const std::string& unzip, const std::string& text)
+	{
+		std::lock_guard lock(mutex);
+		known.emplace_back(unzip, std::make_unique<UnzipAbilities>(text));
+		return known.back().second.get();
+	}
+};
+
+AbilitiesCache& Abilities()
+{
+	static AbilitiesCache* cache = new AbilitiesCache;
+	return *cache;
+}
+
 }
 
 int32 ZipMiArch::openMiArch()
@@ -39,7 +68,11 @@ int32 ZipMiArch::openMiArch()
 	fParser.Reset();
 	fListed.clear();
 	fListedNames.clear();
-	fHeld.clear();
+	fHeldFields.clear();
+	fWaits = 0;
+	fUnzipNames.clear();
+	fZipNames.clear();
+	fUnsupported.clear();
 	fListingComplete = false;
 	fLockedNames.clear();
 	fAesNames.clear();
@@ -50,11 +83,16 @@ int32 ZipMiArch::openMiArch()
 	int64 rows = 0;
 	const ZipPrograms& programs = Programs();
 	if (!ProgramMissing(programs.unzip, "unzip", "VESKZIP_UNZIP")) {
+		fAbilities = Abilities().Find(programs.unzip);
 		fZipRun = false;
 		fRunFolder.clear();
 		// Before the listing, so that each row carries its lock as it goes.
-		if (ProbeEncryption(archiveString) == EncryptionProbe::kMaybe)
+		CentralDirectoryProbe probe = ProbeCentralDirectory(archiveString);
+		if (probe.encryption == EncryptionProbe::kMaybe)
 			ReadLocks();
+		// A name shown in ASCII alone may be stored otherwise: the names pass runs then
+		// even when no row waits for it, so that zip gets its stored name.
+		fNamesMayDiffer = probe.otherNames;
 		RunOutcome outcome = Run(programs.unzip, ListCommand(archiveString), kMsgListOutput,
 			kMsgListError);
 		if (const std::string* last = fJoiner.Flush())
@@ -84,6 +122,24 @@ void ZipMiArch::TellListingDone(int64 rows)
 	SendToTarget(&done);
 }
 
+bool ZipMiArch::KnowsMethod(std::string_view method, bool* extracts) const
+{
+	switch (SupportOf(method)) {
+		case MethodSupport::kAlways:
+			*extracts = true;
+			return true;
+		case MethodSupport::kNever:
+			*extracts = false;
+			return true;
+		case MethodSupport::kIfBuilt:
+			break;
+	}
+	if (fAbilities == nullptr)
+		return false;
+	*extracts = fAbilities->Extracts(method);
+	return true;
+}
+
 void ZipMiArch::HandleListLine(std::string_view piece)
 {
 	const std::string* line = fJoiner.Add(piece);
@@ -96,10 +152,7 @@ void ZipMiArch::HandleListLine(std::string_view piece)
 		storedCount++;
 	else
 		compressedCount++;
-	if (!entry->IsDirectory())
-		fileCount++;
 	std::string_view name = entry->Name();
-	bool held = MayHideStoredCharacters(name);
 	uint64 length = SizeOf(entry->fields[ListingEntry::kLength]);
 	uint64 packed = SizeOf(entry->fields[ListingEntry::kSize]);
 	fTotals.bytes = length > UINT64_MAX - fTotals.bytes ? UINT64_MAX : fTotals.bytes + length;
@@ -107,33 +160,46 @@ void ZipMiArch::HandleListLine(std::string_view piece)
 	fTotals.largest = std::max(fTotals.largest, length);
 	fTotals.largestPacked = std::max(fTotals.largestPacked, packed);
 	int32 lock = LockOf(*entry);
-	fListed.push_back({fListedNames.size(), uint32(name.size()), held, uint8(lock), length});
+	Listed listed{fListedNames.size(), uint32(name.size()), 0, false, uint8(lock), length, 0};
+	bool extracts = true;
+	if (!KnowsMethod(entry->fields[ListingEntry::kMethod], &extracts))
+		listed.waits |= kWaitsForAbilities;
+	listed.unsupported = !extracts;
+	// A name unzip may show in another form than it stores or writes it waits for both.
+	if (MayShowOtherwise(name))
+		listed.waits |= kWaitsForNames;
+	if (fWaits != 0)
+		listed.waits |= kWaitsForTurn;
+	if (!entry->IsDirectory() && !listed.unsupported && !(listed.waits & kWaitsForAbilities))
+		fileCount++;
 	fListedNames.append(name);
-	FillRow(&fRow, *entry, lock);
-	// A name unzip may have shown in another form waits for its stored form.
-	if (held)
-		fHeld.push_back(fRow);
-	else
-		SendRow(&fRow, name);
-	fRow.Recycle();
+	if (listed.waits == 0) {
+		FillRow(&fRow, entry->fields, lock);
+		AddName(&fRow, name);
+		SendRow(&fRow, listed.unsupported, "");
+		fRow.Recycle();
+	} else {
+		listed.fields = fHeldFields.size();
+		for (int i = 0; i < ListingEntry::kName; i++) {
+			fHeldFields.append(entry->fields[i].substr(0, ListingEntry::kMaxColumn));
+			fHeldFields += '\0';
+		}
+		fWaits |= listed.waits;
+	}
+	fListed.push_back(listed);
 }
 
-void ZipMiArch::FillRow(BMessage* row, const ListingEntry& entry, int32 lock)
+void ZipMiArch::FillRow(BMessage* row, const std::string_view* fields, int32 lock)
 {
-	static const char* const kFieldNames[] = {"0", "1", "2", "3", "4", "5", "6", "7", "8"};
+	static const char* const kFieldNames[] = {"0", "1", "2", "3", "4", "5", "6", "7"};
 	row->what = kMsgListingLine;
-	// The short texts are ended on the stack; the name ends where its line does.
+	// The short texts are ended on the stack.
 	char text[ListingEntry::kMaxColumn + 1];
 	for (int i = 0; i < ListingEntry::kName; i++) {
-		size_t length = entry.fields[i].copy(text, ListingEntry::kMaxColumn);
+		size_t length = fields[i].copy(text, ListingEntry::kMaxColumn);
 		text[length] = '\0';
 		row->AddString(kFieldNames[i], text);
 	}
-	std::string_view name = entry.Name();
-	if (name.data()[name.size()] == '\0')
-		row->AddString(kFieldNames[ListingEntry::kName], name.data());
-	else
-		row->AddString(kFieldNames[ListingEntry::kName], std::string(name).c_str());
 	if (lock != 0)
 		row->AddInt32(kLockedField, lock);
 }
@@ -186,34 +252,50 @@ int32 ZipMiArch::LockOf(const ListingEntry& entry)
 	return fZipinfoLocked[index] ? kLockTraditional : 0;
 }
 
-void ZipMiArch::SendRow(BMessage* row, std::string_view name)
+void ZipMiArch::AddName(BMessage* row, std::string_view name)
 {
-	if (HasInvisibleCharacters(name))
-		row->AddString(kShownNameField, VisibleName(name).c_str());
+	// A name that ends where its line does is ended there.
+	if (name.data()[name.size()] == '\0')
+		row->AddString("8", name.data());
+	else
+		row->AddString("8", std::string(name).c_str());
+}
+
+void ZipMiArch::SendRow(BMessage* row, bool unsupported, const std::string& shown)
+{
+	if (!shown.empty())
+		row->AddString(kShownNameField, shown.c_str());
+	if (unsupported)
+		row->AddBool(kUnsupportedMethodField, true);
 	SendToTarget(row);
 }
 
 int64 ZipMiArch::FinishListing()
 {
-	if (!fHeld.empty()) {
-		std::vector<std::string> stored = StoredNames();
-		size_t held = 0;
-		for (size_t i = 0; i < fListed.size(); i++) {
-			if (!fListed[i].held)
+	// Passes over the whole archive for what some rows wait for, each run only when one
+	// does; then the waiting rows go, in listing order.
+	if (fWaits & kWaitsForAbilities) {
+		const UnzipAbilities* abilities = LearnAbilities();
+		for (Listed& listed : fListed) {
+			if (!(listed.waits & kWaitsForAbilities))
 				continue;
-			BMessage& row = fHeld[held++];
-			std::string name = row.GetString("8", "");
-			if (!stored.empty()) {
-				name = stored[i];
-				fListed[i].offset = fListedNames.size();
-				fListed[i].length = uint32(name.size());
-				fListedNames += name;
-				row.ReplaceString("8", name.c_str());
-			}
-			SendRow(&row, name);
+			std::string_view method(fHeldFields.data() + listed.fields + strlen(
+				fHeldFields.data() + listed.fields) + 1);
+			// Without the answer, unzip itself tells at extraction.
+			listed.unsupported = abilities != nullptr && !abilities->Extracts(method);
+			std::string_view name = std::string_view(fListedNames).substr(listed.offset,
+				listed.length);
+			if (!listed.unsupported && (name.empty() || name.back() != '/'))
+				fileCount++;
 		}
-		fHeld.clear();
 	}
+	std::vector<EntryForms> forms;
+	if ((fWaits & kWaitsForNames) || fNamesMayDiffer)
+		forms = NameForms();
+	if (fWaits != 0 || !forms.empty())
+		SendHeldRows(forms);
+	fHeldFields.clear();
+	fHeldFields.shrink_to_fit();
 	int64 rows = int64(fListed.size());
 	int64 announced = fParser.Announced();
 	int64 unread = announced >= 0 ? std::max<int64>(announced - rows, 0) : fParser.Unreadable();
@@ -228,6 +310,10 @@ int64 ZipMiArch::FinishListing()
 	auto name_of = [this](const Listed& listed) {
 		return std::string_view(fListedNames).substr(listed.offset, listed.length);
 	};
+	for (const Listed& listed : fListed)
+		if (listed.unsupported)
+			fUnsupported.emplace_back(name_of(listed));
+	std::sort(fUnsupported.begin(), fUnsupported.end());
 	// Sorting once at the end costs n log n; inserting each name in order would cost n^2
 	// for an archive whose entries are not in byte order. A name listed twice is kept once.
 	entryNames.LimpiaLista();
@@ -263,7 +349,62 @@ int64 ZipMiArch::FinishListing()
 	return rows;
 }
 
-std::vector<std::string> ZipMiArch::StoredNames()
+void ZipMiArch::SendHeldRows(const std::vector<EntryForms>& forms)
+{
+	std::string_view all(fListedNames);
+	for (size_t i = 0; i < fListed.size(); i++) {
+		Listed& listed = fListed[i];
+		std::string_view shown = all.substr(listed.offset, listed.length);
+		// A row sent already goes by its shown name, which zip may know otherwise (a DOS
+		// name whose code page characters unzip showed as "+" or "-").
+		if (listed.waits == 0) {
+			if (!forms.empty() && forms[i].stored != shown)
+				fZipNames.emplace(shown, forms[i].stored);
+			continue;
+		}
+		std::string_view fields[ListingEntry::kName];
+		const char* text = fHeldFields.data() + listed.fields;
+		for (std::string_view& field : fields) {
+			field = text;
+			text += field.size() + 1;
+		}
+		FillRow(&fRow, fields, listed.lock);
+		// The row goes by its stored name; unzip may know it otherwise.
+		std::string name(shown);
+		std::string unzipName(shown);
+		if (!forms.empty()) {
+			name = forms[i].stored;
+			unzipName = forms[i].unzip;
+			if (unzipName != name)
+				fUnzipNames.emplace(name, unzipName);
+			listed.offset = fListedNames.size();
+			listed.length = uint32(name.size());
+			fListedNames += name;
+			all = fListedNames;
+		}
+		AddName(&fRow, name);
+		std::string display = DisplayName(unzipName);
+		SendRow(&fRow, listed.unsupported, display != name ? display : "");
+		fRow.Recycle();
+		listed.waits = 0;
+	}
+}
+
+const UnzipAbilities* ZipMiArch::LearnAbilities()
+{
+	const std::string& unzip = Programs().unzip;
+	if (const UnzipAbilities* known = Abilities().Find(unzip))
+		return fAbilities = known;
+	fVersionText.clear();
+	RunOutcome outcome = Run(unzip, {"-v"}, kMsgVersionOutput, kMsgVersionError);
+	if (!outcome.started || outcome.status != 0)
+		return nullptr;
+	std::string text;
+	text.swap(fVersionText);
+	return fAbilities = Abilities().Add(unzip, text);
+}
+
+std::vector<EntryForms> ZipMiArch::NameForms()
 {
 	// The walk needs every entry's shown name in order; an unread line breaks the order.
 	const std::string& zipnote = Programs().zipnote;
@@ -274,11 +415,28 @@ std::vector<std::string> ZipMiArch::StoredNames()
 	RunOutcome outcome = Run(zipnote, {archiveString}, kMsgNotesOutput, kMsgNotesError);
 	if (!outcome.started || outcome.status != 0)
 		return {};
-	std::vector<std::string> shown;
+	std::vector<std::string_view> shown;
 	shown.reserve(fListed.size());
 	for (const Listed& listed : fListed)
-		shown.push_back(fListedNames.substr(listed.offset, listed.length));
+		shown.push_back(std::string_view(fListedNames).substr(listed.offset, listed.length));
 	std::string notes;
 	notes.swap(fNotes);
-	return StoredNamesFromNotes(notes, shown).value_or(std::vector<std::string>());
+	return EntryFormsFromNotes(notes, shown).value_or(std::vector<EntryForms>());
+}
+
+std::string ZipMiArch::UnzipName(const std::string& rowName) const
+{
+	auto it = fUnzipNames.find(rowName);
+	return it == fUnzipNames.end() ? rowName : it->second;
+}
+
+std::string ZipMiArch::ZipName(const std::string& rowName) const
+{
+	auto it = fZipNames.find(rowName);
+	return it == fZipNames.end() ? rowName : it->second;
+}
+
+bool ZipMiArch::IsUnsupported(const std::string& rowName) const
+{
+	return std::binary_search(fUnsupported.begin(), fUnsupported.end(), rowName);
 }

@@ -18,4 +18,5 @@ void BloqueTexto::ReadFrom(const BMessage& entry)
 		shown.assign(shownName);
 	else
 		shown.clear();
+	unsupported = entry.GetBool(kUnsupportedMethodField, false);
 }

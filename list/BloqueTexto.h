@@ -16,6 +16,8 @@ struct BloqueTexto {
 	// The name in a visible form when the stored one holds control characters (the
 	// engine's "shown" field); empty otherwise, and the name is shown as it is.
 	std::string shown;
+	// Of a method unzip does not extract (the engine's "unsupported" field).
+	bool unsupported = false;
 
 	// From an "inls" message: slot i from the first string of field "i", and "shown". A
 	// field that is missing, or not a string, leaves its slot empty; others are ignored.

@@ -174,6 +174,11 @@ std::vector<float> MiCol::ColumnWidths() const
 	return widths;
 }
 
+const CLVSortOrder& MiCol::UserSortOrder() const
+{
+	return listView->SortOrder().IsEmpty() ? fKeptSort : listView->SortOrder();
+}
+
 void MiCol::BeginListing()
 {
 	if (!listView->SortOrder().IsEmpty())

@@ -1,5 +1,6 @@
 #include "list/MiItem.h"
 
+#include <string>
 #include <string_view>
 
 #include "list/BloqueTexto.h"
@@ -46,6 +47,13 @@ MiItem::MiItem(uint32 outlineLevel, bool superItem, bool expanded, const BBitmap
 		cells[kIconColumn] = {CLVCellBlock::kBitmap, {}, icon, kIconOffset};
 	for (const Placement& placement : kPlacements)
 		cells[placement.column] = {CLVCellBlock::kTruncatedText, texts->texto[placement.slot]};
+	// A cross before a method unzip cannot uncompress (where a narrow column still shows
+	// it): the entry is listed, never extracted.
+	std::string method;
+	if (texts->unsupported) {
+		method = "\u2717 " + texts->texto[BloqueTexto::kMethod];
+		cells[kMethodColumn].text = method;
+	}
 	int32 count = kColumnCount;
 	if (!texts->shown.empty()) {
 		cells[kNameColumn].text = texts->shown;

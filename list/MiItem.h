@@ -23,7 +23,8 @@ public:
 	static constexpr float kIconOffset = 2;
 
 	// Without texts the row has no content at all, not even the icon. Every text column of
-	// a row made from texts holds a text, empty when the entry had none.
+	// a row made from texts holds a text, empty when the entry had none; the Method of an
+	// entry unzip cannot uncompress has a cross before it.
 	MiItem(uint32 outlineLevel, bool superItem, bool expanded, const BBitmap* icon,
 		const BloqueTexto* texts);
 	~MiItem() override;

@@ -19,6 +19,8 @@ const uint32 kMsgNotesError = FourCC("enfl");     // zipnote standard error
 const uint32 kMsgTestOutput = FourCC("tgfl");     // unzip standard output while testing
 const uint32 kMsgTestError = FourCC("etfl");      // unzip standard error while testing
 const uint32 kMsgOpenOutput = FourCC("oefl");     // unzip standard output opening an entry
+const uint32 kMsgVersionOutput = FourCC("vgfl");  // `unzip -v` alone: what it extracts
+const uint32 kMsgVersionError = FourCC("evfl");
 const uint32 kMsgLocksOutput = FourCC("zifl");    // zipinfo standard output (encryption)
 const uint32 kMsgLocksError = FourCC("zefl");     // zipinfo standard error
 const uint32 kMsgTerminalText = FourCC("ttfl");   // what a child writes on its terminal
@@ -26,9 +28,12 @@ const char* const kLineField = "linea";
 
 // From the archive handler to the main window.
 const uint32 kMsgListingLine = FourCC("inls");    // "0" to "8": one entry of the listing
-// In "inls" only when the name ("8") holds characters that show as nothing or as something
-// else: the name as the list shows it (see VisibleName in archive/EntryNames.h).
+// In "inls" only when the name ("8", the stored one) is shown otherwise: it holds characters
+// that show as nothing or as something else, is not UTF-8, or unzip knows it by another form
+// (see DisplayName in archive/EntryNames.h).
 const char* const kShownNameField = "shown";
+// In "inls" (true) only for an entry of a method that unzip does not extract ("1").
+const char* const kUnsupportedMethodField = "unsupported";
 // In "inls" only for an encrypted entry: kLockTraditional for zip's own encryption, which
 // unzip reads with the password, kLockAes for AES (method 99), which unzip cannot read.
 const char* const kLockedField = "locked";
@@ -98,6 +103,8 @@ const uint32 kMsgShowPreferences = FourCC("SPRF");
 const uint32 kMsgExtractSelection = FourCC("dbcl");
 const uint32 kMsgDeleteSelection = FourCC("dlfl");
 const uint32 kMsgNewWindow = FourCC("NWWD");
+// Help "Help", to the application: the manual in the Help window.
+const uint32 kMsgShowHelp = FourCC("HLPw");
 const uint32 kMsgOperationError = FourCC("erpn");
 
 // From the file panels to the main window.

@@ -123,14 +123,17 @@ void BApplication::Quit()
 
 bool BApplication::QuitRequested()
 {
-	std::vector<WindowEntry> windows;
+	std::vector<std::shared_ptr<kit::LooperPort>> ports;
 	{
 		std::lock_guard lock(fWindowsMutex);
-		windows = fWindows;
+		for (const WindowEntry& entry : fWindows)
+			ports.push_back(entry.port);
 	}
-	for (const WindowEntry& entry : windows) {
-		BLooper* looper = entry.looper;
-		if (!looper->Lock())
+	// Asking one window may end others (the main window ends the operation whose alert
+	// is open), so each is found again through its port.
+	for (const std::shared_ptr<kit::LooperPort>& port : ports) {
+		BLooper* looper = kit::lock_looper(port);
+		if (looper == nullptr)
 			continue;
 		if (!looper->QuitRequested()) {
 			looper->Unlock();
@@ -206,7 +209,7 @@ BWindow* BApplication::WindowAt(int32 index) const
 void BApplication::AddWindow(BWindow* window, BLooper* looper)
 {
 	std::lock_guard lock(fWindowsMutex);
-	fWindows.push_back({window, looper});
+	fWindows.push_back({window, looper, looper->Port()});
 }
 
 void BApplication::RemoveWindow(BWindow* window)
@@ -238,7 +241,7 @@ void BApplication::BringFirstWindowToFront()
 	{
 		std::lock_guard lock(fWindowsMutex);
 		if (!fWindows.empty())
-			port = fWindows.front().looper->Port();
+			port = fWindows.front().port;
 	}
 	if (port)
 		kit::deliver(port, new BMessage(kit::kBringToFront), false, B_INFINITE_TIMEOUT);

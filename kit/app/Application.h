@@ -35,7 +35,8 @@ public:
 
 	thread_id Run() override;
 	void Quit() override;
-	// Asks every window; true when all agreed (they are then quit).
+	// Asks every window; true when all agreed (they are then quit). A window that quits by
+	// itself meanwhile (an alert whose caller ended) is passed over.
 	bool QuitRequested() override;
 
 	virtual void ReadyToRun() {}
@@ -66,7 +67,9 @@ private:
 	std::vector<std::string> fArgs;
 	struct WindowEntry {
 		BWindow* window;
-		BLooper* looper;
+		BLooper* looper;  // touched only by the window itself
+		// How others reach it: through its port, which knows when it is gone.
+		std::shared_ptr<kit::LooperPort> port;
 	};
 	std::vector<WindowEntry> fWindows;
 	// Threads of windows that have left, which Run() lets finish before it returns.

@@ -46,6 +46,31 @@ std::shared_ptr<LooperPort> port_for_token(int32 looperToken)
 	return it == t.ports.end() ? nullptr : it->second.lock();
 }
 
+BLooper* lock_looper(const std::shared_ptr<LooperPort>& port)
+{
+	if (!port)
+		return nullptr;
+	BLooper* looper;
+	{
+		std::lock_guard lock(port->mutex);
+		looper = port->looper;
+		if (looper == nullptr)
+			return nullptr;
+		port->pins++;
+	}
+	// Pinned, the looper is not deleted before this thread has let go of its lock.
+	bool locked = looper->Lock();
+	std::lock_guard lock(port->mutex);
+	if (--port->pins == 0)
+		port->unpinned.notify_all();
+	if (locked && port->looper == nullptr) {
+		// It began to go meanwhile; let go while its retiring waits for the port.
+		looper->Unlock();
+		locked = false;
+	}
+	return locked ? looper : nullptr;
+}
+
 namespace {
 
 // A message a looper was done with, handed back by a queue, for this thread's next post.
@@ -144,10 +169,11 @@ BLooper::BLooper(const char* name, int32 priority, int32 capacity)
 BLooper::~BLooper()
 {
 	fPort->queue.Close();
-	{
-		std::lock_guard lock(fPort->mutex);
-		fPort->looper = nullptr;
-	}
+	// Deleted without quitting (a looper never run): a thread on its way to the lock gets it
+	// and finds the looper gone.
+	while (IsLocked())
+		Unlock();
+	Retire();
 	{
 		kit::PortTable& t = kit::ports();
 		std::lock_guard lock(t.mutex);
@@ -335,8 +361,19 @@ void BLooper::Loop()
 	fPort->queue.Close();
 	while (IsLocked())
 		Unlock();
-	if (fDeleteWhenDone)
+	Retire();
+	if (fDeleteWhenDone) {
+		// A thread that locked it through its port before it retired is let finish.
+		Lock();
 		delete this;
+	}
+}
+
+void BLooper::Retire()
+{
+	std::unique_lock lock(fPort->mutex);
+	fPort->looper = nullptr;
+	fPort->unpinned.wait(lock, [this] { return fPort->pins == 0; });
 }
 
 void BLooper::Quit()
@@ -344,6 +381,7 @@ void BLooper::Quit()
 	if (fThread < 0) {
 		while (IsLocked())
 			Unlock();
+		Retire();
 		if (fDeleteWhenDone)
 			delete this;
 		return;

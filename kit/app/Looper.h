@@ -3,7 +3,9 @@
 // with the looper locked. Other threads never call into a looper: they post to its queue.
 
 #include <atomic>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #include "kit/app/Handler.h"
@@ -70,6 +72,9 @@ protected:
 	const char* ThreadName() const { return fThreadName.c_str(); }
 	// The loop itself; BApplication runs it on its own thread.
 	void Loop();
+	// From here on lock_looper finds nothing; returns once no thread is on its way to the
+	// lock through the port. Called before the looper is deleted, without its lock.
+	void Retire();
 	static status_t LoopEntry(void* data);
 	// BApplication outlives its loop: main() deletes it after Run() returns.
 	bool fDeleteWhenDone = true;
@@ -98,12 +103,20 @@ namespace kit {
 struct LooperPort {
 	explicit LooperPort(int32 capacity) : queue(capacity) {}
 	BMessageQueue queue;
-	std::mutex mutex;         // guards looper
-	BLooper* looper = nullptr;
+	std::mutex mutex;         // guards looper and pins
+	BLooper* looper = nullptr;  // null once the looper is about to go
 	int32 token = -1;
+	// Threads between finding the looper here and holding its lock (lock_looper).
+	int32 pins = 0;
+	std::condition_variable unpinned;
 };
 
 std::shared_ptr<LooperPort> port_for_token(int32 looperToken);
+
+// Locks the port's looper and returns it, or null when it is gone or going: a looper that
+// quits (on its own thread or another) is deleted only once no thread is on its way to its
+// lock and none holds it, so that the pointer stays good until the caller unlocks it.
+BLooper* lock_looper(const std::shared_ptr<LooperPort>& port);
 
 // Puts a message into a looper's queue. Used by messengers and, unbounded, by the display
 // server, whose input must reach a window even when the window's queue is full.

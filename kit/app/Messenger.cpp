@@ -71,9 +71,7 @@ BHandler* BMessenger::Target(BLooper** looper) const
 
 bool BMessenger::LockTarget() const
 {
-	BLooper* looper = nullptr;
-	Target(&looper);
-	return looper != nullptr && looper->Lock();
+	return kit::lock_looper(kit::port_for_token(fLooperToken)) != nullptr;
 }
 
 status_t BMessenger::Deliver(BMessage* copy, bigtime_t timeout) const

@@ -42,6 +42,19 @@ protected:
 		return commands.empty() ? "" : commands.back();
 	}
 
+	// The desktop's quit key in the window of that title, which the engine's operation holds
+	// open: the program ends, and no child, no operation thread and no window is left.
+	void QuitFrom(const char* title)
+	{
+		BWindow* window = desktop.WaitForWindow(title);
+		ASSERT_NE(window, nullptr) << title;
+		desktop.TypeKey(window, 'q', B_COMMAND_KEY);
+		ASSERT_TRUE(WaitForEnd()) << "the program did not end";
+		fRunner.join();
+		EXPECT_TRUE(ChildProcesses().empty());
+		EXPECT_FALSE(OperationThreadsRemain());
+	}
+
 	bool OperationThreadsRemain()
 	{
 		for (const char* name : {"UnArching file Thread", "Extracting file Thread",
@@ -141,6 +154,31 @@ TEST_F(RunningOperation, QuittingDuringALongExtractionEndsItsChildAndThreads)
 	EXPECT_LT(TreeOf(out).size(), files.size()) << "the extraction ended before the quit";
 }
 
+TEST_F(RunningOperation, TheQuitKeyInAnAlertOfTheEngineEndsTheProgram)
+{
+	// An entry without a name is no row: the engine tells so once the listing is over.
+	std::string archive = Home() / "nameless.zip";
+	RunPython("import sys, zipfile\n"
+		"with zipfile.ZipFile(sys.argv[1], 'w') as archive:\n"
+		"    archive.writestr(zipfile.ZipInfo('', (2022, 1, 1, 0, 0, 0)), b'x')\n"
+		"    archive.writestr(zipfile.ZipInfo('a.txt', (2022, 1, 1, 0, 0, 0)), b'a')\n",
+		{archive});
+	Start({archive});
+	QuitFrom("title");
+}
+
+TEST_F(RunningOperation, TheQuitKeyInAQuestionOfTheEngineEndsTheProgram)
+{
+	std::string archive = MakeZip("q.zip", {{"a.txt", "new"}});
+	Home().File("out/a.txt", "old");
+	Start({archive});
+	ASSERT_EQ(Rows(), Strings{"a.txt"});
+	SelectRows({"a.txt"});
+	ExtractSelection("out");
+	QuitFrom("VeskAlert");
+	EXPECT_EQ(ReadFile(Home() / "out/a.txt"), "old");
+}
+
 namespace {
 
 size_t CountEntries(const std::string& folder)
@@ -179,9 +217,10 @@ TEST_F(RunningOperation, TheBusyAlertLetsTheExtractionGoOnUnderIt)
 	size_t shown = CountEntries(out);
 	// Under the alert, unanswered, the extraction runs to its end: the progress it posts to
 	// the application is relayed meanwhile.
-	bigtime_t until = system_time() + 60'000'000;
+	// Looked at now and then: each look reads the whole folder.
+	bigtime_t until = system_time() + 90'000'000;
 	while (CountEntries(out) < files.size() && system_time() < until)
-		snooze(20000);
+		snooze(250000);
 	EXPECT_EQ(CountEntries(out), files.size()) << shown << " when the alert came";
 	EXPECT_TRUE(desktop.HasWindow(busy)) << "the alert went by itself";
 	EXPECT_LT(shown, files.size()) << "the extraction ended before the alert came";
@@ -214,6 +253,7 @@ TEST_F(RunningOperation, ADamagedEntrysAlertNamesItAndItsCopyStays)
 	WriteFile(archive, bytes);
 	std::string out = Home().Folder("out");
 	Start({archive});
+	ASSERT_EQ(Rows(), (Strings{"META-INF/MANIFEST.MF", "lib/good.txt"}));
 	Pick({"Edit", "Extract..."});
 	ChooseInPanel("Choose a destination folder", {"out"});
 	AlertSeen damaged = AnswerAlert(desktop, "title");

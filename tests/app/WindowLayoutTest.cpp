@@ -179,3 +179,17 @@ TEST_F(WindowLayout, WhatDoesNotFitTheListIsLeftAsTheWindowBuildsIt)
 	EXPECT_EQ(Order(), (std::vector<int32>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9}));
 	EXPECT_TRUE(Sort().empty());
 }
+
+TEST_F(WindowLayout, NameKeepsTheWidthGivenItNotTheRoomItFilled)
+{
+	Start();
+	float name = Width(kName);
+	// A wide window: Name takes the room; that room is not kept as its width.
+	desktop.ResizeWindow(Window(), 1400, 500);
+	desktop.WaitIdle();
+	ASSERT_GT(Width(kName), name + 500);
+	Restart();
+	desktop.ResizeWindow(Window(), 350, 460);
+	desktop.WaitIdle();
+	EXPECT_EQ(Width(kName), name);
+}

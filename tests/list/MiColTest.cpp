@@ -183,13 +183,19 @@ TEST_F(MiColTest, TheNameStaysWholeAndByteForByteWhereverTheColumnIsDragged)
 		"00000000", "  ", stored});
 	controlled.AddString(kShownNameField, shown.c_str());
 	window->PostMessage(&controlled);
+	// An entry of a method unzip cannot uncompress says so beside its method.
+	BMessage unsupported = EntryMessage({"1", "LZMA", "1", "0%", "2026-12-22", "03:16",
+		"00000000", "  ", "packed.bin"});
+	unsupported.AddBool(kUnsupportedMethodField, true);
+	window->PostMessage(&unsupported);
 	ASSERT_TRUE(desktop.WaitIdle());
 	window->Lock();
 	// The user drags Name to the far right; the window still reads it from column 2.
 	EXPECT_TRUE(window->list->MoveColumn(MiItem::kNameColumn, 9));
 	EXPECT_NE(window->list->Layout().PositionOf(MiItem::kNameColumn), 2);
-	EXPECT_EQ(RowNames(window->list), (Cells{longName, latin1, "m", stored}));
+	EXPECT_EQ(RowNames(window->list), (Cells{longName, latin1, "m", stored, "packed.bin"}));
 	EXPECT_EQ(RowCells(window->list, 2)[MiItem::kMethodColumn], longMethod);
+	EXPECT_EQ(RowCells(window->list, 4)[MiItem::kMethodColumn], "\u2717 LZMA");
 	EXPECT_EQ(RowCells(window->list, 3)[MiItem::kNameColumn], shown);
 	window->Unlock();
 	// Drawn, the name is cut to its column; the row keeps it whole.

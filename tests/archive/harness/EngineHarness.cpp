@@ -193,6 +193,8 @@ void WindowStandIn::MessageReceived(BMessage* message)
 			if (int32 lock = message->GetInt32(kLockedField, 0))
 				fLocks.Add(std::string(message->GetString("8", "")) + "=" + std::to_string(lock));
 			fShown.Add(message->GetString(kShownNameField, message->GetString("8", "")));
+			fMethods.Add(std::string(message->GetString("1", ""))
+				+ (message->GetBool(kUnsupportedMethodField, false) ? "!" : ""));
 			break;
 		case kMsgArchiveChanged:
 			entry = "uPdT";
@@ -269,6 +271,11 @@ std::vector<BMessage> WindowStandIn::Received(uint32 what) const
 		if (message.what == what)
 			found.push_back(message);
 	return found;
+}
+
+std::vector<std::string> WindowStandIn::Methods() const
+{
+	return fMethods.Entries();
 }
 
 int32 WindowStandIn::Aborts() const

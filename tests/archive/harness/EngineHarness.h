@@ -112,6 +112,8 @@ public:
 	std::vector<std::string> Rows() const;
 	// The name each row shows: its visible form when it has one, else its name.
 	std::vector<std::string> ShownRows() const;
+	// Each row's method as the list shows it, "!" after one that unzip does not extract.
+	std::vector<std::string> Methods() const;
 	int32 Aborts() const;
 	// The child ids that "aniq" named.
 	std::vector<thread_id> AbortedChildren() const;
@@ -124,6 +126,7 @@ public:
 private:
 	EventLog fLog;
 	EventLog fShown;
+	EventLog fMethods;
 	EventLog fLocks;
 	EventLog fEnds;
 	bool fKeepRows;

@@ -62,6 +62,43 @@ TEST(Window, CommandQAsksTheApplicationToQuitFromAnyWindowUnlessTheWindowTakesTh
 	EXPECT_EQ(app.CountWindows(), 0);
 }
 
+namespace {
+
+// Asked to quit, it ends another window first, as the main window ends the operation whose
+// alert is open: that window quits on its own thread and is gone before it is asked.
+class EndingWindow final : public BWindow {
+public:
+	EndingWindow() : BWindow(BRect(0, 0, 199, 99), "Ending", B_TITLED_WINDOW, 0) {}
+	bool QuitRequested() override
+	{
+		thread_id thread = other->Thread();
+		BMessenger(other).SendMessage(B_QUIT_REQUESTED);
+		wait_for_thread(thread, nullptr);
+		return true;
+	}
+	BWindow* other = nullptr;
+};
+
+}
+
+TEST(Window, QuittingPassesOverAWindowThatEndedWhileOthersWereAsked)
+{
+	kit::testing::Desktop desktop;
+	QuitCountingApp app;
+	auto* ending = new EndingWindow;
+	ending->other = new BWindow(BRect(0, 120, 199, 219), "Ended", B_TITLED_WINDOW, 0);
+	ending->Show();
+	ending->other->Show();
+	std::thread user([&] {
+		EXPECT_TRUE(desktop.WaitIdle());
+		app.PostMessage(B_QUIT_REQUESTED);
+	});
+	app.Run();
+	user.join();
+	EXPECT_EQ(app.requests.load(), 1);
+	EXPECT_EQ(app.CountWindows(), 0);
+}
+
 TEST(Window, ALaunchWithoutPathsBringsTheFirstWindowToTheFront)
 {
 	ScratchFolder temp;
