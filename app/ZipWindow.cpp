@@ -68,7 +68,7 @@ const MenuEntry kEditMenu[] = {
 
 const MenuEntry kHelpMenu[] = {
 	{"About", B_ABOUT_REQUESTED, 0, 0},
-	{"Help", B_ABOUT_REQUESTED, 0, 0},
+	{"Help", kMsgShowHelp, 0, 0},
 };
 
 struct ButtonEntry {

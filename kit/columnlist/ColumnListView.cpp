@@ -641,6 +641,8 @@ void ColumnListView::DrawRow(int32 index, BRect frame, bool selected)
 	bool afterExpander = false;
 	for (int32 column : fColumns.DisplayOrder()) {
 		const CLVColumn* info = fColumns.ColumnAt(column);
+		if (!info->IsShown())
+			continue;
 		float right = left + info->Width();
 		// The first column right of the expander that can grow (not an icon's) shows the
 		// outline by its indent.
