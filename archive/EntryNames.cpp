@@ -52,19 +52,27 @@ bool TakeLine(const std::string& text, size_t* at, const char* expected)
 
 bool MayHideStoredCharacters(std::string_view shown)
 {
-	for (size_t i = 0; i + 1 < shown.size(); i++)
-		if ((shown[i] == '^' && IsCaretLetter(shown[i + 1]))
-			|| shown.compare(i, 2, kDelInUtf8Locale) == 0)
+	// Asked of every name of a listing: byte by byte, nothing called.
+	for (size_t i = 0; i + 1 < shown.size(); i++) {
+		char c = shown[i];
+		char next = shown[i + 1];
+		if ((c == '^' && IsCaretLetter(next))
+				|| (c == kDelInUtf8Locale[0] && next == kDelInUtf8Locale[1]))
 			return true;
+	}
 	return false;
 }
 
 bool MayShowOtherwise(std::string_view shown)
 {
-	for (char c : shown)
-		if (static_cast<unsigned char>(c) >= 0x80)
+	// A byte beyond ASCII, or a caret before a letter unzip writes for a control character;
+	// the shown DEL is two bytes beyond ASCII, found by the first test.
+	for (size_t i = 0; i < shown.size(); i++) {
+		auto c = static_cast<unsigned char>(shown[i]);
+		if (c >= 0x80 || (c == '^' && i + 1 < shown.size() && IsCaretLetter(shown[i + 1])))
 			return true;
-	return MayHideStoredCharacters(shown);
+	}
+	return false;
 }
 
 namespace {

@@ -356,7 +356,8 @@ void ZipMiArch::SendToTarget(BMessage* message)
 	// A window that has dropped this handler knows what still comes from it. Replies go to
 	// the window's address, taken when the handler was made: the window may be gone by now.
 	message->AddInt32(kSenderField, Token());
-	fTarget.SendMessage(message, fTarget);
+	// Taken, not copied: a listing sends a million rows built in one message.
+	fTarget.SendMessage(std::move(*message), fTarget);
 }
 
 void ZipMiArch::BeginProgress(int32 count, uint32 type, int32 operation)

@@ -232,6 +232,7 @@ private:
 	bool ProgramMissing(const std::string& path, const char* name, const char* variable);
 	void PostToApp(BMessage* message);
 	void PostToApp(uint32 command);
+	// Takes the message's fields: it is empty afterwards.
 	void SendToTarget(BMessage* message);
 	void BeginProgress(int32 count, uint32 type, int32 operation);
 	// Whether the progress window opened within its time.

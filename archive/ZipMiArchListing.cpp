@@ -193,13 +193,10 @@ void ZipMiArch::FillRow(BMessage* row, const std::string_view* fields, int32 loc
 {
 	static const char* const kFieldNames[] = {"0", "1", "2", "3", "4", "5", "6", "7"};
 	row->what = kMsgListingLine;
-	// The short texts are ended on the stack.
-	char text[ListingEntry::kMaxColumn + 1];
-	for (int i = 0; i < ListingEntry::kName; i++) {
-		size_t length = fields[i].copy(text, ListingEntry::kMaxColumn);
-		text[length] = '\0';
-		row->AddString(kFieldNames[i], text);
-	}
+	std::string_view texts[ListingEntry::kName];
+	for (int i = 0; i < ListingEntry::kName; i++)
+		texts[i] = fields[i].substr(0, ListingEntry::kMaxColumn);
+	row->AddStrings(kFieldNames, texts, ListingEntry::kName);
 	if (lock != 0)
 		row->AddInt32(kLockedField, lock);
 }
@@ -254,11 +251,8 @@ int32 ZipMiArch::LockOf(const ListingEntry& entry)
 
 void ZipMiArch::AddName(BMessage* row, std::string_view name)
 {
-	// A name that ends where its line does is ended there.
-	if (name.data()[name.size()] == '\0')
-		row->AddString("8", name.data());
-	else
-		row->AddString("8", std::string(name).c_str());
+	static const char* const kNameField[] = {"8"};
+	row->AddStrings(kNameField, &name, 1);
 }
 
 void ZipMiArch::SendRow(BMessage* row, bool unsupported, const std::string& shown)

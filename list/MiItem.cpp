@@ -51,7 +51,7 @@ MiItem::MiItem(uint32 outlineLevel, bool superItem, bool expanded, const BBitmap
 	// it): the entry is listed, never extracted.
 	std::string method;
 	if (texts->unsupported) {
-		method = "\u2717 " + texts->texto[BloqueTexto::kMethod];
+		method = std::string("\u2717 ").append(texts->texto[BloqueTexto::kMethod]);
 		cells[kMethodColumn].text = method;
 	}
 	int32 count = kColumnCount;

@@ -388,8 +388,13 @@ void HiloHandler::startOutReader()
 			break;
 		}
 		cutter.Filled(size_t(got));
-		while (const char* piece = cutter.Next())
-			Deliver(&message, outCode, piece);
+		{
+			// What one block of output makes (a row for each of its listing lines) reaches
+			// the window together.
+			kit::DeliveryBatch batch;
+			while (const char* piece = cutter.Next())
+				Deliver(&message, outCode, piece);
+		}
 		// unzip writes each listing line in three writes: a reader that reads again at once
 		// wakes for every one of them, and each wake-up costs more than the line.
 		if (size_t(got) < room)

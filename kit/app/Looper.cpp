@@ -7,6 +7,8 @@
 #include "kit/app/Messenger.h"
 #include "kit/kernel/KillableWait.h"
 
+#include <exception>
+
 namespace kit {
 
 namespace {
@@ -73,23 +75,82 @@ BLooper* lock_looper(const std::shared_ptr<LooperPort>& port)
 
 namespace {
 
-// A message a looper was done with, handed back by a queue, for this thread's next post.
-thread_local std::unique_ptr<BMessage> tSpare;
+// At most this many messages wait in a batch before they are handed over.
+constexpr size_t kBatchLimit = 64;
+
+// Messages loopers were done with, handed back by their queues, for this thread's next
+// posts: one for a sender that posts one at a time, up to a batch for one that batches.
+struct Spares {
+	std::vector<BMessage*> messages;
+	~Spares()
+	{
+		for (BMessage* message : messages)
+			delete message;
+	}
+};
+thread_local Spares tSpares;
 // The queue this thread empties, while it runs a looper's loop.
 thread_local const LooperPort* tOwnPort = nullptr;
+
+// What a thread's DeliveryBatch holds back, for one port at a time.
+struct Batch {
+	int32 depth = 0;
+	std::shared_ptr<LooperPort> port;
+	std::vector<BMessage*> messages;
+};
+thread_local Batch tBatch;
+
+BMessage* spare_or_new()
+{
+	if (tSpares.messages.empty())
+		return new BMessage;
+	BMessage* spare = tSpares.messages.back();
+	tSpares.messages.pop_back();
+	return spare;
+}
+
+void flush_batch()
+{
+	kit::set_before_wait(nullptr);
+	if (tBatch.messages.empty())
+		return;
+	std::shared_ptr<LooperPort> port = std::move(tBatch.port);
+	std::vector<BMessage*> messages;
+	messages.swap(tBatch.messages);
+	tBatch.port.reset();
+	// Held, they counted as work pending; in the queue, the queue counts them.
+	struct Handed {
+		~Handed() { kit::add_pending_work(-1); }
+	} handed;
+	port->queue.PushAll(messages.data(), messages.size(), B_INFINITE_TIMEOUT,
+		&tSpares.messages, kBatchLimit);
+}
+
+void drop_batch()
+{
+	kit::set_before_wait(nullptr);
+	if (tBatch.messages.empty())
+		return;
+	for (BMessage* message : tBatch.messages)
+		delete message;
+	tBatch.messages.clear();
+	tBatch.port.reset();
+	kit::add_pending_work(-1);
+}
 
 }
 
 BMessage* posted_message(BMessage&& message)
 {
-	BMessage* posted = tSpare ? tSpare.release() : new BMessage;
-	*posted = std::move(message);
+	// The message taken keeps the spare's block for the sender's next one.
+	BMessage* posted = spare_or_new();
+	posted->TakeFields(message);
 	return posted;
 }
 
 BMessage* posted_message(const BMessage& message)
 {
-	BMessage* posted = tSpare ? tSpare.release() : new BMessage;
+	BMessage* posted = spare_or_new();
 	*posted = message;
 	return posted;
 }
@@ -105,13 +166,50 @@ status_t deliver(const std::shared_ptr<LooperPort>& port, BMessage* message, boo
 	// (a window that posts to itself while the engine floods it with rows).
 	if (port.get() == tOwnPort)
 		bounded = false;
+	if (tBatch.depth > 0 && bounded && deadline == B_INFINITE_TIMEOUT
+			&& message->Delivery() == nullptr) {
+		if (tBatch.port != port)
+			flush_batch();
+		if (tBatch.messages.empty())
+			kit::add_pending_work(1);
+		tBatch.port = port;
+		tBatch.messages.push_back(owned.release());
+		kit::set_before_wait(&flush_batch);
+		if (tBatch.messages.size() >= kBatchLimit)
+			flush_batch();
+		return B_OK;
+	}
+	// What was held back goes first.
+	flush_batch();
 	BMessage* spare = nullptr;
-	status_t status = port->queue.Push(message, bounded, deadline, tSpare ? nullptr : &spare);
+	status_t status = port->queue.Push(message, bounded, deadline,
+		tSpares.messages.empty() ? &spare : nullptr);
 	if (status == B_OK)
 		owned.release();
 	if (spare != nullptr)
-		tSpare.reset(spare);
+		tSpares.messages.push_back(spare);
 	return status;
+}
+
+DeliveryBatch::DeliveryBatch() : fUnwinding(std::uncaught_exceptions())
+{
+	tBatch.depth++;
+}
+
+DeliveryBatch::~DeliveryBatch() noexcept(false)
+{
+	if (--tBatch.depth > 0)
+		return;
+	// A thread unwinding (killed) hands nothing over: it may not wait for room now.
+	if (std::uncaught_exceptions() > fUnwinding)
+		drop_batch();
+	else
+		flush_batch();
+}
+
+void DeliveryBatch::Flush()
+{
+	flush_batch();
 }
 
 void add_pending_work(int32 delta)

@@ -123,6 +123,29 @@ BLooper* lock_looper(const std::shared_ptr<LooperPort>& port);
 status_t deliver(const std::shared_ptr<LooperPort>& port, BMessage* message, bool bounded,
 	bigtime_t deadline);
 
+// While one lives on a thread, the thread's asynchronous messages to loopers are handed
+// over in groups: in one turn of the queue's lock and at most one wake-up, when it ends,
+// when many have gathered, when the thread sends otherwise (to another looper, or waiting
+// for a reply) and before it waits for anything in the kit. A reader that turns each block
+// of a child's output into many messages so costs the looper a wake-up a block, not one a
+// message. The order of one thread's messages to one looper is kept. Sends held back
+// return B_OK; one that fails later (the looper gone) is dropped, as a message sent just
+// before a looper ends is. Scopes nest; the outermost hands over.
+class DeliveryBatch {
+public:
+	DeliveryBatch();
+	// May wait for room in a queue (and so be killed), unless the thread is unwinding:
+	// then what it holds is dropped.
+	~DeliveryBatch() noexcept(false);
+	DeliveryBatch(const DeliveryBatch&) = delete;
+	DeliveryBatch& operator=(const DeliveryBatch&) = delete;
+	// Hands over what is held now.
+	void Flush();
+
+private:
+	int fUnwinding;
+};
+
 // A message to post with the fields of this one, taken or copied: one a queue handed back
 // when this thread has it at hand, else a new one.
 BMessage* posted_message(BMessage&& message);

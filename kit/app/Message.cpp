@@ -196,6 +196,20 @@ void BMessage::Recycle()
 		fFields.Empty();
 }
 
+void BMessage::TakeFields(BMessage& other)
+{
+	what = other.what;
+	if (fFields.BlockSize() == 0) {
+		// Nothing to give back: other keeps its own block, and this one a copy of the
+		// fields, the size they are.
+		fFields = other.fFields;
+	} else {
+		fFields.Empty();
+		fFields.Swap(other.fFields);
+	}
+	other.fFields.Empty();
+}
+
 void BMessage::TrimFields()
 {
 	if (fFields.BlockSize() - fFields.UsedSize() > std::max<size_t>(64, fFields.BlockSize() / 4))
@@ -304,6 +318,30 @@ status_t BMessage::AddString(const char* name, const char* string)
 	if (string == nullptr)
 		return B_BAD_VALUE;
 	return AddItem(name, B_STRING_TYPE, string, strlen(string) + 1);
+}
+
+status_t BMessage::AddStrings(const char* const* names, const std::string_view* texts,
+	int32 count)
+{
+	for (int32 i = 0; i < count; i++) {
+		const char* name = names[i];
+		if (name == nullptr)
+			return B_BAD_VALUE;
+		std::string_view text = texts[i].substr(0, strnlen(texts[i].data(), texts[i].size()));
+		// A name the message holds already, or bytes of its own, go the careful way.
+		if (fFields.Contains(name) || fFields.Contains(text.data()) || fFields.IndexOf(name) >= 0) {
+			status_t status = AddString(name, std::string(text).c_str());
+			if (status != B_OK)
+				return status;
+			continue;
+		}
+		char* item = fFields.AddField(name, strlen(name), B_STRING_TYPE, text.size() + 1);
+		if (item == nullptr)
+			return B_NO_MEMORY;
+		memcpy(item, text.data(), text.size());
+		item[text.size()] = '\0';
+	}
+	return B_OK;
 }
 
 status_t BMessage::AddInt8(const char* name, int8 value) { return AddValue(name, B_INT8_TYPE, value); }

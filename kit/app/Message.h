@@ -11,6 +11,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 #include <sys/types.h>
 
@@ -63,6 +64,10 @@ public:
 	status_t AddMessenger(const char* name, const BMessenger& messenger);
 	status_t AddData(const char* name, type_code type, const void* data, ssize_t numBytes,
 		bool isFixedSize = true, int32 count = 1);
+	// As AddString for each name and text in turn, each text ending at its first NUL if it
+	// holds one, without the texts' copies a C string would need: the way to build a
+	// message of many short strings, as a listing does a million times.
+	status_t AddStrings(const char* const* names, const std::string_view* texts, int32 count);
 
 	status_t FindString(const char* name, const char** string) const { return FindString(name, 0, string); }
 	status_t FindString(const char* name, int32 index, const char** string) const;
@@ -133,6 +138,23 @@ public:
 		type_code* typeFound, int32* countFound = nullptr) const;
 	status_t GetInfo(const char* name, type_code* typeFound, int32* countFound = nullptr) const;
 	int32 CountNames(type_code type) const;
+	// The field at a position of the order they were added, with its first item in place
+	// (valid while the message is unchanged); B_BAD_INDEX past the last. For a reader that
+	// takes every field of a message in one walk, as a row of a listing is read. Every
+	// pointer must be given.
+	status_t FieldAt(int32 index, const char** name, type_code* type, const void** data,
+		ssize_t* numBytes) const
+	{
+		if (index < 0 || index >= fFields.Count())
+			return B_BAD_INDEX;
+		size_t size = 0;
+		*data = fFields.Item(index, 0, &size);
+		*name = fFields.Name(index);
+		*type = fFields.Type(index);
+		*numBytes = ssize_t(size);
+		return B_OK;
+	}
+	int32 CountFields() const { return fFields.Count(); }
 	bool IsEmpty() const { return fFields.Count() == 0; }
 	bool HasData(const char* name, type_code type, int32 index = 0) const;
 	bool HasString(const char* name, int32 index = 0) const { return HasData(name, B_STRING_TYPE, index); }
@@ -173,6 +195,10 @@ public:
 	// Gives back what the block holds beyond the fields when that is much, as a message
 	// that a receiver may keep does when it is posted.
 	void TrimFields();
+	// Takes the code and fields of other, which keeps this message's block, emptied, to
+	// be filled again (or its own, when this one has none): a sender that builds message
+	// after message in one allocates nothing.
+	void TakeFields(BMessage& other);
 
 private:
 	const char* FindItem(const char* name, type_code type, int32 index, size_t* size,

@@ -60,6 +60,7 @@ MessageFields::MessageFields(const MessageFields& other)
 	fCapacity = uint32(capacity);
 	fUsed = other.fUsed;
 	fFieldCount = other.fFieldCount;
+	fNameBits = other.fNameBits;
 }
 
 MessageFields::MessageFields(MessageFields&& other) noexcept
@@ -67,7 +68,8 @@ MessageFields::MessageFields(MessageFields&& other) noexcept
 	  fCapacity(std::exchange(other.fCapacity, 0)),
 	  fUsed(std::exchange(other.fUsed, 0)),
 	  fFieldCount(std::exchange(other.fFieldCount, 0)),
-	  fWasted(std::exchange(other.fWasted, 0))
+	  fWasted(std::exchange(other.fWasted, 0)),
+	  fNameBits(std::exchange(other.fNameBits, 0))
 {
 }
 
@@ -87,6 +89,8 @@ MessageFields& MessageFields::operator=(MessageFields&& other) noexcept
 		fUsed = std::exchange(other.fUsed, 0);
 		fFieldCount = std::exchange(other.fFieldCount, 0);
 		fWasted = std::exchange(other.fWasted, 0);
+		fNameBits = std::exchange(other.fNameBits, 0);
+		fNext.store(0, std::memory_order_relaxed);
 	}
 	return *this;
 }
@@ -96,24 +100,54 @@ MessageFields::~MessageFields()
 	free(fBlock);
 }
 
+void MessageFields::Swap(MessageFields& other) noexcept
+{
+	std::swap(fBlock, other.fBlock);
+	std::swap(fCapacity, other.fCapacity);
+	std::swap(fUsed, other.fUsed);
+	std::swap(fFieldCount, other.fFieldCount);
+	std::swap(fWasted, other.fWasted);
+	std::swap(fNameBits, other.fNameBits);
+	fNext.store(0, std::memory_order_relaxed);
+	other.fNext.store(0, std::memory_order_relaxed);
+}
+
+uint64 MessageFields::NameBit(const char* name, size_t length)
+{
+	unsigned first = length > 0 ? uint8(name[0]) : 0;
+	unsigned second = length > 1 ? uint8(name[1]) : 0;
+	return uint64(1) << ((first * 31 + second) & 63);
+}
+
 int32 MessageFields::IndexOf(const char* name) const
 {
+	size_t length = name[0] == '\0' ? 0 : name[1] == '\0' ? 1 : 2;
+	if (!(fNameBits & NameBit(name, length)))
+		return -1;
+	int32 next = fNext.load(std::memory_order_relaxed);
+	if (next < Count()) {
+		const char* candidate = fBlock + At(next).name;
+		if (candidate[0] == name[0] && strcmp(candidate, name) == 0)
+			return Found(next);
+	}
 	// Names mostly differ in their first byte.
 	for (int32 i = 0; i < Count(); i++) {
 		const char* candidate = fBlock + At(i).name;
 		if (candidate[0] == name[0] && strcmp(candidate, name) == 0)
-			return i;
+			return Found(i);
 	}
 	return -1;
 }
 
 int32 MessageFields::IndexOf(const char* name, size_t length) const
 {
+	if (!(fNameBits & NameBit(name, length)))
+		return -1;
 	for (int32 i = 0; i < Count(); i++) {
 		const char* candidate = fBlock + At(i).name;
 		if (candidate[0] == name[0] && strncmp(candidate, name, length) == 0
 			&& candidate[length] == '\0')
-			return i;
+			return Found(i);
 	}
 	return -1;
 }
@@ -130,12 +164,6 @@ uint32 MessageFields::RecordSize(uint32 offset) const
 	return load32(fBlock + offset);
 }
 
-const char* MessageFields::Item(int32 field, int32 index, size_t* size) const
-{
-	uint32 offset = ItemOffset(At(field), index);
-	*size = RecordSize(offset);
-	return fBlock + offset + 4;
-}
 
 bool MessageFields::Reserve(size_t bytes)
 {
@@ -210,6 +238,7 @@ char* MessageFields::AddField(const char* name, size_t nameLength, type_code typ
 	uint32 record = PlaceRecord(type, size);
 	fFieldCount++;
 	At(Count() - 1) = {type, 1, nameOffset, record};
+	fNameBits |= NameBit(name, nameLength);
 	return fBlock + record + 4;
 }
 
@@ -297,6 +326,11 @@ void MessageFields::RemoveField(int32 field)
 	Field* last = &At(Count() - 1);
 	memmove(last + 1, last, size_t(Count() - 1 - field) * sizeof(Field));
 	fFieldCount--;
+	fNameBits = 0;
+	for (int32 i = 0; i < Count(); i++) {
+		const char* name = fBlock + At(i).name;
+		fNameBits |= NameBit(name, strnlen(name, 2));
+	}
 	if (fFieldCount == 0)
 		Clear();
 }
@@ -306,6 +340,7 @@ void MessageFields::Clear()
 	free(fBlock);
 	fBlock = nullptr;
 	fCapacity = fUsed = fFieldCount = fWasted = 0;
+	fNameBits = 0;
 }
 
 void MessageFields::Trim()
@@ -365,6 +400,7 @@ MessageFields MessageFields::Compacted(size_t extra) const
 		compacted.At(i) = {f.type, f.count, name, items};
 		compacted.fFieldCount++;
 	}
+	compacted.fNameBits = fNameBits;
 	return compacted;
 }
 

@@ -8,8 +8,8 @@
 
 namespace {
 
-// Enough to carry a burst; more would only hold memory.
-constexpr size_t kMaxSpent = 32;
+// Enough to carry a burst, a sender's batch among them; more would only hold memory.
+constexpr size_t kMaxSpent = 64;
 
 // A sleep and the wake that ends it cost the looper and its sender several microseconds of
 // system calls, and more where waking another processor is dear: while messages stream in,
@@ -158,6 +158,7 @@ status_t BMessageQueue::Push(BMessage* message, bool bounded, bigtime_t deadline
 	// senders need not wait for them.
 	fMessages.push_back(message);
 	fSize.store(int32(fMessages.size()), std::memory_order_relaxed);
+	fPushes++;
 	UpdateBusy();
 	// The looper sleeps only on an empty queue: the first message wakes it, the rest it finds.
 	bool wake = fPopWaiters > 0 && fMessages.size() == 1;
@@ -171,6 +172,56 @@ status_t BMessageQueue::Push(BMessage* message, bool bounded, bigtime_t deadline
 	return B_OK;
 }
 
+status_t BMessageQueue::PushAll(BMessage* const* messages, size_t count, bigtime_t deadline,
+	std::vector<BMessage*>* spares, size_t wanted)
+{
+	size_t done = 0;
+	status_t status = B_OK;
+	while (done < count) {
+		std::unique_lock lock = LockQueue();
+		if (fCapacity > 0 && int32(fMessages.size()) >= fCapacity) {
+			fPushWaiters++;
+			bool room;
+			try {
+				room = kit::killable_wait(lock, fNotFull, deadline,
+					[&] { return fClosed || int32(fMessages.size()) < fCapacity; });
+			} catch (...) {
+				fPushWaiters--;
+				lock.unlock();
+				for (size_t i = done; i < count; i++)
+					delete messages[i];
+				throw;
+			}
+			fPushWaiters--;
+			if (!room) {
+				status = B_TIMED_OUT;
+				break;
+			}
+		}
+		if (fClosed) {
+			status = B_BAD_PORT_ID;
+			break;
+		}
+		bool wasEmpty = fMessages.empty();
+		while (done < count && (fCapacity <= 0 || int32(fMessages.size()) < fCapacity))
+			fMessages.push_back(messages[done++]);
+		fSize.store(int32(fMessages.size()), std::memory_order_relaxed);
+		fPushes++;
+		UpdateBusy();
+		bool wake = fPopWaiters > 0 && wasEmpty;
+		while (spares != nullptr && spares->size() < wanted && !fSpent.empty()) {
+			spares->push_back(fSpent.back());
+			fSpent.pop_back();
+		}
+		lock.unlock();
+		if (wake)
+			fNotEmpty.notify_one();
+	}
+	for (size_t i = done; i < count; i++)
+		delete messages[i];
+	return status;
+}
+
 BMessage* BMessageQueue::Pop(bigtime_t deadline, BMessage* spent)
 {
 	// Not sched_yield: under load it hands the processor to other programs for whole time
@@ -181,6 +232,9 @@ BMessage* BMessageQueue::Pop(bigtime_t deadline, BMessage* spent)
 			for (int i = 0; i < 16; i++)
 				cpu_relax();
 		}
+		// Spinning in vain costs as much as it waits: less of it next time.
+		if (fSize.load(std::memory_order_relaxed) == 0)
+			fLinger /= 2;
 	}
 	std::unique_lock lock = LockQueue();
 	fHandling = false;
@@ -195,6 +249,7 @@ BMessage* BMessageQueue::Pop(bigtime_t deadline, BMessage* spent)
 		lock = LockQueue();
 	}
 	bool sleeps = fMessages.empty();
+	uint32 pushes = fPushes;
 	fPopWaiters++;
 	bool got;
 	try {
@@ -204,10 +259,11 @@ BMessage* BMessageQueue::Pop(bigtime_t deadline, BMessage* spent)
 		throw;
 	}
 	fPopWaiters--;
-	// Lingering pays while messages stream in: a sleep that ends on several waiting says a
-	// stream has begun; one that ends on a single message, that lingering was in vain.
+	// Lingering pays while messages stream in: a sleep during which several senders' turns
+	// came says a stream has begun. A sender's batch comes in one turn, and the next one
+	// is a block of output away: lingering after it would be in vain.
 	if (sleeps)
-		fLinger = fMessages.size() > 1 ? kMaxLinger : fLinger / 2;
+		fLinger = fPushes - pushes > 1 ? kMaxLinger : fLinger / 2;
 	if (!got)
 		return nullptr;
 	BMessage* message = fMessages.front();

@@ -37,6 +37,11 @@ public:
 	// both contend for the allocator's lock.
 	status_t Push(BMessage* message, bool bounded, bigtime_t deadline,
 		BMessage** spare = nullptr);
+	// Pushes them all in order, in as few turns of the lock as the bound allows, waking
+	// the looper at most once a turn; up to wanted spares come back. Whatever is not
+	// pushed (the queue closed, or the deadline passed) is deleted.
+	status_t PushAll(BMessage* const* messages, size_t count, bigtime_t deadline,
+		std::vector<BMessage*>* spares, size_t wanted);
 	BMessage* Pop(bigtime_t deadline, BMessage* spent = nullptr);
 	void Close();
 	bool IsClosed() const;
@@ -63,6 +68,7 @@ private:
 	std::atomic<int32> fSize{0};
 	bool fClosed = false;
 	bool fHandling = false;  // the looper has taken a message and not come back for another
+	uint32 fPushes = 0;      // turns of senders, for the looper to tell a stream from a burst
 	bool fBusy = false;
 	alignas(64) std::deque<BMessage*> fMessages;
 	std::vector<BMessage*> fSpent;

@@ -111,6 +111,13 @@ status_t BMessenger::SendMessage(BMessage* message, const BMessenger& replyTo) c
 	return Deliver(copy, B_INFINITE_TIMEOUT);
 }
 
+status_t BMessenger::SendMessage(BMessage&& message, const BMessenger& replyTo) const
+{
+	BMessage* moved = kit::posted_message(std::move(message));
+	moved->SetReplyAddress(replyTo.HandlerToken(), replyTo.LooperToken());
+	return Deliver(moved, B_INFINITE_TIMEOUT);
+}
+
 status_t BMessenger::SendMessage(uint32 command, BMessage* reply) const
 {
 	BMessage message(command);

@@ -31,6 +31,7 @@ public:
 	// Replies go to the address of replyTo: for a sender on another thread than the reply
 	// handler's, which may be gone by the time the message is sent.
 	status_t SendMessage(BMessage* message, const BMessenger& replyTo) const;
+	status_t SendMessage(BMessage&& message, const BMessenger& replyTo) const;
 	// Synchronous: waits for delivery, then for the reply (B_NO_REPLY when the receiver drops
 	// the message unanswered). B_TIMED_OUT when either time-out passes.
 	status_t SendMessage(BMessage* message, BMessage* reply,

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 #include "kit/columnlist/CLVRowMemory.h"
 
@@ -118,40 +119,51 @@ int32 CLVCellBlock::CountCells() const
 	return fBlock ? fBlock[0] : 0;
 }
 
+namespace {
+
+// Reads the cell that starts at p; its bytes, tag included.
+size_t decode(const unsigned char* p, CLVCellBlock::Cell* cell)
+{
+	auto kind = CLVCellBlock::Kind(p[0] & ((1u << kKindBits) - 1));
+	unsigned small = p[0] >> kKindBits;
+	size_t size = 1;
+	*cell = CLVCellBlock::Cell{};
+	cell->kind = kind;
+	if (is_text(kind)) {
+		size_t length = small;
+		if (small == kLong) {
+			length = 0;
+			for (unsigned shift = 0;; shift += 7) {
+				uint8 digit = p[size++];
+				length |= size_t(digit & 0x7f) << shift;
+				if (!(digit & 0x80))
+					break;
+			}
+		}
+		cell->text = std::string_view(reinterpret_cast<const char*>(p + size), length);
+		size += length + 1;
+	} else if (is_bitmap(kind)) {
+		cell->offset = float(small);
+		if (small == kLong) {
+			memcpy(&cell->offset, p + size, sizeof(float));
+			size += sizeof(float);
+		}
+		memcpy(&cell->bitmap, p + size, sizeof(const BBitmap*));
+		size += sizeof(const BBitmap*);
+	}
+	return size;
+}
+
+}
+
 CLVCellBlock::Located CLVCellBlock::Locate(int32 column) const
 {
 	Located found;
 	int32 count = CountCells();
 	size_t at = 1;
 	for (int32 i = 0; i < count; i++) {
-		const unsigned char* p = fBlock + at;
-		Kind kind = Kind(p[0] & ((1u << kKindBits) - 1));
-		unsigned small = p[0] >> kKindBits;
-		size_t size = 1;
 		Cell cell;
-		cell.kind = kind;
-		if (is_text(kind)) {
-			size_t length = small;
-			if (small == kLong) {
-				length = 0;
-				for (unsigned shift = 0;; shift += 7) {
-					uint8 digit = p[size++];
-					length |= size_t(digit & 0x7f) << shift;
-					if (!(digit & 0x80))
-						break;
-				}
-			}
-			cell.text = std::string_view(reinterpret_cast<const char*>(p + size), length);
-			size += length + 1;
-		} else if (is_bitmap(kind)) {
-			cell.offset = float(small);
-			if (small == kLong) {
-				memcpy(&cell.offset, p + size, sizeof(float));
-				size += sizeof(float);
-			}
-			memcpy(&cell.bitmap, p + size, sizeof(const BBitmap*));
-			size += sizeof(const BBitmap*);
-		}
+		size_t size = decode(fBlock + at, &cell);
 		if (i == column) {
 			found.start = at;
 			found.size = size;
@@ -164,6 +176,18 @@ CLVCellBlock::Located CLVCellBlock::Locate(int32 column) const
 	// Past the last cell: where the next one would begin.
 	found.start = at;
 	return found;
+}
+
+bool CLVCellBlock::HoldsOwnedBitmap() const
+{
+	int32 count = CountCells();
+	for (size_t at = 1, i = 0; i < size_t(count); i++) {
+		Cell cell;
+		at += decode(fBlock + at, &cell);
+		if (cell.kind == kOwnedBitmap)
+			return true;
+	}
+	return false;
 }
 
 CLVCellBlock::Kind CLVCellBlock::KindAt(int32 column) const
@@ -272,14 +296,21 @@ void CLVCellBlock::Assign(const Cell* cells, int32 count)
 	unsigned char* block = nullptr;
 	size_t size = 0;
 	if (count > 0) {
+		// A row is a handful of cells: each is looked at once, on the stack when it fits.
+		constexpr int32 kOnStack = 16;
+		Cell onStack[kOnStack];
+		std::vector<Cell> onHeap(count > kOnStack ? size_t(count) : 0);
+		Cell* stored = count > kOnStack ? onHeap.data() : onStack;
 		size = 1;
-		for (int32 i = 0; i < count; i++)
-			size += encoded_size(normalised(cells[i]));
+		for (int32 i = 0; i < count; i++) {
+			stored[i] = normalised(cells[i]);
+			size += encoded_size(stored[i]);
+		}
 		block = static_cast<unsigned char*>(kit::row_memory::Allocate(size));
 		block[0] = uint8(count);
 		unsigned char* out = block + 1;
 		for (int32 i = 0; i < count; i++)
-			out = encode(normalised(cells[i]), out);
+			out = encode(stored[i], out);
 	}
 	kit::row_memory::Free(fBlock, HeapBytes());
 	fBlock = block;

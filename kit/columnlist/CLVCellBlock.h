@@ -43,6 +43,8 @@ public:
 	std::string_view TextViewAt(int32 column) const;
 	// nullptr unless the cell holds a bitmap, owned or not.
 	const BBitmap* BitmapAt(int32 column, float* offset = nullptr) const;
+	// Whether any cell holds a bitmap of the row's own: one walk over the cells.
+	bool HoldsOwnedBitmap() const;
 
 	// A negative column is ignored. Cells between the last one and column become empty.
 	// A text stops at its first NUL.

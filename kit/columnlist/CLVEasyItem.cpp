@@ -29,6 +29,9 @@ CLVEasyItem::CLVEasyItem(uint32 outlineLevel, bool superItem, bool expanded, flo
 
 CLVEasyItem::~CLVEasyItem()
 {
+	// A list of a million rows is emptied at once: most hold no bitmap of their own.
+	if (!fCells.HoldsOwnedBitmap())
+		return;
 	for (int32 column = 0; column < fCells.CountCells(); column++)
 		ReleaseCopy(column);
 }
@@ -78,8 +81,10 @@ void CLVEasyItem::SetColumnContent(int32 column, const BBitmap* bitmap, float ho
 
 void CLVEasyItem::SetColumnContents(const CLVCellBlock::Cell* cells, int32 count)
 {
-	for (int32 column = 0; column < fCells.CountCells(); column++)
-		ReleaseCopy(column);
+	if (fCells.HoldsOwnedBitmap()) {
+		for (int32 column = 0; column < fCells.CountCells(); column++)
+			ReleaseCopy(column);
+	}
 	// Nothing passed in is the row's to delete.
 	bool owned = std::any_of(cells, cells + std::max(count, 0), [](const CLVCellBlock::Cell& cell) {
 		return cell.kind == CLVCellBlock::kOwnedBitmap;

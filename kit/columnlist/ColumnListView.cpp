@@ -234,9 +234,18 @@ bool ColumnListView::AddItem(CLVListItem* item)
 {
 	if (!fRows.AddItem(item))
 		return false;
-	if (item->MinHeight() > fRowHeight)
+	bool taller = item->MinHeight() > fRowHeight;
+	if (taller)
 		fRowHeight = item->MinHeight();
-	RowsChanged();
+	// A listing appends row after row below the screenful: what changes on show then is
+	// the scroll bar alone, so the rows are drawn again only when the new one shows (or
+	// the keyboard's mark, which a list of one row does not show, appears).
+	int32 position = fRows.VisiblePositionOf(CountItems() - 1);
+	ClampRows();
+	UpdateScrollBar(B_VERTICAL);
+	if (taller || (position >= 0 && position <= fFirstRow + CountRowsOnScreen())
+			|| CountItems() == 2)
+		Invalidate();
 	return true;
 }
 
@@ -513,27 +522,38 @@ int32 ColumnListView::CountRowsOnScreen() const
 
 void ColumnListView::ClampScroll()
 {
-	int32 lastFirst = std::max<int32>(0, fRows.CountVisible() - CountRowsOnScreen());
-	fFirstRow = std::clamp(fFirstRow, 0, lastFirst);
+	ClampRows();
 	float maxX = std::max(0.0f, fColumns.TotalWidth() - (Bounds().Width() + 1));
 	fScrollX = std::clamp(fScrollX, 0.0f, maxX);
 }
 
+void ColumnListView::ClampRows()
+{
+	int32 lastFirst = std::max<int32>(0, fRows.CountVisible() - CountRowsOnScreen());
+	fFirstRow = std::clamp(fFirstRow, 0, lastFirst);
+}
+
 void ColumnListView::UpdateScrollBars()
 {
-	if (fContainer == nullptr)
+	UpdateScrollBar(B_VERTICAL);
+	UpdateScrollBar(B_HORIZONTAL);
+}
+
+void ColumnListView::UpdateScrollBar(orientation direction)
+{
+	BScrollBar* bar = fContainer != nullptr ? fContainer->ScrollBar(direction) : nullptr;
+	if (bar == nullptr)
 		return;
 	fInScrollUpdate = true;
-	int32 rows = fRows.CountVisible();
-	int32 onScreen = CountRowsOnScreen();
-	if (BScrollBar* bar = fContainer->ScrollBar(B_VERTICAL)) {
+	if (direction == B_VERTICAL) {
+		int32 rows = fRows.CountVisible();
+		int32 onScreen = CountRowsOnScreen();
 		float max = float(std::max<int32>(0, rows - onScreen));
 		bar->SetRange(0, max);
 		bar->SetProportion(rows > 0 ? std::min(1.0f, float(onScreen) / float(rows)) : 1.0f);
 		bar->SetSteps(1, float(std::max<int32>(1, onScreen - 1)));
 		bar->SetValue(float(fFirstRow));
-	}
-	if (BScrollBar* bar = fContainer->ScrollBar(B_HORIZONTAL)) {
+	} else {
 		float total = fColumns.TotalWidth();
 		float width = Bounds().Width() + 1;
 		bar->SetRange(0, std::max(0.0f, total - width));

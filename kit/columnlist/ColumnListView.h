@@ -224,7 +224,10 @@ private:
 	void RowsChanged();
 	void ColumnsChanged();
 	void UpdateScrollBars();
+	void UpdateScrollBar(orientation direction);
 	void ClampScroll();
+	// Only the first row on show, for changes that leave the columns alone.
+	void ClampRows();
 	void SelectionDone(bool changed);
 	int32 ExpanderColumn() const;
 	BRect ExpanderFrame(BRect rowFrame, const CLVListItem* item) const;

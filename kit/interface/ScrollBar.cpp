@@ -51,12 +51,17 @@ void BScrollBar::ValueChanged(float newValue)
 
 void BScrollBar::SetProportion(float proportion)
 {
-	fProportion = std::clamp(proportion, 0.0f, 1.0f);
+	proportion = std::clamp(proportion, 0.0f, 1.0f);
+	if (proportion == fProportion)
+		return;
+	fProportion = proportion;
 	Invalidate();
 }
 
 void BScrollBar::SetRange(float min, float max)
 {
+	if (std::min(min, max) == fMin && std::max(min, max) == fMax)
+		return;
 	fMin = std::min(min, max);
 	fMax = std::max(min, max);
 	float clamped = std::clamp(fValue, fMin, fMax);

@@ -632,7 +632,14 @@ void BWindow::PostUpdate()
 	if (fUpdatePosted || fUpdatesDisabled > 0)
 		return;
 	fUpdatePosted = true;
-	post_to_self(this, kUpdateMessage);
+	// A screen shows a new picture about every 16 ms: while changes come faster (rows
+	// streaming in), drawing each would only cost the window's thread and the display's.
+	// A change after a quiet moment is drawn at once.
+	bigtime_t due = fLastUpdate + kUpdateInterval;
+	if (fLastUpdate == 0 || system_time() >= due)
+		post_to_self(this, kUpdateMessage);
+	else
+		kit::deliver_at(Port(), new BMessage(kUpdateMessage), due);
 }
 
 void BWindow::EnableUpdates()
@@ -651,6 +658,7 @@ void BWindow::RunUpdate()
 {
 	if (fUpdatesDisabled > 0)
 		return;
+	fLastUpdate = system_time();
 	fUpdating = true;
 	std::vector<int32> tokens;
 	walk(fTopView, [&](BView* view) {

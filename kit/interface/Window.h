@@ -154,6 +154,8 @@ public:
 	void NavigateFocus(bool forward);
 
 	static constexpr bigtime_t kMinPulseRate = 50000;
+	// The least time between two updates; changes that come sooner wait for it.
+	static constexpr bigtime_t kUpdateInterval = 16000;
 
 private:
 	void Withdraw();
@@ -185,6 +187,7 @@ private:
 	bool fCreatedOnServer = false;
 	bool fUpdating = false;
 	bool fUpdatePosted = false;
+	bigtime_t fLastUpdate = 0;  // when the last update began
 	int32 fUpdatesDisabled = 0;
 	bool fFrameEventsPending = false;
 	bool fResizeNoticePending = false;

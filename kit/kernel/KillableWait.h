@@ -27,6 +27,16 @@ int killable_poll(int fd, short events, bigtime_t deadline);
 // Whether the calling thread has been killed; throws ThreadKilled if so.
 void throw_if_killed();
 
+// What the calling thread does before it blocks in a kit wait: hand over what it holds
+// back for others (messages gathered for a looper, see kit::DeliveryBatch), since what it
+// waits for may come only once they have them. Null for nothing. The hook runs once: it is
+// unset as it runs (a wait inside it does not run it again), and whoever set it sets it
+// again when there is something to do again.
+using BeforeWaitHook = void (*)();
+void set_before_wait(BeforeWaitHook hook);
+bool before_wait_set();
+void run_before_wait();
+
 // While one lives, the calling thread's kit waits run to their end even if the thread is
 // killed; the kill takes effect at its first wait afterwards. For clean-ups that, cut short,
 // would leave other threads reaching freed objects.
@@ -56,6 +66,14 @@ bool killable_wait(std::unique_lock<std::mutex>& lock, std::condition_variable& 
 	if (pred())
 		return true;
 	throw_if_killed();
+	if (before_wait_set()) {
+		// Without the caller's lock, which whoever takes what the hook hands over may want.
+		lock.unlock();
+		run_before_wait();
+		lock.lock();
+		if (pred())
+			return true;
+	}
 	WaitRegistration registration(lock.mutex(), &cv);
 	while (!pred()) {
 		throw_if_killed();

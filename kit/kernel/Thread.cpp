@@ -343,6 +343,31 @@ DeferKills::~DeferKills()
 	tKillsDeferred--;
 }
 
+namespace {
+
+thread_local BeforeWaitHook tBeforeWait = nullptr;
+
+}
+
+void set_before_wait(BeforeWaitHook hook)
+{
+	tBeforeWait = hook;
+}
+
+bool before_wait_set()
+{
+	return tBeforeWait != nullptr;
+}
+
+void run_before_wait()
+{
+	// Once: whoever set it sets it again when there is something to do again.
+	if (BeforeWaitHook hook = tBeforeWait) {
+		tBeforeWait = nullptr;
+		hook();
+	}
+}
+
 void throw_if_killed()
 {
 	const RecordRef& record = tCurrent.record;
@@ -371,6 +396,7 @@ int killable_poll(int fd, short events, bigtime_t deadline)
 			record.polling = value;
 		}
 	} polling(*record);
+	run_before_wait();
 	for (;;) {
 		throw_if_killed();
 		pollfd fds[2] = {{fd, events, 0}, {record->wakeFd, POLLIN, 0}};

@@ -5,6 +5,7 @@
 #include <QtGui/qguiapplication_platform.h>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QWheelEvent>
 #include <QWindow>
@@ -192,17 +193,41 @@ void QtWindow::SetDisplayList(int32 view, std::shared_ptr<const DisplayList> lis
 	if (it == fViews.end())
 		return;
 	it->second.list = std::move(list);
-	update();
+	// Only where the view shows: a list that grows below its screenful changes its scroll
+	// bar alone, and the rest of the window need not be painted again.
+	QRect area = WindowRectOf(view);
+	if (!area.isEmpty())
+		update(area);
+}
+
+QRect QtWindow::WindowRectOf(int32 view) const
+{
+	QRectF area;
+	for (int32 at = view; at >= 0;) {
+		auto it = fViews.find(at);
+		if (it == fViews.end() || it->second.description.hidden)
+			return QRect();
+		const ViewDescription& d = it->second.description;
+		QRectF frame = to_qrect(d.frame);
+		if (at == view)
+			area = frame;
+		else
+			area = area.translated(frame.topLeft() - to_qpoint(d.origin)) & frame;
+		at = d.parent;
+	}
+	return area.toAlignedRect() & rect();
 }
 
 // --- Painting ----------------------------------------------------------------------------------
 
-void QtWindow::paintEvent(QPaintEvent*)
+void QtWindow::paintEvent(QPaintEvent* event)
 {
 	QPainter painter(this);
-	painter.fillRect(rect(), to_qcolor(ui_color(B_PANEL_BACKGROUND_COLOR)));
+	// Views wholly outside what Qt asks for are not replayed at all.
+	QRectF area(event->rect());
+	painter.fillRect(area, to_qcolor(ui_color(B_PANEL_BACKGROUND_COLOR)));
 	for (int32 view : fTopViews)
-		PaintView(painter, view, QPointF(0, 0), QRectF(rect()));
+		PaintView(painter, view, QPointF(0, 0), area);
 	// Once the picture is on its way to the screen.
 	if (fStatusWaits) {
 		fStatusWaits = false;

@@ -60,6 +60,8 @@ private:
 	};
 
 	void PaintView(QPainter& painter, int32 view, QPointF parentOrigin, QRectF clip);
+	// Where the view shows in the window, clipped by its parents; empty when it is hidden.
+	QRect WindowRectOf(int32 view) const;
 	void EraseView(int32 view);
 	std::vector<int32>& SiblingsOf(int32 parent);
 	void PostMouse(uint32 what, QMouseEvent* event, int32 clicks);

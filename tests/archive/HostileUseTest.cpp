@@ -309,6 +309,20 @@ TEST(EntryNames, StoredNamesAreWalkedAlongZipnote)
 	EXPECT_EQ(UnzipDiskPaths("D\\X.TXT", false, true), (Strings{"D\\X.TXT", "d\\x.txt",
 		"D/X.TXT", "d/x.txt"}));
 	EXPECT_EQ(UnzipDiskPaths("dir/sub/", true, false), Strings{"sub/"});
+	// Which shown names may stand for other stored ones.
+	const struct {
+		std::string_view shown;
+		bool hides, otherwise;
+	} kShown[] = {
+		{"plain/name.txt", false, false}, {"a^Jb", true, true}, {"a^?", true, true},
+		{"a^jb", false, false}, {"end^", false, false}, {"^", false, false},
+		{"c\xC1\xBF", true, true}, {"\xC1", false, true}, {"caf\xC3\xA9", false, true},
+		{"", false, false},
+	};
+	for (const auto& c : kShown) {
+		EXPECT_EQ(MayHideStoredCharacters(c.shown), c.hides) << c.shown;
+		EXPECT_EQ(MayShowOtherwise(c.shown), c.otherwise) << c.shown;
+	}
 }
 
 namespace {

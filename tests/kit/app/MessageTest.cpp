@@ -157,8 +157,10 @@ void expect_matches(const BMessage& message, const std::vector<ModelField>& mode
 
 TEST(BMessage, FieldsStayRightThroughAddsReplacesRemovesAndCopies)
 {
+	// Some share their first bytes, some are told apart only past them.
 	static const char* const kNames[] = {"a", "b", "c", "d", "e", "refs", "linea", "be:width",
-		"a long field name that is more than a cache line long, as some settings have it"};
+		"a long field name that is more than a cache line long, as some settings have it",
+		"0", "8", "li", "lx", "locked", "shown"};
 	std::mt19937 random(13);
 	auto pick = [&](size_t n) { return size_t(random() % n); };
 	BMessage message(FourCC("modl"));
@@ -279,4 +281,54 @@ TEST(BMessage, UnflattenRefusesARepeatedNameAmongMany)
 	EXPECT_EQ(copy.Unflatten(fresh.data(), ssize_t(fresh.size())), B_OK);
 	EXPECT_EQ(copy.GetInt32("field x", -1), 999);
 	EXPECT_EQ(copy.Unflatten(repeated.data(), ssize_t(repeated.size())), B_BAD_DATA);
+}
+
+TEST(BMessage, TakingFieldsLeavesTheGiverEmptyAndFitToFillAgain)
+{
+	BMessage giver(FourCC("row "));
+	giver.AddString("0", "12");
+	giver.AddInt32("n", 3);
+	// One taker has a block to give back (a spare a queue handed back), one has none.
+	BMessage spare(FourCC("old "));
+	spare.AddString("old", std::string(300, 'x').c_str());
+	spare.Recycle();
+	BMessage fresh;
+	for (BMessage* taker : {&spare, &fresh}) {
+		taker->TakeFields(giver);
+		EXPECT_EQ(taker->what, FourCC("row "));
+		EXPECT_STREQ(taker->GetString("0", ""), "12");
+		EXPECT_EQ(taker->GetInt32("n", 0), 3);
+		EXPECT_FALSE(taker->HasData("old", B_STRING_TYPE));
+		EXPECT_TRUE(giver.IsEmpty());
+		ASSERT_EQ(giver.AddString("0", "12"), B_OK);
+		ASSERT_EQ(giver.AddInt32("n", 3), B_OK);
+		EXPECT_EQ(giver.CountFields(), 2);
+	}
+}
+
+TEST(BMessage, AddStringsAddsAsAddStringWouldOneByOne)
+{
+	BMessage message;
+	message.AddString("1", "first");
+	const char* names[] = {"0", "1", "2", "3"};
+	std::string_view texts[] = {"zero", "again", std::string_view("cut\0here", 8), ""};
+	ASSERT_EQ(message.AddStrings(names, texts, 4), B_OK);
+	EXPECT_STREQ(message.GetString("0", ""), "zero");
+	const char* second = nullptr;
+	ASSERT_EQ(message.FindString("1", 1, &second), B_OK);
+	EXPECT_STREQ(second, "again");
+	EXPECT_STREQ(message.GetString("2", "-"), "cut");
+	EXPECT_STREQ(message.GetString("3", "-"), "");
+	EXPECT_EQ(message.CountFields(), 4);
+	// A text of the message's own bytes, which growing may move.
+	const char* again[] = {"4"};
+	for (int i = 0; i < 50; i++) {
+		std::string_view own[] = {message.GetString("0", "")};
+		ASSERT_EQ(message.AddStrings(again, own, 1), B_OK);
+	}
+	const char* last = nullptr;
+	ASSERT_EQ(message.FindString("4", 49, &last), B_OK);
+	EXPECT_STREQ(last, "zero");
+	const char* none[] = {nullptr};
+	EXPECT_EQ(message.AddStrings(none, texts, 1), B_BAD_VALUE);
 }
