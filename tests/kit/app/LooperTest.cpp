@@ -369,3 +369,97 @@ TEST(BMessenger, AnAsynchronousReplyGoesToTheReplyHandlerOnceWithoutARecord)
 		looper->Quit();
 	}
 }
+
+namespace {
+
+struct Batcher {
+	BLooper* target;
+	BLooper* other;
+	int32 count;
+	sem_id waiting;   // the batcher waits on it, mid-batch
+	sem_id go;
+	std::atomic<int32> queuedWhileHeld{-1};
+	std::atomic<bool> killMe{false};
+};
+
+// Posts count messages inside a batch, one to another looper halfway, and then waits mid-batch.
+status_t post_batched(void* data)
+{
+	auto* batcher = static_cast<Batcher*>(data);
+	kit::DeliveryBatch batch;
+	for (int32 i = 0; i < batcher->count; i++) {
+		BMessage message = numbered(i);
+		BMessenger(batcher->target).SendMessage(&message);
+		if (i == batcher->count / 2) {
+			BMessage aside = numbered(1000 + i);
+			BMessenger(batcher->other).SendMessage(&aside);
+		}
+	}
+	// The message to the other looper handed over those before it; those after are held
+	// back (fewer than the batch's limit), so the queue stays empty once the first are in.
+	auto* recorder = static_cast<Recorder*>(batcher->target);
+	for (bool first = false; !first;) {
+		std::lock_guard lock(recorder->mutex);
+		first = recorder->seen.size() == size_t(batcher->count / 2 + 1);
+	}
+	batcher->queuedWhileHeld = batcher->target->MessageQueue()->CountMessages();
+	// The wait hands them over first: the test waits for them before it lets this go.
+	release_sem(batcher->waiting);
+	acquire_sem(batcher->go);
+	for (int32 i = 0; i < 5; i++) {
+		BMessage message = numbered(2000 + i);
+		BMessenger(batcher->target).SendMessage(&message);
+	}
+	// Killed with these held: they are dropped, not handed over from the unwinding.
+	while (batcher->killMe.load() == false)
+		;
+	snooze(1000);
+	return B_OK;
+}
+
+}
+
+TEST(DeliveryBatch, HandsOverInOrderBeforeTheThreadWaitsAndDropsWhatAKilledThreadHeld)
+{
+	auto* looper = new Recorder(4);
+	auto* other = new Recorder(4);
+	looper->Run();
+	other->Run();
+	Batcher batcher{looper, other, 40, create_sem(0, "waiting"), create_sem(0, "go")};
+	thread_id thread = spawn_thread(post_batched, "batcher", B_NORMAL_PRIORITY, &batcher);
+	resume_thread(thread);
+	// Were they not handed over before the wait, the batcher would wait here for good.
+	ASSERT_EQ(acquire_sem_etc(batcher.waiting, 1, B_RELATIVE_TIMEOUT, 10'000'000), B_OK);
+	ASSERT_EQ(kit::wait_for_loopers_idle(10'000'000), B_OK);
+	std::vector<int32> expected;
+	for (int32 i = 0; i < 40; i++)
+		expected.push_back(i);
+	{
+		// Up to the message to the other looper (which went first), then the rest.
+		std::lock_guard lock(looper->mutex);
+		EXPECT_EQ(looper->seen, expected);
+	}
+	{
+		std::lock_guard lock(other->mutex);
+		EXPECT_EQ(other->seen, std::vector<int32>{1020});
+	}
+	EXPECT_EQ(batcher.queuedWhileHeld.load(), 0);
+	release_sem(batcher.go);
+	// It holds five now and spins; killed, it unwinds from its next wait.
+	snooze(20000);
+	EXPECT_EQ(kill_thread(thread), B_OK);
+	batcher.killMe = true;
+	EXPECT_EQ(wait_for_thread_etc(thread, B_RELATIVE_TIMEOUT, 10'000'000, nullptr), B_OK);
+	// Nothing was pending any more, and nothing more came.
+	EXPECT_EQ(kit::wait_for_loopers_idle(10'000'000), B_OK);
+	{
+		std::lock_guard lock(looper->mutex);
+		EXPECT_EQ(looper->seen, expected);
+	}
+	for (BLooper* each : {static_cast<BLooper*>(looper), static_cast<BLooper*>(other)}) {
+		each->Lock();
+		each->Quit();
+	}
+	delete_sem(batcher.waiting);
+	delete_sem(batcher.go);
+}

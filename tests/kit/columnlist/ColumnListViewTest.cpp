@@ -17,7 +17,9 @@
 #include "kit/interface/ScrollBar.h"
 #include "kit/interface/ServerProtocol.h"
 #include "kit/interface/Window.h"
+#include "kit/server/DisplayServer.h"
 #include "kit/server/HeadlessExtensions.h"
+#include "kit/server/HeadlessServer.h"
 #include "kit/testing/Desktop.h"
 
 namespace {
@@ -314,6 +316,45 @@ TEST_F(ColumnListViewTest, OnlyVisibleRowsAreDrawn)
 	EXPECT_LE(strings.size(), size_t(onScreen + 1) * 3);
 	EXPECT_EQ(std::find(strings.begin(), strings.end(), "row0"), strings.end());
 	EXPECT_NE(std::find(strings.begin(), strings.end(), "row300"), strings.end());
+}
+
+TEST_F(ColumnListViewTest, RowsAppendedBelowTheScreenfulRedrawOnlyTheScrollBar)
+{
+	auto* server = dynamic_cast<kit::HeadlessServer*>(kit::installed_display_server());
+	ASSERT_NE(server, nullptr);
+	BScrollBar* bar = fList->Container()->ScrollBar(B_VERTICAL);
+	auto drawnList = [&] { return server->ViewList(fWindow->Token(), fList->Token()); };
+	auto drawnBar = [&] { return server->ViewList(fWindow->Token(), bar->Token()); };
+	std::vector<std::pair<std::string, std::string>> rows;
+	for (int i = 0; i < 100; i++)
+		rows.push_back({"row" + std::to_string(i), std::to_string(i)});
+	AddRows(rows);
+	std::shared_ptr<const kit::DisplayList> list = drawnList();
+	std::shared_ptr<const kit::DisplayList> barBefore = drawnBar();
+	ASSERT_NE(list, nullptr);
+	AddRows(rows);
+	AddRows(rows);
+	// The rows on show are the same: only the scroll bar says there are more.
+	EXPECT_EQ(drawnList(), list);
+	EXPECT_NE(drawnBar(), barBefore);
+	fWindow->Lock();
+	int32 onScreen = fList->CountRowsOnScreen();
+	float min = 0, max = 0;
+	bar->GetRange(&min, &max);
+	fWindow->Unlock();
+	EXPECT_EQ(max, float(300 - onScreen));
+	// Scrolled to the end, the new rows show.
+	fDesktop.Wheel(fList, 0, 100);
+	fDesktop.WaitIdle();
+	EXPECT_NE(drawnList(), list);
+	list = drawnList();
+	std::vector<std::string> strings = drawn_strings(*list);
+	EXPECT_NE(std::find(strings.begin(), strings.end(), "row99"), strings.end());
+	// At the end of the list, a row appended shows at once.
+	AddRows({{"last", "1"}});
+	EXPECT_NE(drawnList(), list);
+	strings = drawn_strings(*drawnList());
+	EXPECT_NE(std::find(strings.begin(), strings.end(), "last"), strings.end());
 }
 
 TEST_F(ColumnListViewTest, LongTextIsShortenedToItsColumn)

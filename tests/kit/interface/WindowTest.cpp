@@ -1,6 +1,8 @@
+#include <atomic>
 #include <chrono>
 #include <gtest/gtest.h>
 #include <mutex>
+#include <string>
 #include <thread>
 
 #include "InterfaceTestSupport.h"
@@ -160,6 +162,47 @@ TEST(Window, TheStatusTextReachesTheServerAfterTheDrawingThatShowsIt)
 	ASSERT_TRUE(desktop.WaitIdle());
 	EXPECT_EQ(kit::HeadlessExtensions::Get().StatusText(window->Token()), "done");
 	EXPECT_STREQ(window->StatusText(), "done");
+}
+
+// Draws its number and counts how often it drew.
+class CountingView final : public BView {
+public:
+	CountingView() : BView(BRect(0, 0, 99, 19), "counting", B_FOLLOW_NONE, B_WILL_DRAW) {}
+	void Draw(BRect) override
+	{
+		draws++;
+		DrawString(std::to_string(number).c_str(), BPoint(2, 14));
+	}
+	int32 number = 0;
+	std::atomic<int32> draws{0};
+};
+
+TEST(Window, ChangesFasterThanTheScreenAreDrawnAtItsPaceAndTheLastOneIsDrawn)
+{
+	kit::testing::Desktop desktop;
+	auto* server = dynamic_cast<kit::HeadlessServer*>(kit::installed_display_server());
+	ASSERT_NE(server, nullptr);
+	test::WindowPtr window(new BWindow(BRect(50, 50, 249, 149), "Paced", B_TITLED_WINDOW, 0));
+	auto* view = new CountingView;
+	window->AddChild(view);
+	window->Show();
+	ASSERT_TRUE(desktop.WaitIdle());
+	int32 before = view->draws.load();
+	bigtime_t start = system_time();
+	for (int32 i = 1; i <= 300; i++) {
+		window->Lock();
+		view->number = i;
+		view->Invalidate();
+		window->Unlock();
+		snooze(200);
+	}
+	ASSERT_TRUE(desktop.WaitIdle());
+	bigtime_t took = system_time() - start;
+	int32 draws = view->draws.load() - before;
+	EXPECT_GE(draws, 1);
+	EXPECT_LE(draws, took / BWindow::kUpdateInterval + 2) << "in " << took << " us";
+	// A wait for idle loopers waits for the update that was put off.
+	EXPECT_EQ(DrawnText(server, window.get(), view), "300");
 }
 
 TEST(Window, ModalAndFloatingWindowsStandAboveTheMainWindowUnlessToldOtherwise)
