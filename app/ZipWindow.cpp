@@ -300,6 +300,7 @@ bool ZipWindow::QuitRequested()
 
 void ZipWindow::DropHandler()
 {
+	EndWalks();
 	if (archiveHandler == nullptr)
 		return;
 	archiveHandler->EndOperation();

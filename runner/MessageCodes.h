@@ -98,6 +98,8 @@ const uint32 kMsgExtractSelection = FourCC("dbcl");
 const uint32 kMsgDeleteSelection = FourCC("dlfl");
 const uint32 kMsgNewWindow = FourCC("NWWD");
 const uint32 kMsgOperationError = FourCC("erpn");
+// From the walk of added folders (app/FolderWalk.h) to the main window, when it has ended.
+const uint32 kMsgFilesWalked = FourCC("wlkd");
 
 // From the file panels to the main window.
 const uint32 kMsgCurrentDirectory = FourCC("curr");
