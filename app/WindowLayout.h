@@ -20,7 +20,8 @@ BRect FitOnScreen(BRect frame, BRect screen);
 
 // Replaces the layout keys of the settings with what the window and its list show. With the
 // window locked.
-void Keep(BMessage* settings, const BWindow* window, const ColumnListView* list);
+// window locked. Name's width is the least the user gave it, not the room it fills.
+void Keep(BMessage* settings, const BWindow* window, const MiCol* contents);
 // Gives the window and its contents list what the settings kept, within the screen. With
 // the window locked; a first start (no key) changes nothing. Widths kept are the user's:
 // a listing no longer widens those columns to fit.

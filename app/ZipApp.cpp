@@ -3,6 +3,7 @@
 #include <string>
 
 #include "app/AboutConfig.h"
+#include "app/HelpWindow.h"
 #include "app/ZipWindow.h"
 #include "archive/MiArch.h"
 #include "dialogs/MiDialog.h"
@@ -124,6 +125,15 @@ void ZipApp::MessageReceived(BMessage* message)
 		case kMsgResetProgress:
 			if (progressWindow != nullptr)
 				progressWindow->MessageReceived(message);
+			break;
+		case kMsgShowHelp:
+			if (helpWindow.IsValid()) {
+				helpWindow.SendMessage(kit::kBringToFront);
+			} else {
+				auto* help = new HelpWindow;
+				helpWindow = BMessenger(help);
+				help->Show();
+			}
 			break;
 		case kMsgCloseProgress:
 			if (progressWindow != nullptr) {

@@ -69,7 +69,7 @@ const MenuEntry kEditMenu[] = {
 
 const MenuEntry kHelpMenu[] = {
 	{"About", B_ABOUT_REQUESTED, 0, 0},
-	{"Help", B_ABOUT_REQUESTED, 0, 0},
+	{"Help", kMsgShowHelp, 0, 0},
 };
 
 struct ButtonEntry {
@@ -265,12 +265,20 @@ void ZipWindow::CargaPreferencias()
 			B_WIDTH_AS_USUAL, B_WARNING_ALERT);
 		alert->Go(nullptr);
 	}
+	entry_ref chosenBefore = extrDir;
 	junkPath = settings->GetBool(kPrefJunkPath, false);
 	junkFile = settings->GetBool(kPrefJunkFile, false);
 	openFolderAfter = settings->GetBool(kPrefOpenFolder, false);
 	useSameFolder = settings->GetBool(kPrefUseSameFolder, true);
 	if (settings->FindRef(kPrefExtrDir, &extrDir) != B_OK)
 		extrDir = DefaultExtrDir();
+	if (settings->FindRef(kPrefLastExtrDir, &lastExtrDir) != B_OK)
+		lastExtrDir = entry_ref();
+	// A folder the user has just chosen in the preferences is where the next extraction goes.
+	if (chosenBefore.IsValid() && extrDir != chosenBefore) {
+		lastExtrDir = entry_ref();
+		settings->RemoveName(kPrefLastExtrDir);
+	}
 	junkPathComp = settings->GetBool(kPrefJunkPathComp, false);
 	delFiles = settings->GetBool(kPrefDelFiles, false);
 	makeOld = settings->GetBool(kPrefMakeOld, true);
@@ -301,7 +309,7 @@ void ZipWindow::FrameResized(float, float)
 bool ZipWindow::QuitRequested()
 {
 	// Found as it was left at the next start.
-	window_layout::Keep(settings, this, contentsList->listView);
+	window_layout::Keep(settings, this, contentsList);
 	settings->Save();
 	// Nobody would answer the child's questions, and zip would leave its temporary file.
 	DropHandler();

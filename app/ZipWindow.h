@@ -96,6 +96,8 @@ private:
 	// Once an add has written the created archive, it is shown as any other.
 	void CheckWritten();
 	void ListingDone(const BMessage* message);
+	// Remembers, in the settings, the folder an extraction goes into.
+	void NoteDestination(const entry_ref& folder);
 	void OperationDone(const BMessage* message);
 	// Whether the engine's message comes from a handler the window no longer holds.
 	bool FromDroppedHandler(const BMessage* message) const;
@@ -139,4 +141,6 @@ private:
 	// The path of an archive created here that no add has written yet, "" for none: there
 	// is nothing to extract or delete.
 	std::string unwrittenArchive;
+	// Where the last extraction went (setting "lastextrdir"); invalid before the first.
+	entry_ref lastExtrDir;
 };

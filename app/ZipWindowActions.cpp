@@ -22,6 +22,8 @@
 #include "list/MiCLV.h"
 #include "list/MiCol.h"
 #include "list/MiItem.h"
+#include "prefs/PrefDefaults.h"
+#include "prefs/Preference.h"
 
 namespace {
 
@@ -184,6 +186,7 @@ void ZipWindow::ExtractFile(entry_ref folder)
 {
 	if (archiveHandler == nullptr)
 		return;
+	NoteDestination(folder);
 	archiveHandler->SetDirectorio(real_path(folder).c_str());
 	archiveHandler->GoExtractTo();
 }
@@ -192,6 +195,7 @@ void ZipWindow::UnarchFile(entry_ref folder)
 {
 	if (archiveHandler == nullptr)
 		return;
+	NoteDestination(folder);
 	archiveHandler->SetDirectorio(real_path(folder).c_str());
 	MiCLV* list = contentsList->listView;
 	for (int32 i = 0; i < list->CountItems(); i++) {
@@ -205,6 +209,7 @@ void ZipWindow::UnarchFiles(entry_ref folder)
 {
 	if (archiveHandler == nullptr)
 		return;
+	NoteDestination(folder);
 	archiveHandler->SetDirectorio(real_path(folder).c_str());
 	MiCLV* list = contentsList->listView;
 	for (int32 i = 0, row; (row = list->CurrentSelection(i)) >= 0; i++) {
@@ -212,6 +217,19 @@ void ZipWindow::UnarchFiles(entry_ref folder)
 		archiveHandler->AddItemLista(&name);
 	}
 	archiveHandler->GoUnarchFile();
+}
+
+void ZipWindow::NoteDestination(const entry_ref& folder)
+{
+	if (lastExtrDir == folder)
+		return;
+	lastExtrDir = folder;
+	if (settings->ReplaceRef(kPrefLastExtrDir, &folder) != B_OK) {
+		settings->RemoveName(kPrefLastExtrDir);
+		settings->AddRef(kPrefLastExtrDir, &folder);
+	}
+	// Kept for the next run; a store that cannot be written costs only this convenience.
+	settings->Save();
 }
 
 void ZipWindow::BorraSeleccion()

@@ -232,10 +232,14 @@ void ZipWindow::ShowExtractPanel(bool selectionOnly)
 {
 	if (extractPanel == nullptr)
 		extractPanel = new MiFilePanel(this, true, &dir_filter(), nullptr);
-	if (!useSameFolder)
+	// "Same directory as source file": the archive's folder; else where the last extraction
+	// went, and before any the folder the preferences name.
+	if (useSameFolder) {
+		if (archiveFolder.IsValid())
+			extractPanel->SetPanelDirectory(&archiveFolder);
+	} else if (!lastExtrDir.IsValid() || extractPanel->SetPanelDirectory(&lastExtrDir) != B_OK) {
 		extractPanel->SetPanelDirectory(&extrDir);
-	else if (archiveFolder.IsValid())
-		extractPanel->SetPanelDirectory(&archiveFolder);
+	}
 	extractPanel->OnlySelStatus(selectionOnly);
 	extractPanel->SetOnlySelChkbx(selectionOnly);
 	onlySelected = selectionOnly;

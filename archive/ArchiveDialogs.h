@@ -37,7 +37,7 @@ struct PasswordQuestion {
 
 class ArchiveDialogs {
 public:
-	enum AlertKind { kStopAlert, kWarningAlert };
+	enum AlertKind { kStopAlert, kWarningAlert, kInfoAlert };
 
 	virtual ~ArchiveDialogs() = default;
 	// Yes, No and Cancel with "Apply to all": one of the answer codes.

@@ -1,63 +1,58 @@
 #include "archive/DestinationGuard.h"
 
-#include <climits>
-#include <cstdlib>
 #include <sys/stat.h>
 
 #include "archive/EntryNames.h"
 
-bool DestinationGuard::IsInside(const std::string& real) const
-{
-	return real == fFolder || (real.size() > fFolder.size()
-		&& real.compare(0, fFolder.size(), fFolder) == 0 && real[fFolder.size()] == '/')
-		|| fFolder == "/";
-}
-
-bool DestinationGuard::FolderLeadsOutside(const std::string& folder)
+bool DestinationGuard::FolderIsLink(const std::string& folder)
 {
 	auto known = fFolders.find(folder);
 	if (known != fFolders.end())
 		return known->second;
-	bool outside = false;
+	bool link = false;
 	size_t slash = folder.rfind('/');
-	if (slash != std::string::npos && FolderLeadsOutside(folder.substr(0, slash))) {
-		outside = true;
-	} else {
-		std::string path = fFolder + "/" + folder;
+	if (slash != std::string::npos && FolderIsLink(folder.substr(0, slash))) {
+		link = true;
+	} else if (fFolder.IsValid()) {
+		// What does not exist yet unzip makes as a folder of its own; a file in the way
+		// unzip refuses itself.
 		struct stat st;
-		// What does not exist yet unzip makes as a folder of its own.
-		if (lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
-			char real[PATH_MAX];
-			outside = realpath(path.c_str(), real) == nullptr || !IsInside(real);
-		}
+		status_t status = fFolder.Look(folder, &st);
+		link = status == B_LINK_LIMIT || (status == B_OK && S_ISLNK(st.st_mode));
 	}
-	fFolders.emplace(folder, outside);
-	return outside;
+	fFolders.emplace(folder, link);
+	return link;
 }
 
-bool DestinationGuard::PassesOutside(const std::string& path)
+bool DestinationGuard::MeetsLink(const std::string& path)
 {
-	// The last part is replaced, not followed: unzip removes what is there first.
-	size_t slash = path.find_last_of('/', path.empty() || path.back() != '/' ? std::string::npos
-		: path.size() - 2);
-	if (slash == std::string::npos || slash == 0)
+	std::string folder = path;
+	if (!folder.empty() && folder.back() == '/') {
+		folder.pop_back();
+	} else {
+		size_t slash = folder.rfind('/');
+		folder = slash == std::string::npos ? "" : folder.substr(0, slash);
+	}
+	// unzip drops a leading "/" itself; an empty part is no folder.
+	size_t start = folder.find_first_not_of('/');
+	if (start == std::string::npos)
 		return false;
-	return FolderLeadsOutside(path.substr(0, slash));
+	return FolderIsLink(folder.substr(start));
 }
 
-std::vector<std::string> DestinationGuard::Outside(const std::vector<std::string>& names,
+std::vector<std::string> DestinationGuard::BeyondLinks(const std::vector<std::string>& names,
 	bool junkPaths, bool lowercase)
 {
-	std::vector<std::string> outside;
+	std::vector<std::string> beyond;
 	if (junkPaths)
-		return outside;
+		return beyond;
 	for (const std::string& name : names) {
 		for (const std::string& path : UnzipDiskPaths(name, false, lowercase)) {
-			if (PassesOutside(path)) {
-				outside.push_back(name);
+			if (MeetsLink(path)) {
+				beyond.push_back(name);
 				break;
 			}
 		}
 	}
-	return outside;
+	return beyond;
 }

@@ -1,33 +1,36 @@
 #pragma once
 // Keeps every write of an extraction inside the destination folder. unzip restores the
-// symbolic links an archive holds, and a later archive's "outside/file" is then written
-// through a link "outside -> /some/where" that an earlier one left; unzip itself makes an
-// archive's own links only after its files, so only links that exist before a run count.
-// One guard serves one run: it remembers what it has seen.
+// symbolic links an archive holds, and a later archive's "outside/file" would then be
+// written through a link "outside -> /some/where" that an earlier one left; unzip itself
+// makes an archive's own links only after its files, so only links that exist before a run
+// count. A link is never followed, not even one that stays inside: an entry whose place
+// needs a folder where the destination has a link is left out. Everything is looked at
+// through the destination's descriptor. One guard serves one run: it remembers what it has
+// seen.
 
 #include <string>
 #include <unordered_map>
 #include <vector>
 
+#include "kit/storage/HeldFolder.h"
+
 class DestinationGuard final {
 public:
-	// folder: the destination, links resolved.
-	explicit DestinationGuard(std::string folder) : fFolder(std::move(folder)) {}
+	// folder: the destination, held; one that could not be held has nothing in it yet.
+	explicit DestinationGuard(const HeldFolder& folder) : fFolder(folder) {}
 
-	// Whether the path (relative to the folder) passes through an existing link whose
-	// target is not inside the folder, or through one that leads nowhere.
-	bool PassesOutside(const std::string& path);
-	// The names (entry names, each with every form unzip may give it on disk) that pass
-	// outside.
-	std::vector<std::string> Outside(const std::vector<std::string>& names, bool junkPaths,
+	// Whether a folder the path (relative to the destination) needs is a link there: each
+	// folder above its last part, and the last part itself for a folder ("a/b/"). A file's
+	// last part is replaced, not followed: unzip removes what is there first.
+	bool MeetsLink(const std::string& path);
+	// The names (entry names, each with every form unzip may give it on disk) that meet a
+	// link.
+	std::vector<std::string> BeyondLinks(const std::vector<std::string>& names, bool junkPaths,
 		bool lowercase);
-	// Whether the real path lies in the folder (or is it).
-	bool IsInside(const std::string& real) const;
 
 private:
-	// For a folder path relative to the destination: whether it leads outside.
-	bool FolderLeadsOutside(const std::string& folder);
+	bool FolderIsLink(const std::string& folder);
 
-	std::string fFolder;
+	const HeldFolder& fFolder;
 	std::unordered_map<std::string, bool> fFolders;
 };

@@ -205,7 +205,7 @@ void ZipMiArch::ReapOrphanRunner()
 }
 
 ZipMiArch::RunOutcome ZipMiArch::Run(const std::string& program, const Arguments& args,
-	uint32 outCode, uint32 errCode, const std::string& folder)
+	uint32 outCode, uint32 errCode, const std::string& folder, int folderFd)
 {
 	ReapOrphanRunner();
 	{
@@ -231,6 +231,7 @@ ZipMiArch::RunOutcome ZipMiArch::Run(const std::string& program, const Arguments
 	}
 	if (!folder.empty())
 		run->SetWorkingDirectory(folder.c_str());
+	run->SetWorkingFolder(folderFd);
 	for (const std::string& argument : args)
 		run->AddArgumento(argument.c_str());
 	RunOutcome outcome;

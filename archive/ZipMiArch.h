@@ -12,9 +12,12 @@
 //     archive, but M of them could not be read and are not shown. ..." (after the listing;
 //     only the shown entries are then ever extracted, each by its own name);
 //   - entries left out of an extraction, in one alert per extraction: "These entries were not
-//     extracted: their place in the destination folder lies beyond a link that leads outside
-//     it." and/or "...: something of another kind is in their place.", each followed by up to
-//     ten names in their visible form;
+//     extracted: their place in the destination folder lies beyond a link, which extracting
+//     never follows.", followed by up to ten names in their visible form;
+//   - hidden copies that staged extractions of a process that no longer runs left in the
+//     destination, removed as an extraction starts (an info alert): "An extraction that did
+//     not finish had left a hidden copy of its archive in the folder "...". It has been
+//     removed." (or how many copies, and in which folders);
 //   - a question zip or unzip asked, which nothing answers (their input ends at their start,
 //     so they take their default at once): "The program "unzip" asked "..." and, as nothing
 //     here answers it, went on as it does without an answer.";
@@ -47,6 +50,7 @@
 #include "kit/app/Messenger.h"
 #include "kit/kernel/OS.h"
 #include "kit/storage/Directory.h"
+#include "kit/storage/HeldFolder.h"
 #include "kit/storage/Path.h"
 
 class HiloHandler;
@@ -93,6 +97,13 @@ public:
 	// into place; automatic chooses by the cost of each and the room on the disk.
 	enum ExtractionWay { kAutomaticWay, kByNamesWay, kStagedWay };
 	void SetExtractionWay(ExtractionWay way) { fExtractionWay = way; }
+	// How the last extraction of a part went: staged, or by names (automatic for a whole
+	// archive).
+	ExtractionWay LastExtractionWay() const { return fLastWay; }
+	// Removes the hidden copies that staged extractions of a process that no longer runs left
+	// in the folders the staging journal (StagingJournal) names, and tells the user once what
+	// was removed. For the program's start; blocks while it removes.
+	static void RemoveLeftBehind(ArchiveDialogs* dialogs);
 	// Bytes of names one run may carry; the system's safe budget when 0.
 	void SetNameBudget(size_t bytes) { fNameBudget = bytes; }
 	// The application (progress window) messages go to; be_app when not set.
@@ -173,9 +184,10 @@ private:
 	// A runner left by an operation thread that was killed during its run.
 	void ReapOrphanRunner();
 	// Runs one child to its end through a new runner; the operation thread waits meanwhile.
-	// folder, when given, is where the child starts.
+	// folder, when given, is where the child starts; folderFd, when not -1, the folder it
+	// starts in, held (folder is then unused).
 	RunOutcome Run(const std::string& program, const Arguments& args, uint32 outCode,
-		uint32 errCode, const std::string& folder = "");
+		uint32 errCode, const std::string& folder = "", int folderFd = -1);
 	// A command line and the folder its child starts in ("" for ours).
 	struct Command {
 		Arguments args;
@@ -245,13 +257,18 @@ private:
 	// The names, as unzip knows them, sorted.
 	std::vector<std::string> UnzipNames(std::vector<std::string> names) const;
 	bool ChooseStaging(const std::vector<std::string>& wanted,
-		const std::vector<std::string>& all, ExtractOptions options);
+		const std::vector<std::string>& all, ExtractOptions options,
+		const HeldFolder& destination);
+	// How many patterns naming the wanted entries gives unzip, the way ExtractByNames names
+	// them (the wanted ones, or the rest when they are fewer), whole folders as one each.
+	size_t NamingPatterns(const std::vector<std::string>& wanted,
+		const std::vector<std::string>& all) const;
 	void ExtractAll(const std::vector<std::string>& all, ExtractOptions options);
 	// all: every entry, when the wanted ones may be named by their folders; else empty.
 	void ExtractByNames(const std::vector<std::string>& wanted,
 		const std::vector<std::string>& all, ExtractOptions options);
 	void ExtractStaged(const std::vector<std::string>& wanted,
-		const std::vector<std::string>& all);
+		const std::vector<std::string>& all, const HeldFolder& destination);
 	void RunExtraction(const Arguments& command);
 	// One warning for the entries an extraction left out, then none are kept.
 	void ReportLeftOut();
@@ -355,6 +372,7 @@ private:
 	ZipPrograms fPrograms;
 	bool fOwnPrograms = false;
 	ExtractionWay fExtractionWay = kAutomaticWay;
+	std::atomic<ExtractionWay> fLastWay{kAutomaticWay};
 	bigtime_t fProgressWait = 10'000'000;
 	// Of the current run: an abort ended it; a question the program asked (error reader,
 	// read by the operation thread once the readers ended).
@@ -364,7 +382,6 @@ private:
 	bool fDeleting = false;
 	// Of the current extraction: entries left out, and whether a failure was told yet.
 	std::vector<std::string> fLeftOut;
-	std::vector<std::string> fBlocked;
 	std::vector<std::string> fNotExtractable;
 	std::vector<std::string> fAesLeftOut;
 	// Of the current run: the entries unzip said something of on standard error, by their

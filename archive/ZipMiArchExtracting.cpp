@@ -1,14 +1,19 @@
 // Extracting: the whole archive, a list of entries, and the questions before replacing.
 
 #include <algorithm>
+#include <cerrno>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
+#include <unistd.h>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "archive/DestinationGuard.h"
 #include "archive/EntryNames.h"
+#include "archive/ExtractionCost.h"
 #include "archive/SafeNames.h"
 #include "archive/StagingFolder.h"
+#include "archive/StagingJournal.h"
 #include "archive/ZipMiArch.h"
 #include "archive/ProgressText.h"
 #include "kit/app/Roster.h"
@@ -38,22 +43,46 @@ void ZipMiArch::ExtraeDeLista(StrList* names)
 
 namespace {
 
-// What extracting costs, in seconds, as measured with unzip 6.0 on a 100,000-entry archive
-// of small files: unzip tries each name against each entry (4.7 to 8.7 ns a time, as the
-// machine is idle or busy), and an entry written costs about twice one removed. Whole
-// folders are moved at once, so moving costs little.
-constexpr double kMatchSeconds = 8e-9;    // one entry against one name
-constexpr double kEntrySeconds = 40e-6;   // one entry written
-constexpr double kByteSeconds = 2e-9;     // one byte written
-constexpr double kRemoveSeconds = 20e-6;  // one staged entry removed
-constexpr double kMoveSeconds = 5e-6;     // one staged entry put in place and counted
+struct DiskRoom {
+	FreeRoom room;
+	uint64 block = 4096;
+};
 
-uint64 FreeBytes(const std::string& folder)
+DiskRoom RoomIn(const HeldFolder& folder)
 {
+	DiskRoom disk;
 	struct statvfs st;
-	if (statvfs(folder.c_str(), &st) != 0)
-		return 0;
-	return uint64(st.f_bavail) * st.f_frsize;
+	if (!folder.IsValid() || fstatvfs(folder.Descriptor(), &st) != 0)
+		return disk;
+	disk.room.bytes = uint64(st.f_bavail) * st.f_frsize;
+	disk.room.inodes = uint64(st.f_favail);
+	// Some file systems make inodes as they go and count none.
+	disk.room.inodesCounted = st.f_files != 0;
+	if (st.f_frsize > 0)
+		disk.block = st.f_frsize;
+	return disk;
+}
+
+// The text that tells which folders held copies left behind, and how many.
+std::string LeftBehindText(const std::vector<std::pair<std::string, size_t>>& cleaned)
+{
+	size_t copies = 0;
+	for (const auto& [folder, count] : cleaned)
+		copies += count;
+	std::string text = copies == 1
+		? "An extraction that did not finish had left a hidden copy of its archive in the "
+		  "folder \"" + VisibleName(cleaned.front().first) + "\". It has been removed."
+		: "Extractions that did not finish had left " + std::to_string(copies) + " hidden "
+		  "copies of their archives";
+	if (copies == 1)
+		return text;
+	if (cleaned.size() == 1)
+		return text + " in the folder \"" + VisibleName(cleaned.front().first) + "\". They "
+			"have been removed.";
+	text += " in these folders. They have been removed.";
+	for (const auto& [folder, count] : cleaned)
+		text += "\n" + VisibleName(folder);
+	return text;
 }
 
 }
@@ -70,11 +99,17 @@ void ZipMiArch::ExtractEntries(std::vector<std::string> wanted, ExtractOptions o
 		wanted.end());
 	fZipRun = false;
 	fLeftOut.clear();
-	fBlocked.clear();
 	fNotExtractable.clear();
 	fAesLeftOut.clear();
 	fDamaged.clear();
 	fFirstFailure = true;
+	HeldFolder destination;
+	if (destination.SetTo(DestinationPath().c_str()) == B_OK) {
+		std::vector<std::string> removed = StagingFolder::RemoveLeftBehind(destination);
+		if (!removed.empty())
+			Dialogs()->Alert(ArchiveDialogs::kInfoAlert,
+				LeftBehindText({{DestinationPath(), removed.size()}}));
+	}
 	// An archive with encrypted entries is read with a terminal on which unzip asks for
 	// their passwords.
 	fUseTerminal = !fLockedNames.empty();
@@ -94,13 +129,17 @@ void ZipMiArch::ExtractEntries(std::vector<std::string> wanted, ExtractOptions o
 	});
 	// From here on the names are the ones unzip knows.
 	all = UnzipNames(all);
-	bool staged = known && wanted.size() != all.size() && ChooseStaging(wanted, all, options);
+	bool staged = known && wanted.size() != all.size()
+		&& ChooseStaging(wanted, all, options, destination);
 	wanted = UnzipNames(wanted);
 	if (known && wanted.size() == all.size()) {
+		fLastWay = kAutomaticWay;
 		ExtractAll(all, options);
 	} else if (staged) {
-		ExtractStaged(wanted, all);
+		fLastWay = kStagedWay;
+		ExtractStaged(wanted, all, destination);
 	} else {
+		fLastWay = kByNamesWay;
 		ExtractByNames(wanted, known ? all : std::vector<std::string>(), options);
 	}
 	// unzip gives up on an entry after three wrong passwords; the user has not, until Cancel.
@@ -127,6 +166,30 @@ void ZipMiArch::ExtractEntries(std::vector<std::string> wanted, ExtractOptions o
 	ReportDamaged();
 }
 
+void ZipMiArch::RemoveLeftBehind(ArchiveDialogs* dialogs)
+{
+	std::vector<std::pair<std::string, size_t>> cleaned;
+	std::vector<std::string> looked;
+	for (const std::string& folder : StagingJournal::Folders()) {
+		HeldFolder held;
+		if (held.SetTo(folder.c_str()) != B_OK) {
+			// Gone, or not there now (a stick not plugged in): looked for again next time,
+			// unless it is gone for good.
+			if (access(folder.c_str(), F_OK) != 0 && errno == ENOENT)
+				looked.push_back(folder);
+			continue;
+		}
+		std::vector<std::string> removed = StagingFolder::RemoveLeftBehind(held);
+		if (!removed.empty())
+			cleaned.push_back({folder, removed.size()});
+		looked.push_back(folder);
+	}
+	StagingJournal::Forget(looked);
+	if (!cleaned.empty())
+		(dialogs ? dialogs : DefaultArchiveDialogs())->Alert(ArchiveDialogs::kInfoAlert,
+			LeftBehindText(cleaned));
+}
+
 void ZipMiArch::SortNames(std::vector<std::string>* names)
 {
 	std::sort(names->begin(), names->end());
@@ -144,56 +207,79 @@ std::vector<std::string> ZipMiArch::UnzipNames(std::vector<std::string> names) c
 }
 
 bool ZipMiArch::ChooseStaging(const std::vector<std::string>& wanted,
-	const std::vector<std::string>& all, ExtractOptions options)
+	const std::vector<std::string>& all, ExtractOptions options, const HeldFolder& destination)
 {
 	// wanted: the rows' names, in the order of entryNames; all: as unzip knows them.
 	if (fExtractionWay != kAutomaticWay)
-		return fExtractionWay == kStagedWay && !options.junkPaths;
+		return fExtractionWay == kStagedWay && !options.junkPaths && destination.IsValid();
 	// unzip would ask for the passwords of entries nobody chose.
 	if (!fLockedNames.empty())
 		return false;
 	// Staging lets unzip write every entry, and it would fail on those it cannot.
 	if (options.junkPaths || options.lowercase || !entryNames.SizesKnown()
-		|| !fUnsupported.empty())
+		|| !fUnsupported.empty() || !destination.IsValid())
 		return false;
-	double n = double(all.size()), k = double(wanted.size());
-	uint64 allBytes = 0, wantedBytes = 0;
+	DiskRoom disk = RoomIn(destination);
+	ExtractionPart part;
+	part.entries = all.size();
+	part.wanted = wanted.size();
+	part.patterns = NamingPatterns(wanted, all);
 	size_t w = 0;
+	std::string lastFolder;
 	entryNames.ForEach([&](std::string_view name, uint64 size) {
-		allBytes += size;
+		part.bytes += (size + disk.block - 1) / disk.block * disk.block;
 		if (w < wanted.size() && wanted[w] == name) {
-			wantedBytes += size;
+			part.wantedBytes += size;
 			w++;
 		}
+		// Entries come in order, so a folder's are together: each folder counted once,
+		// listed or not.
+		size_t slash = name.rfind('/', name.size() > 1 ? name.size() - 2 : 0);
+		std::string_view folder = slash == std::string_view::npos ? "" : name.substr(0, slash);
+		if (!folder.empty() && folder != lastFolder) {
+			lastFolder = std::string(folder);
+			part.folders++;
+		}
 	});
-	double byNames = n * std::min(k, n - k) * kMatchSeconds + k * kEntrySeconds
-		+ double(wantedBytes) * kByteSeconds;
-	double staged = n * kEntrySeconds + double(allBytes) * kByteSeconds
-		+ (n - k) * kRemoveSeconds + k * kMoveSeconds;
-	if (staged >= byNames)
+	if (SecondsStaged(part) >= SecondsByNames(part))
 		return false;
-	// The unwanted entries are written too: never where they could fill the disk.
-	uint64 extra = allBytes - wantedBytes + uint64(n - k) * 4096 + (uint64(64) << 20);
-	if (FreeBytes(DestinationPath()) < extra)
+	// The whole archive is written: never where it could fill the disk or its inodes.
+	if (!StagingFits(part, disk.room))
 		return false;
 	// Each wanted entry is found again under its own name.
 	return std::all_of(all.begin(), all.end(), IsPlainEntryName);
+}
+
+size_t ZipMiArch::NamingPatterns(const std::vector<std::string>& wanted,
+	const std::vector<std::string>& all) const
+{
+	std::vector<std::string> excluded;
+	std::set_difference(all.begin(), all.end(), wanted.begin(), wanted.end(),
+		std::back_inserter(excluded));
+	size_t named = UnzipSelection(wanted, all).size();
+	if (excluded.size() >= wanted.size())
+		return named;
+	size_t rest = UnzipSelection(excluded, all).size();
+	return std::min(named, rest);
 }
 
 void ZipMiArch::ExtractAll(const std::vector<std::string>& all, ExtractOptions options)
 {
 	// One run; the links are looked at as it starts.
 	std::string dest = DestinationPath();
-	DestinationGuard guard(dest);
-	std::vector<std::string> outside = guard.Outside(all, options.junkPaths, options.lowercase);
-	fLeftOut.insert(fLeftOut.end(), outside.begin(), outside.end());
+	HeldFolder destination;
+	destination.SetTo(dest.c_str());
+	DestinationGuard guard(destination);
+	std::vector<std::string> beyond = guard.BeyondLinks(all, options.junkPaths,
+		options.lowercase);
+	fLeftOut.insert(fLeftOut.end(), beyond.begin(), beyond.end());
 	Arguments command;
-	if (outside.empty()) {
+	if (beyond.empty()) {
 		command = options.junkPaths ? ExtractNamesCommand(archiveString, options, {}, dest)
 			: ExtractAllCommand(archiveString, options.lowercase, dest);
 	} else {
 		std::vector<std::string> patterns;
-		for (const std::string& name : outside)
+		for (const std::string& name : beyond)
 			patterns.push_back(UnzipEntryPattern(name));
 		command = ExtractAllButCommand(archiveString, options, patterns, dest);
 	}
@@ -211,17 +297,20 @@ void ZipMiArch::ExtractByNames(const std::vector<std::string>& wanted,
 		std::vector<std::string> excluded;
 		std::set_difference(all.begin(), all.end(), wanted.begin(), wanted.end(),
 			std::back_inserter(excluded));
+		std::vector<std::string> patterns;
+		for (const SelectionGroup& group : UnzipSelection(excluded, all))
+			patterns.push_back(group.pattern);
 		size_t cost = 0;
-		for (const std::string& name : excluded)
-			cost += ArgumentCost(UnzipEntryPattern(name));
+		for (const std::string& pattern : patterns)
+			cost += ArgumentCost(pattern);
 		if (excluded.size() < wanted.size() && cost <= budget) {
-			DestinationGuard guard(dest);
-			std::vector<std::string> outside = guard.Outside(wanted, options.junkPaths,
+			HeldFolder destination;
+			destination.SetTo(dest.c_str());
+			DestinationGuard guard(destination);
+			std::vector<std::string> beyond = guard.BeyondLinks(wanted, options.junkPaths,
 				options.lowercase);
-			fLeftOut.insert(fLeftOut.end(), outside.begin(), outside.end());
-			excluded.insert(excluded.end(), outside.begin(), outside.end());
-			std::vector<std::string> patterns;
-			for (const std::string& name : excluded)
+			fLeftOut.insert(fLeftOut.end(), beyond.begin(), beyond.end());
+			for (const std::string& name : beyond)
 				patterns.push_back(UnzipEntryPattern(name));
 			fRunFolder = dest;
 			RunExtraction(ExtractAllButCommand(archiveString, options, patterns, dest));
@@ -242,21 +331,23 @@ void ZipMiArch::ExtractByNames(const std::vector<std::string>& wanted,
 	size_t next = 0;
 	for (const std::vector<std::string>& run : SplitIntoRuns(patterns, budget)) {
 		// Links are looked at as each run starts: an earlier run may have made one.
-		DestinationGuard guard(dest);
+		HeldFolder destination;
+		destination.SetTo(dest.c_str());
+		DestinationGuard guard(destination);
 		std::vector<std::string> runPatterns;
 		for (size_t i = 0; i < run.size(); i++, next++) {
 			const SelectionGroup& group = groups[next];
 			std::vector<std::string> names(wanted.begin() + long(group.first),
 				wanted.begin() + long(group.first + group.count));
-			std::vector<std::string> outside = guard.Outside(names, options.junkPaths,
+			std::vector<std::string> beyond = guard.BeyondLinks(names, options.junkPaths,
 				options.lowercase);
-			if (outside.empty()) {
+			if (beyond.empty()) {
 				runPatterns.push_back(group.pattern);
 				continue;
 			}
-			fLeftOut.insert(fLeftOut.end(), outside.begin(), outside.end());
+			fLeftOut.insert(fLeftOut.end(), beyond.begin(), beyond.end());
 			for (const std::string& name : names)
-				if (std::find(outside.begin(), outside.end(), name) == outside.end())
+				if (std::find(beyond.begin(), beyond.end(), name) == beyond.end())
 					runPatterns.push_back(UnzipEntryPattern(name));
 		}
 		if (runPatterns.empty())
@@ -267,35 +358,83 @@ void ZipMiArch::ExtractByNames(const std::vector<std::string>& wanted,
 }
 
 void ZipMiArch::ExtractStaged(const std::vector<std::string>& wanted,
-	const std::vector<std::string>& all)
+	const std::vector<std::string>& all, const HeldFolder& destination)
 {
 	std::string dest = DestinationPath();
-	StagingFolder staging(dest);
-	if (staging.Path().empty()) {
+	// Noted before the folder is made, so that a kill at any moment leaves it found.
+	struct Noted {
+		std::string folder;
+		explicit Noted(std::string f) : folder(std::move(f)) { StagingJournal::Add(folder); }
+		~Noted() { StagingJournal::Remove(folder); }
+	} noted(dest);
+	StagingFolder staging(destination);
+	if (!staging.IsValid()) {
 		ExtractByNames(wanted, all, {});
 		return;
 	}
-	fRunFolder = staging.Path();
-	// Quiet: a line for each entry costs unzip more than a third of its time. The progress
-	// window counts the entries once they are in place instead.
-	Arguments command = ExtractAllCommand(archiveString, false, staging.Path());
+	// unzip writes into the folder held, whatever its path now leads to. Quiet: a line for
+	// each entry costs unzip more than a third of its time; the progress window counts the
+	// entries once they are in place instead. What it fails to write there is found below and
+	// named to it, so only that run's failures are told.
+	fRunFolder = ".";
+	Arguments command = ExtractAllCommand(archiveString, false, ".");
 	command.insert(command.begin() + 1, "-q");
-	RunExtraction(command);
-	// Links are looked at as each entry is put in place.
-	DestinationGuard guard(dest);
-	StagingFolder::Moved moved = staging.MoveInto(guard, wanted, all);
-	fLeftOut.insert(fLeftOut.end(), moved.outside.begin(), moved.outside.end());
-	fBlocked.insert(fBlocked.end(), moved.blocked.begin(), moved.blocked.end());
-	std::vector<std::string> missed = moved.outside;
-	missed.insert(missed.end(), moved.blocked.begin(), moved.blocked.end());
-	std::sort(missed.begin(), missed.end());
-	for (const std::string& name : wanted) {
-		if (name.back() == '/' || std::binary_search(missed.begin(), missed.end(), name))
+	fNotedEntries.clear();
+	fEntryNotes.clear();
+	fQuietDamaged.clear();
+	RunOutcome outcome = Run(Programs().unzip, command, kMsgExtractOutput, kMsgExtractError,
+		"", staging.Folder().Descriptor());
+	if (!outcome.started) {
+		fFirstFailure = false;
+		ReportFailure("unzip", outcome, outcome.status);
+		return;
+	}
+	// Quiet, unzip names each damaged entry itself; only the wanted ones are the user's.
+	std::unordered_set<std::string> shown;
+	for (const std::string& name : wanted)
+		shown.insert(VisibleName(name));
+	std::erase_if(fQuietDamaged, [&shown](const std::string& note) {
+		size_t colon = note.rfind(": bad CRC ");
+		return colon == std::string::npos || shown.count(note.substr(0, colon)) == 0;
+	});
+	NoteDamaged();
+	// Each wanted entry's size, to check it in place by; wanted holds the names unzip knows,
+	// which only some archives give other than the rows'.
+	std::vector<uint64> sizes;
+	if (entryNames.SizesKnown() && fUnzipNames.empty()) {
+		size_t w = 0;
+		entryNames.ForEach([&](std::string_view name, uint64 size) {
+			if (w < wanted.size() && wanted[w] == name) {
+				sizes.push_back(size);
+				w++;
+			}
+		});
+	} else if (entryNames.SizesKnown()) {
+		std::unordered_map<std::string, uint64> sizeOf;
+		entryNames.ForEach([&](std::string_view name, uint64 size) {
+			sizeOf.emplace(UnzipName(std::string(name)), size);
+		});
+		for (const std::string& name : wanted) {
+			auto it = sizeOf.find(name);
+			if (it == sizeOf.end())
+				break;
+			sizes.push_back(it->second);
+		}
+	}
+	if (sizes.size() != wanted.size())
+		sizes.clear();
+	StagingFolder::Outcome moved = staging.MoveInto(destination, {wanted, sizes, all});
+	fLeftOut.insert(fLeftOut.end(), moved.beyondLink.begin(), moved.beyondLink.end());
+	for (const std::string& name : moved.placed) {
+		if (name.back() == '/')
 			continue;
 		BMessage step(kMsgProgressStep);
 		step.AddString(kProgressNameField, ShortenedProgressName(dest + "/" + name).c_str());
 		PostToApp(&step);
 	}
+	// What staging could not put in place, naming it writes as naming would have.
+	if (!moved.missing.empty())
+		ExtractByNames(moved.missing, all, {});
 }
 
 void ZipMiArch::RunExtraction(const Arguments& command)
@@ -404,10 +543,7 @@ void ZipMiArch::ReportLeftOut()
 	std::string text;
 	if (!fLeftOut.empty())
 		text = "These entries were not extracted: their place in the destination folder lies "
-			"beyond a link that leads outside it." + NameList(fLeftOut);
-	if (!fBlocked.empty())
-		text += std::string(text.empty() ? "" : "\n\n") + "These entries were not extracted: "
-			"something of another kind is in their place." + NameList(fBlocked);
+			"beyond a link, which extracting never follows." + NameList(fLeftOut);
 	if (!fNotExtractable.empty())
 		text += std::string(text.empty() ? "" : "\n\n") + "These entries were not extracted: "
 			"unzip cannot uncompress their method." + NameList(fNotExtractable);
@@ -417,7 +553,6 @@ void ZipMiArch::ReportLeftOut()
 	if (!text.empty())
 		Dialogs()->Alert(ArchiveDialogs::kWarningAlert, text);
 	fLeftOut.clear();
-	fBlocked.clear();
 	fNotExtractable.clear();
 	fAesLeftOut.clear();
 }

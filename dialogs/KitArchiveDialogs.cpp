@@ -31,7 +31,8 @@ int32 KitArchiveDialogs::AskOver(const BMessenger& owner, const std::string& que
 void KitArchiveDialogs::Alert(AlertKind kind, const std::string& text)
 {
 	BAlert* alert = new BAlert("title", text.c_str(), "Cancel", nullptr, nullptr,
-		B_WIDTH_AS_USUAL, kind == kStopAlert ? B_STOP_ALERT : B_WARNING_ALERT);
+		B_WIDTH_AS_USUAL, kind == kStopAlert ? B_STOP_ALERT
+			: kind == kInfoAlert ? B_INFO_ALERT : B_WARNING_ALERT);
 	alert->SetShortcut(0, B_ESCAPE);
 	alert->Go();
 }

@@ -50,13 +50,13 @@ const ColumnLook kColumns[MiItem::kColumnCount] = {
 	{nullptr, 20, 20, CLV_EXPANDER | kFixedAtStart},
 	{nullptr, 20, 20, kFixedAtStart},
 	{"Name", 108, 50, CLV_SORT_KEYABLE},
-	{"Size", 60, 20, CLV_SORT_KEYABLE},
-	{"Length", 60, 20, CLV_SORT_KEYABLE},
-	{"Ratio", 40, 20, CLV_SORT_KEYABLE},
-	{"Date", 50, 20, CLV_SORT_KEYABLE},
-	{"Time", 40, 20, CLV_SORT_KEYABLE},
-	{"Method", 50, 20, CLV_SORT_KEYABLE | CLV_LOCK_WITH_RIGHT},
-	{"CRC-32", 55, 20, CLV_SORT_KEYABLE},
+	{"Size", 60, 20, CLV_SORT_KEYABLE | CLV_HIDEABLE},
+	{"Length", 60, 20, CLV_SORT_KEYABLE | CLV_HIDEABLE},
+	{"Ratio", 40, 20, CLV_SORT_KEYABLE | CLV_HIDEABLE},
+	{"Date", 50, 20, CLV_SORT_KEYABLE | CLV_HIDEABLE},
+	{"Time", 40, 20, CLV_SORT_KEYABLE | CLV_HIDEABLE},
+	{"Method", 50, 20, CLV_SORT_KEYABLE | CLV_LOCK_WITH_RIGHT | CLV_HIDEABLE},
+	{"CRC-32", 55, 20, CLV_SORT_KEYABLE | CLV_HIDEABLE},
 };
 
 // What a column's fixed-form texts look like in unzip's listing; W stands for the widest
@@ -159,6 +159,11 @@ std::vector<float> MiCol::ColumnWidths() const
 	for (int32 column = 0; column < listView->CountColumns(); column++)
 		widths.push_back(listView->ColumnAt(column)->Width());
 	return widths;
+}
+
+const CLVSortOrder& MiCol::UserSortOrder() const
+{
+	return listView->SortOrder().IsEmpty() ? fKeptSort : listView->SortOrder();
 }
 
 void MiCol::BeginListing()

@@ -51,6 +51,8 @@ public:
 	// of the sizes).
 	void BeginListing();
 	void EndListing(int64 largest, int64 largestPacked);
+	// The keys the user sorts by, also while a listing holds them back.
+	const CLVSortOrder& UserSortOrder() const;
 
 	int32 DameNumItemsSeleccionados();
 	bool HayAlgoSeleccionado();

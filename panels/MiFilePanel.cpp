@@ -85,6 +85,8 @@ MiFilePanel::MiFilePanel(BHandler* target, bool withOptions, BRefFilter* filter,
 		window->SetTitle("Choose a destination folder");
 	}
 	SetButtonLabel(B_DEFAULT_BUTTON, "Select");
+	// A destination is often a folder still to make.
+	SetNewFolderButton(true);
 	Show();
 }
 

@@ -58,5 +58,6 @@ type_code PrefKeyType(const char* name)
 		if (strcmp(key.name, name) == 0)
 			return B_BOOL_TYPE;
 	}
-	return strcmp(name, kPrefExtrDir) == 0 ? type_code(B_REF_TYPE) : 0;
+	return strcmp(name, kPrefExtrDir) == 0 || strcmp(name, kPrefLastExtrDir) == 0
+		? type_code(B_REF_TYPE) : 0;
 }

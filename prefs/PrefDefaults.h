@@ -22,6 +22,9 @@ inline constexpr const char* kPrefAddDirs = "adddirs";            // bool, false
 inline constexpr const char* kPrefFreshen = "freshen";            // bool, false
 // Beside the ten: store added files under their whole path, as zip would from "/".
 inline constexpr const char* kPrefStoreFullPaths = "fullpaths";   // bool, false
+// Beside the ten: the folder the last extraction went into, where the extraction panel opens
+// unless "usesamefolder" says the archive's; absent until the first extraction.
+inline constexpr const char* kPrefLastExtrDir = "lastextrdir";    // entry_ref, none
 // The main window as it was left, kept when it quits; without them it opens as it always
 // has. Not seeded: each holds one item per column (indices of creation) or per sort key.
 inline constexpr const char* kPrefWindowFrame = "window_frame";     // BRect, on the screen

@@ -166,6 +166,7 @@ int HiloHandler::ExecControlled(char** arguments, int, long* child)
 	// The child dies with the program, so that no unzip goes on writing after a crash.
 	child_start start;
 	start.workingDirectory = workingDirectory.empty() ? nullptr : workingDirectory.c_str();
+	start.workingFolder = workingFolder;
 	start.controllingTerminal = slaveFd;
 	thread_id spawned = spawn_child(arguments, nullptr, inPipe[0], outPipe[1], errPipe[1],
 		start);

@@ -54,6 +54,9 @@ public:
 	bool HasTerminal();
 	// The folder the child starts in; the runner's own when none is set.
 	void SetWorkingDirectory(const char* path) { workingDirectory = path ? path : ""; }
+	// The folder the child starts in, by a descriptor that stays the caller's and open for
+	// the start; used instead of the path when not -1.
+	void SetWorkingFolder(int folder) { workingFolder = folder; }
 
 	// Starts the child and both readers: the child's id, or -1.
 	thread_id Ejecuta();
@@ -108,6 +111,7 @@ private:
 	int slaveFd = -1;
 	int wakeFd = -1;
 	std::string workingDirectory;
+	int workingFolder = -1;
 	bool endInput = false;
 	std::mutex fFdMutex;
 };

@@ -150,6 +150,14 @@ void ColumnListView::SetStretchColumn(int32 index)
 	ColumnsChanged();
 }
 
+float ColumnListView::GivenWidth(int32 index) const
+{
+	CLVColumn* column = ColumnAt(index);
+	if (column == nullptr)
+		return 0;
+	return index == fStretchColumn ? fStretchBase : column->Width();
+}
+
 void ColumnListView::UpdateStretch()
 {
 	CLVColumn* column = ColumnAt(fStretchColumn);
@@ -633,6 +641,8 @@ void ColumnListView::DrawRow(int32 index, BRect frame, bool selected)
 	bool afterExpander = false;
 	for (int32 column : fColumns.DisplayOrder()) {
 		const CLVColumn* info = fColumns.ColumnAt(column);
+		if (!info->IsShown())
+			continue;
 		float right = left + info->Width();
 		// The first column right of the expander that can grow (not an icon's) shows the
 		// outline by its indent.
@@ -672,6 +682,7 @@ void ColumnListView::DrawRow(int32 index, BRect frame, bool selected)
 
 void ColumnListView::MouseDown(BPoint where)
 {
+	fTyped.clear();
 	if (!IsFocus())
 		MakeFocus(true);
 	int32 clicks = 1;
@@ -753,8 +764,76 @@ void ColumnListView::MoveSelection(int32 delta, bool extend)
 	ScrollToRowOf(index);
 }
 
+namespace {
+
+char folded(char c)
+{
+	return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
+}
+
+bool starts_with(const char* text, const std::string& prefix)
+{
+	for (size_t i = 0; i < prefix.size(); i++) {
+		if (text[i] == '\0' || folded(text[i]) != folded(prefix[i]))
+			return false;
+	}
+	return true;
+}
+
+}
+
+bool ColumnListView::TypeAhead(const char* bytes, int32 numBytes)
+{
+	if (fTypeAheadColumn < 0 || numBytes <= 0)
+		return false;
+	uint32 held = current_modifiers(this);
+	if (held & (B_COMMAND_KEY | B_CONTROL_KEY | B_OPTION_KEY | B_MENU_KEY))
+		return false;
+	auto lead = uint8(bytes[0]);
+	bigtime_t now = system_time();
+	bool going = now - fLastTyped < kTypeAheadPause && !fTyped.empty();
+	// Printable characters only; a blank only inside what is being typed.
+	if (lead < 0x20 || lead == 0x7f || (lead == ' ' && !going))
+		return false;
+	fTyped = going ? fTyped + std::string(bytes, size_t(numBytes)) : std::string(bytes,
+		size_t(numBytes));
+	fLastTyped = now;
+	int32 visible = fRows.CountVisible();
+	if (visible == 0)
+		return true;
+	// The same letter again goes on to the next row it starts; anything else looks from
+	// the row the keyboard is at, so that a row that still matches stays.
+	std::string sought = fTyped;
+	std::string first = sought.substr(0, size_t(numBytes));
+	bool again = sought.size() > first.size() && sought.size() % first.size() == 0;
+	for (size_t at = first.size(); again && at < sought.size(); at += first.size()) {
+		for (size_t i = 0; i < first.size(); i++)
+			again = again && folded(sought[at + i]) == folded(first[i]);
+	}
+	if (again)
+		sought = sought.substr(0, size_t(numBytes));
+	int32 from = std::max(0, fRows.VisiblePositionOf(fRows.CurrentRow()));
+	if (again || sought.size() == size_t(numBytes))
+		from = fRows.CurrentRow() < 0 ? 0 : from + 1;
+	for (int32 step = 0; step < visible; step++) {
+		int32 index = fRows.VisibleAt((from + step) % visible);
+		auto item = dynamic_cast<const CLVEasyItem*>(fRows.ItemAt(index));
+		const char* text = item ? item->GetColumnContentText(fTypeAheadColumn) : nullptr;
+		if (text != nullptr && starts_with(text, sought)) {
+			SelectionDone(fRows.MoveToRow(index, false));
+			ScrollToRowOf(index);
+			return true;
+		}
+	}
+	return true;
+}
+
 void ColumnListView::KeyDown(const char* bytes, int32 numBytes)
 {
+	if (TypeAhead(bytes, numBytes))
+		return;
+	// Any other key starts what is typed afresh.
+	fTyped.clear();
 	if (numBytes != 1) {
 		BView::KeyDown(bytes, numBytes);
 		return;

@@ -10,7 +10,9 @@
 //
 // The user: a click selects a row, shift-click a range from the last row clicked, a
 // control-click adds or removes one row; a double-click on a row, or Enter, sends the
-// invocation message. A click on a sortable header sorts by that column (see
+// invocation message. The arrows, the page keys, Home and End move the selection, with
+// shift from its anchor; where a column is set for it, typing the first letters of a row's
+// text there selects that row. A click on a sortable header sorts by that column (see
 // CLVSortOrder.h; shift adds a further key); dragging a header moves the column, dragging
 // its right edge resizes it.
 
@@ -66,6 +68,9 @@ public:
 	// narrower than the width last given to it (by code or the user). -1: none.
 	void SetStretchColumn(int32 index);
 	int32 StretchColumn() const { return fStretchColumn; }
+	// The width last given to a column by code or the user: the stretch column's least
+	// width, whatever room it takes now; any other column's width.
+	float GivenWidth(int32 index) const;
 	// The width that shows the column's label and the widest content of the rows on show
 	// whole, never below its minimum.
 	float FittingWidth(int32 index) const;
@@ -155,6 +160,12 @@ public:
 	float ScrollX() const { return fScrollX; }
 	void SetScrollX(float x);
 	float RowHeight() const { return fRowHeight; }
+	// Typing selects the first row, from the one the keyboard is at, whose text in this
+	// column starts with what was typed (letters of either case alike) since a pause of
+	// kTypeAheadPause; typing one letter again goes on to the next row it starts. -1: off.
+	void SetTypeAheadColumn(int32 column) { fTypeAheadColumn = column; }
+	static constexpr bigtime_t kTypeAheadPause = 1000000;
+
 	// The full index of the row under a point of the view, or -1.
 	int32 RowAt(BPoint where) const;
 	// The frame of a row on screen (in view coordinates), whether or not it is visible.
@@ -204,6 +215,8 @@ private:
 	void DrawRow(int32 index, BRect frame, bool selected);
 	void MoveSelection(int32 delta, bool extend);
 	void UpdateStretch();
+	// Whether the key was typed to find a row (see SetTypeAheadColumn).
+	bool TypeAhead(const char* bytes, int32 numBytes);
 
 	CLVColumnLayout fColumns;
 	CLVRowList fRows;
@@ -225,5 +238,8 @@ private:
 	int32 fStretchColumn = -1;
 	float fStretchBase = 0;     // the width the stretch column was last given
 	bool fStretching = false;   // the list itself is setting the stretch column's width
+	int32 fTypeAheadColumn = -1;
+	std::string fTyped;
+	bigtime_t fLastTyped = 0;
 	mutable std::unordered_map<std::string, float> fWidths;
 };

@@ -24,8 +24,9 @@ enum : uint32 {
 	// Whether tooltips show at all: "enabled" (bool).
 	kEnableToolTips = FourCC("ttEN"),
 	// A text field being edited, named by its text view's token: "text" (string), "frame"
-	// (BRect, window coordinates), "caret" (int32, a byte offset). A server may edit it in a
-	// native line edit over that frame; sent again when the kit changes the text.
+	// (BRect, window coordinates), "caret" (int32, a byte offset) and "anchor" (int32, where
+	// a selection starts; the caret when there is none). A server may edit it in a native
+	// line edit over that frame; sent again when the kit changes the text or selects in it.
 	kEditText = FourCC("teED"),
 	// The field is no longer edited (it lost the focus).
 	kEndEditText = FourCC("teEN"),

@@ -108,6 +108,7 @@ public:
 		message.AddString("text", Text());
 		message.AddRect("frame", ConvertToWindow(Bounds()));
 		message.AddInt32("caret", finish);
+		message.AddInt32("anchor", start);
 		kit::ExtensionCommand command{kit::kEditText, Window()->Token(), Token(),
 			std::move(message), {}};
 		kit::server_link()->Send(std::move(command));
@@ -380,5 +381,20 @@ void BTextControl::EditingEnded(bool byEnter)
 	if (!byEnter && !fChangedSinceInvoke)
 		return;
 	fChangedSinceInvoke = false;
-	Invoke();
+	if (Message() == nullptr) {
+		Invoke();
+		return;
+	}
+	BMessage message(*Message());
+	message.AddBool("enter", byEnter);
+	Invoke(&message);
+}
+
+void BTextControl::FocusAndSelectAll()
+{
+	fText->SelectAll();
+	if (fText->IsFocus())
+		static_cast<TextInput*>(fText)->SyncServer();
+	else
+		MakeFocus(true);
 }

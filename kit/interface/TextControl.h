@@ -2,7 +2,8 @@
 // A labelled one-line text field. The label sits left of the divider, the text in a text view
 // right of it. Typing changes the text (when the text view is editable) and sends the
 // modification message; Enter, or leaving the field after a change, invokes the control's
-// message. Lives on its window's thread like any control.
+// message, which then holds "enter" (bool): whether Enter ended the edit. Lives on its
+// window's thread like any control.
 
 #include "kit/interface/Control.h"
 #include "kit/support/SecretBuffer.h"
@@ -18,6 +19,8 @@ public:
 
 	virtual void SetText(const char* text);
 	const char* Text() const;
+	// Takes the focus with the whole text selected, so that typing replaces it.
+	void FocusAndSelectAll();
 	// A field for a secret: while hidden, what is typed is kept in a SecretBuffer, the field
 	// shows one bullet per character, Text() gives the bullets, and the display server never
 	// edits it natively (so it never holds the text). Showing it again puts the secret back

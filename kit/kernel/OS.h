@@ -81,6 +81,9 @@ status_t get_sem_count(sem_id sem, int32* count);
 struct child_start {
 	// The folder the child starts in; the program's own when null.
 	const char* workingDirectory = nullptr;
+	// A descriptor of the folder the child starts in, for a folder whose path may no longer
+	// lead to it; used instead of workingDirectory when not -1.
+	int workingFolder = -1;
 	// The child is killed when the program ends, however it ends (its parent-death signal
 	// comes from a thread of the kit that lives as long as the program, so the end of the
 	// thread that started the child does not count), and what it leaves in its process

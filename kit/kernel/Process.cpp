@@ -135,6 +135,7 @@ thread_id spawn_child(const char* const* argv, const char* const* envp, int stdi
 	plan.streams[1] = stdoutFd;
 	plan.streams[2] = stderrFd;
 	plan.workingDirectory = start.workingDirectory;
+	plan.workingFolder = start.workingFolder;
 	plan.endsWithProgram = start.endsWithProgram;
 	plan.controllingTerminal = start.controllingTerminal;
 

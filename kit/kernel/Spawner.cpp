@@ -57,6 +57,12 @@ void run_child(const ChildPlan& plan, pid_t parent, int report)
 	if (plan.controllingTerminal >= 0
 		&& syscall(SYS_ioctl, plan.controllingTerminal, TIOCSCTTY, 0) < 0)
 		child_fails(report, errno);
+	if (plan.workingFolder >= 0) {
+		if (syscall(SYS_fchdir, plan.workingFolder) < 0)
+			child_fails(report, errno);
+	} else if (plan.workingDirectory != nullptr && syscall(SYS_chdir, plan.workingDirectory) < 0) {
+		child_fails(report, errno);
+	}
 	// Nothing else reaches the program; the report's end closes as the program starts.
 	if (syscall(SYS_close_range, 3u, unsigned(report - 1), 0u) < 0
 		|| syscall(SYS_close_range, unsigned(report + 1), ~0u, 0u) < 0) {
@@ -66,8 +72,6 @@ void run_child(const ChildPlan& plan, pid_t parent, int report)
 			if (fd != report)
 				syscall(SYS_close, fd);
 	}
-	if (plan.workingDirectory != nullptr && syscall(SYS_chdir, plan.workingDirectory) < 0)
-		child_fails(report, errno);
 	syscall(SYS_rt_sigprocmask, SIG_SETMASK, kZeroes, nullptr, kKernelSigsetBytes);
 	// As execvp: a program found but not allowed says so, else what the last try said.
 	int error = ENOENT;

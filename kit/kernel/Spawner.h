@@ -18,6 +18,7 @@ struct ChildPlan {
 	const char* const* envp = nullptr;
 	int streams[3] = {-1, -1, -1};
 	const char* workingDirectory = nullptr;
+	int workingFolder = -1;
 	bool endsWithProgram = true;
 	int controllingTerminal = -1;
 };

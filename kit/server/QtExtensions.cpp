@@ -284,13 +284,20 @@ private:
 		state.view = command.view;
 		QLineEdit* edit = state.edit;
 		QString text = QString::fromUtf8(command.message.GetString("text", ""));
+		QByteArray bytes = text.toUtf8();
+		auto position = [&bytes](int32 offset) {
+			return int(QString::fromUtf8(bytes.left(std::clamp(offset, int32(0),
+				int32(bytes.size())))).size());
+		};
+		int caret = position(command.message.GetInt32("caret", 0));
+		int anchor = position(command.message.GetInt32("anchor", command.message.GetInt32("caret", 0)));
 		if (edit->text() != text) {
 			edit->setText(text);
-			QByteArray bytes = text.toUtf8();
-			int32 caret = std::clamp(command.message.GetInt32("caret", 0), int32(0),
-				int32(bytes.size()));
-			edit->setCursorPosition(QString::fromUtf8(bytes.left(caret)).size());
+			edit->setCursorPosition(caret);
 		}
+		// A selection the kit made (the whole text, to be typed over) shows as one.
+		if (anchor != caret)
+			edit->setSelection(anchor, caret - anchor);
 		BRect frame;
 		command.message.FindRect("frame", &frame);
 		edit->setGeometry(int(frame.left), int(frame.top), int(frame.Width()) + 1,

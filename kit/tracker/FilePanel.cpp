@@ -71,6 +71,13 @@ void BFilePanel::Show()
 		fWindow->Activate();
 }
 
+void BFilePanel::SetNewFolderButton(bool shown)
+{
+	WindowLock lock(fWindowMessenger, fWindow);
+	if (lock)
+		fWindow->SetNewFolderButton(shown);
+}
+
 void BFilePanel::Hide()
 {
 	WindowLock lock(fWindowMessenger, fWindow);

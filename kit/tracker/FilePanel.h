@@ -13,8 +13,11 @@
 // The window's views, found by name: "PoseView" (the list of entries, a ColumnListView with
 // the columns Name, Size and Modified), "TitleView" (its header), "CountVw" (the entry
 // count, left of the horizontal bar), "HScrollBar", "VScrollBar", "cancel button", "default
-// button", in save mode "text view" (the name field), and "parent button", "path menu"
-// (the ancestors, home and the root) and "hidden box" (show hidden entries).
+// button", in save mode "text view" (the name field), and "parent button", "path field" (the
+// folder on show, which the user may type or paste a path into and end with Enter; Ctrl+L
+// takes the keyboard there), "path menu" (the ancestors, home and the root), "hidden box"
+// (show hidden entries) and "new folder button". Typing a name's first letters in the list
+// selects that entry; Escape cancels.
 
 #include "kit/app/Messenger.h"
 #include "kit/storage/EntryRef.h"
@@ -72,6 +75,8 @@ public:
 	void SetHideWhenDone(bool hideWhenDone);
 	bool HidesWhenDone() const;
 	void SetShowHidden(bool show);
+	// A "New Folder" button at the bottom left, hidden unless asked for.
+	void SetNewFolderButton(bool shown);
 
 	status_t SetPanelDirectory(const entry_ref* directory);
 	status_t SetPanelDirectory(const BEntry* entry);

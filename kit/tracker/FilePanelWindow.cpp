@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <sys/stat.h>
 
 #include "kit/app/AppDefs.h"
@@ -20,10 +21,12 @@
 #include "kit/interface/ScrollBar.h"
 #include "kit/interface/StringView.h"
 #include "kit/interface/TextControl.h"
+#include "kit/storage/Directory.h"
 #include "kit/storage/Entry.h"
 #include "kit/storage/FindDirectory.h"
 #include "kit/storage/Path.h"
 #include "kit/storage/StorageDefs.h"
+#include "kit/tracker/FolderNameWindow.h"
 #include "kit/tracker/PanelRow.h"
 
 namespace {
@@ -39,12 +42,16 @@ enum : uint32 {
 	kContinue = FourCC("fpMR"),
 	kNameEdited = FourCC("fpNM"),
 	kReplaceAnswer = FourCC("fpRP"),
+	kFocusPath = FourCC("fpLC"),
+	kPathEntered = FourCC("fpPE"),
+	kNewFolderPressed = FourCC("fpNF"),
 };
 
 const float kMargin = 10;
 const float kRowHeight = 24;
 const float kButtonWidth = 80;
 const float kCountWidth = 90;
+const float kMenuButtonWidth = 32;
 
 // The list of the panel: it tells the window of every change of its selection.
 class PoseView final : public ColumnListView {
@@ -56,6 +63,7 @@ public:
 			multiple ? B_MULTIPLE_SELECTION_LIST : B_SINGLE_SELECTION_LIST, false, true, true,
 			true, B_NO_BORDER, be_plain_font)
 	{
+		SetTypeAheadColumn(PanelRow::kNameColumn);
 	}
 
 	void SelectionChanged() override
@@ -105,6 +113,9 @@ FilePanelWindow::FilePanelWindow(BFilePanel* panel, const Settings& settings,
 	SetMessage(message);
 	BuildViews();
 	SetKeyFilter(&open_folder_on_enter);
+	// The desktop's key for typing a location.
+	AddShortcut('L', 0, new BMessage(kFocusPath));
+	fList->MakeFocus(true);
 
 	entry_ref start;
 	if (directory && directory->IsValid())
@@ -187,11 +198,17 @@ void FilePanelWindow::BuildViews()
 		kMargin + kRowHeight), "hidden box", hiddenLabel, new BMessage(kHiddenToggled),
 		B_FOLLOW_RIGHT | B_FOLLOW_TOP);
 	fBackground->AddChild(fHiddenBox);
-	// The path menu takes the room between the parent button and the check box.
-	fPathButton = new BButton(BRect(kMargin + 80, kMargin, width - kMargin - hiddenWidth - kMargin,
-		kMargin + kRowHeight), "path menu", "", new BMessage(kPathPressed),
-		B_FOLLOW_LEFT_RIGHT | B_FOLLOW_TOP);
+	// The path field takes the room between the parent button and the path menu, which
+	// stands beside the check box.
+	float menuRight = width - kMargin - hiddenWidth - kMargin;
+	fPathButton = new BButton(BRect(menuRight - kMenuButtonWidth, kMargin, menuRight,
+		kMargin + kRowHeight), "path menu", "\xe2\x96\xbe", new BMessage(kPathPressed),
+		B_FOLLOW_RIGHT | B_FOLLOW_TOP);
 	fBackground->AddChild(fPathButton);
+	fPathField = new BTextControl(BRect(kMargin + 80, kMargin, menuRight - kMenuButtonWidth - 4,
+		kMargin + kRowHeight), "path field", nullptr, "", new BMessage(kPathEntered),
+		B_FOLLOW_LEFT_RIGHT | B_FOLLOW_TOP);
+	fBackground->AddChild(fPathField);
 
 	float buttonTop = height - kMargin - kRowHeight;
 	BRect defaultFrame(width - kMargin - kButtonWidth, buttonTop, width - kMargin, height - kMargin);
@@ -204,6 +221,14 @@ void FilePanelWindow::BuildViews()
 	fBackground->AddChild(fCancelButton);
 	fBackground->AddChild(fDefaultButton);
 	SetDefaultButton(fDefaultButton);
+	const char* newFolder = "New Folder";
+	float newFolderWidth = std::max(kButtonWidth, std::ceil(fBackground->StringWidth(newFolder))
+		+ 24);
+	fNewFolderButton = new BButton(BRect(kMargin, buttonTop, kMargin + newFolderWidth,
+		height - kMargin), "new folder button", newFolder, new BMessage(kNewFolderPressed),
+		B_FOLLOW_LEFT | B_FOLLOW_BOTTOM);
+	fNewFolderButton->Hide();
+	fBackground->AddChild(fNewFolderButton);
 	SetEscapeMessage(new BMessage(kCancelPressed));
 
 	if (fSettings.mode == B_SAVE_PANEL) {
@@ -217,7 +242,8 @@ void FilePanelWindow::BuildViews()
 	}
 	for (BControl* control : {static_cast<BControl*>(fParentButton),
 			static_cast<BControl*>(fPathButton), static_cast<BControl*>(fHiddenBox),
-			static_cast<BControl*>(fCancelButton), static_cast<BControl*>(fDefaultButton)})
+			static_cast<BControl*>(fCancelButton), static_cast<BControl*>(fDefaultButton),
+			static_cast<BControl*>(fPathField), static_cast<BControl*>(fNewFolderButton)})
 		control->SetTarget(this);
 	if (fNameField)
 		fNameField->SetTarget(this);
@@ -271,7 +297,7 @@ void FilePanelWindow::Reload()
 		PostMessage(&more);
 	}
 	BPath path(&fFolder);
-	fPathButton->SetLabel(path.Path() ? path.Path() : "");
+	fPathField->SetText(path.Path() ? FolderListing::DisplayName(path.Path()).c_str() : "");
 	UpdateCount();
 	UpdateControls();
 }
@@ -395,6 +421,119 @@ bool FilePanelWindow::OpenSelectedFolder()
 		return false;
 	Open(row);
 	return true;
+}
+
+void FilePanelWindow::SetNewFolderButton(bool shown)
+{
+	if (shown == !fNewFolderButton->IsHidden())
+		return;
+	if (shown)
+		fNewFolderButton->Show();
+	else
+		fNewFolderButton->Hide();
+}
+
+bool FilePanelWindow::SelectByName(const std::string& name)
+{
+	for (;;) {
+		for (int32 i = 0; i < fList->CountItems(); i++) {
+			auto row = static_cast<const PanelRow*>(fList->ItemAt(i));
+			if (row->Entry().ref.name == name) {
+				fList->Select(i);
+				fList->ScrollToSelection();
+				return true;
+			}
+		}
+		// A large folder is still being listed: the rest comes now.
+		if (fListing.IsDone())
+			return false;
+		size_t before = fRows.size();
+		AddRows(kBatch);
+		UpdateCount();
+		if (fRows.size() == before && fListing.IsDone())
+			return false;
+	}
+}
+
+void FilePanelWindow::Tell(const std::string& text)
+{
+	BAlert* alert = new BAlert(Title(), text.c_str(), "OK", nullptr, nullptr, B_WIDTH_AS_USUAL,
+		B_WARNING_ALERT);
+	alert->Go(nullptr);
+}
+
+void FilePanelWindow::GoToTyped(const std::string& typed)
+{
+	std::string path = typed;
+	while (path.size() > 1 && path.back() == '/')
+		path.pop_back();
+	if (path.empty())
+		return;
+	if (path == "~" || path.rfind("~/", 0) == 0) {
+		BPath home;
+		if (find_directory(B_USER_DIRECTORY, &home) == B_OK)
+			path = std::string(home.Path()) + path.substr(1);
+	} else if (path[0] != '/') {
+		path = (fFolder.Path() == "/" ? std::string() : fFolder.Path()) + "/" + path;
+	}
+	size_t slash = path.rfind('/');
+	std::string parent = slash == 0 ? "/" : path.substr(0, slash);
+	std::string name = path.substr(slash + 1);
+	entry_ref ref;
+	struct stat st;
+	bool exists = stat(path.c_str(), &st) == 0;
+	if (exists && S_ISDIR(st.st_mode) && get_ref_for_path(path.c_str(), &ref) == B_OK
+		&& SetFolder(ref) == B_OK)
+		return;
+	struct stat parentStat;
+	bool parentIsFolder = stat(parent.c_str(), &parentStat) == 0 && S_ISDIR(parentStat.st_mode);
+	if (parentIsFolder && get_ref_for_path(parent.c_str(), &ref) == B_OK
+		&& (exists || fSettings.mode == B_SAVE_PANEL) && SetFolder(ref) == B_OK) {
+		if (fSettings.mode == B_SAVE_PANEL) {
+			fNameField->SetText(name.c_str());
+			UpdateControls();
+		} else if (SelectByName(name) && (fSettings.nodeFlavors & B_FILE_NODE)) {
+			Choose();
+		}
+		return;
+	}
+	Tell("There is no folder \"" + FolderListing::DisplayName(path) + "\".");
+	BPath shown(&fFolder);
+	fPathField->SetText(shown.Path() ? FolderListing::DisplayName(shown.Path()).c_str() : "");
+}
+
+void FilePanelWindow::AskFolderName()
+{
+	if (fFolderStatus != B_OK)
+		return;
+	// A name no entry of the folder has yet.
+	std::string proposed = "New Folder";
+	struct stat st;
+	for (int n = 2; lstat((fFolder.Path() + "/" + proposed).c_str(), &st) == 0 && n < 1000; n++)
+		proposed = "New Folder " + std::to_string(n);
+	(new FolderNameWindow(BMessenger(this), proposed.c_str(), Frame()))->Show();
+}
+
+void FilePanelWindow::MakeFolder(const std::string& name)
+{
+	if (!name_is_valid(name)) {
+		Tell("A folder name cannot contain \"/\" and cannot be \".\" or \"..\".");
+		return;
+	}
+	BDirectory folder(&fFolder);
+	status_t status = folder.CreateDirectory(name.c_str(), nullptr);
+	if (status == B_FILE_EXISTS) {
+		Tell("\"" + FolderListing::DisplayName(name) + "\" already exists.");
+		return;
+	}
+	if (status != B_OK) {
+		Tell("The folder \"" + FolderListing::DisplayName(name) + "\" could not be made: "
+			+ strerror_status(status) + ".");
+		return;
+	}
+	Reload();
+	SelectByName(name);
+	fList->MakeFocus(true);
 }
 
 void FilePanelWindow::Open(const PanelRow* row)
@@ -595,6 +734,19 @@ void FilePanelWindow::MessageReceived(BMessage* message)
 		case kReplaceAnswer:
 			if (message->GetInt32("which", 0) == 1)
 				Save(message->GetString("name", ""), true);
+			break;
+		case kFocusPath:
+			fPathField->FocusAndSelectAll();
+			break;
+		case kPathEntered:
+			if (message->GetBool("enter"))
+				GoToTyped(fPathField->Text());
+			break;
+		case kNewFolderPressed:
+			AskFolderName();
+			break;
+		case FolderNameWindow::kFolderNamed:
+			MakeFolder(message->GetString("name", ""));
 			break;
 		default:
 			BWindow::MessageReceived(message);

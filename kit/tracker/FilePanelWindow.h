@@ -61,6 +61,9 @@ public:
 	// Opens the one folder selected in the list while the list has the focus; false when
 	// that is not the case.
 	bool OpenSelectedFolder();
+	// Shows or hides "New Folder", which asks for a name and makes the folder in the one on
+	// show, then selects it.
+	void SetNewFolderButton(bool shown);
 	// Enter in a save panel's name field: saves under the name typed, as the default button
 	// would, when there is one. False when the field does not have the focus.
 	bool SaveByNameField();
@@ -83,6 +86,14 @@ private:
 	void ShowPathMenu();
 	bool Accepts(const FolderEntry& entry) const;
 	void Send(BMessage* message);
+	// What the user typed in the path field and ended with Enter: a folder opens; a file
+	// opens its folder and is chosen (open) or named (save); anything else is told.
+	void GoToTyped(const std::string& typed);
+	void AskFolderName();
+	void MakeFolder(const std::string& name);
+	// Selects the row of that name, listing on until it is found; false when it is not.
+	bool SelectByName(const std::string& name);
+	void Tell(const std::string& text);
 
 	BFilePanel* fPanel;
 	Settings fSettings;
@@ -99,6 +110,8 @@ private:
 	BStringView* fCount = nullptr;
 	BButton* fParentButton = nullptr;
 	BButton* fPathButton = nullptr;
+	BTextControl* fPathField = nullptr;
+	BButton* fNewFolderButton = nullptr;
 	BCheckBox* fHiddenBox = nullptr;
 	BButton* fCancelButton = nullptr;
 	BButton* fDefaultButton = nullptr;

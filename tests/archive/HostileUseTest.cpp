@@ -49,14 +49,6 @@ ZipPrograms WithFake(const ScratchFolder& work, const std::string& which,
 	return programs;
 }
 
-Strings WarningTexts(const ScriptedDialogs& dialogs)
-{
-	Strings texts;
-	for (const auto& alert : dialogs.Alerts())
-		texts.push_back(alert.text);
-	return texts;
-}
-
 }
 
 TEST(HostileUse, AnEntryThatCompressionGrewIsListedAndExtracted)
@@ -112,7 +104,7 @@ TEST(HostileUse, AFolderNamedAfterUnzipHoldsASoundArchive)
 	Open(engine, archive);
 	EXPECT_EQ(engine.window->Rows(), Strings{"a.txt"});
 	EXPECT_EQ(engine.window->Aborts(), 0);
-	EXPECT_TRUE(engine.dialogs.Alerts().empty()) << WarningTexts(engine.dialogs)[0];
+	EXPECT_TRUE(engine.dialogs.Alerts().empty()) << AlertTexts(engine.dialogs)[0];
 }
 
 namespace {
@@ -157,15 +149,16 @@ TEST(HostileUse, NothingIsWrittenThroughALinkThatLeadsOutside)
 			}
 			EXPECT_EQ(TreeOf(planted.work / "elsewhere"), Strings{});
 			EXPECT_EQ(ReadFile(planted.work / "out/inside.txt"), "inside");
-			Strings alerts = WarningTexts(engine.dialogs);
+			Strings alerts = AlertTexts(engine.dialogs);
 			ASSERT_EQ(alerts.size(), 1u);
 			EXPECT_EQ(alerts[0], "These entries were not extracted: their place in the "
-				"destination folder lies beyond a link that leads outside it.\noutside/file");
+				"destination folder lies beyond a link, which extracting never follows."
+				"\noutside/file");
 		}
 	}
 }
 
-TEST(HostileUse, ALinkThatStaysInsideIsFollowed)
+TEST(HostileUse, ALinkThatStaysInsideIsNotFollowedEither)
 {
 	PlantedLink planted(false);
 	planted.work.Folder("out/real");
@@ -175,8 +168,10 @@ TEST(HostileUse, ALinkThatStaysInsideIsFollowed)
 	Open(engine, planted.archive);
 	engine.handler->SetDirectorio((planted.work / "out").c_str());
 	engine.Finish(engine.handler->GoExtractTo());
-	EXPECT_EQ(ReadFile(planted.work / "out/real/file"), "through");
-	EXPECT_TRUE(engine.dialogs.Alerts().empty());
+	EXPECT_EQ(TreeOf(planted.work / "out"), (Strings{"inside.txt", "outside", "real/"}));
+	EXPECT_EQ(AlertTexts(engine.dialogs), Strings{"These entries were not extracted: their "
+		"place in the destination folder lies beyond a link, which extracting never follows."
+		"\noutside/file"});
 }
 
 TEST(HostileUse, ALinkMadeByAnEarlierRunIsSeenByTheNext)
@@ -195,7 +190,7 @@ TEST(HostileUse, ALinkMadeByAnEarlierRunIsSeenByTheNext)
 	engine.Finish(engine.handler->GoUnarchFile());
 	EXPECT_EQ(TreeOf(work / "elsewhere"), Strings{});
 	EXPECT_EQ(std::filesystem::read_symlink(out + "/link"), "../elsewhere");
-	Strings alerts = WarningTexts(engine.dialogs);
+	Strings alerts = AlertTexts(engine.dialogs);
 	ASSERT_EQ(alerts.size(), 1u);
 	EXPECT_NE(alerts[0].find("\nlink/x.txt"), std::string::npos) << alerts[0];
 }
@@ -234,14 +229,15 @@ TEST(HostileUse, AStagedPartLandsAsIfNamedAndKeepsTheAnswers)
 	EXPECT_EQ(ReadFile(out / "a/f0"), "a/f0");
 	EXPECT_EQ(ReadFile(out / "a/f2"), "keep");
 	EXPECT_EQ(ReadFile(out / "b/f5"), "b/f5");
-	Arguments run = engine.handler->CommandsRun().back();
-	EXPECT_EQ(run.back().rfind(out.Path() + "/.VeskZip-extracting-", 0), 0u) << run.back();
+	// One run of unzip, in the staging folder, which is gone.
+	EXPECT_EQ(engine.handler->LastExtractionWay(), ZipMiArch::kStagedWay);
+	EXPECT_EQ(engine.handler->CommandsRun().back().back(), "./");
 	// The progress counts the nine files extracted and the one skipped, nothing unwanted.
 	Strings log = engine.app->Log();
 	EXPECT_EQ(log[1], "nwdl:10");
 	EXPECT_EQ(std::count_if(log.begin(), log.end(),
 		[](const std::string& e) { return e.rfind("inbr:", 0) == 0; }), 10);
-	EXPECT_TRUE(engine.dialogs.Alerts().empty()) << WarningTexts(engine.dialogs)[0];
+	EXPECT_TRUE(engine.dialogs.Alerts().empty()) << AlertTexts(engine.dialogs)[0];
 }
 
 TEST(HostileUse, ANameWithAControlCharacterSelectsExactlyItsEntry)
@@ -284,7 +280,7 @@ TEST(HostileUse, ANameWithAControlCharacterSelectsExactlyItsEntry)
 	engine.Finish(engine.handler->GoDeleteFile());
 	EXPECT_EQ(engine.handler->EntryNames().CountItems(), 1);
 	EXPECT_EQ(engine.handler->EntryNames().Names(), Strings{caret});
-	EXPECT_TRUE(engine.dialogs.Alerts().empty()) << WarningTexts(engine.dialogs)[0];
+	EXPECT_TRUE(engine.dialogs.Alerts().empty()) << AlertTexts(engine.dialogs)[0];
 }
 
 TEST(EntryNames, StoredNamesAreWalkedAlongZipnote)
@@ -358,7 +354,7 @@ TEST(HostileUse, AQuestionNobodyAnswersEndsAndIsTold)
 		engine.handler->SetDirectorio(out.Path().c_str());
 		size_t before = engine.dialogs.Alerts().size();
 		ASSERT_TRUE(engine.Finish(engine.handler->GoExtractTo()));
-		Strings alerts = WarningTexts(engine.dialogs);
+		Strings alerts = AlertTexts(engine.dialogs);
 		ASSERT_EQ(alerts.size(), before + 1);
 		EXPECT_EQ(alerts.back().rfind("The program \"fake-unzip\" asked \"", 0), 0u)
 			<< alerts.back();
@@ -401,7 +397,7 @@ TEST(HostileUse, AnOperationGoesOnWhenTheProgressWindowNeverOpens)
 	engine.handler->SetProgressWindowWait(100'000);
 	engine.handler->SetDirectorio(out.Path().c_str());
 	ASSERT_TRUE(engine.Finish(engine.handler->GoExtractTo()));
-	EXPECT_EQ(WarningTexts(engine.dialogs), Strings{"The progress window did not open; the "
+	EXPECT_EQ(AlertTexts(engine.dialogs), Strings{"The progress window did not open; the "
 		"operation goes on without it."});
 	EXPECT_EQ(ReadFile(out / "a.txt"), "a");
 }

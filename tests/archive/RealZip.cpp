@@ -54,3 +54,45 @@ void RunPython(const std::string& script, const std::vector<std::string>& args)
 	std::string output;
 	ASSERT_EQ(RunProgram(argv, "/", &output), 0) << output;
 }
+
+void ListArchive(Engine& engine, const std::string& archive)
+{
+	engine.handler->SetFilePath(archive.c_str());
+	engine.Finish(engine.handler->GoOpen());
+}
+
+void PendEntries(Engine& engine, const std::vector<std::string>& names)
+{
+	for (const std::string& name : names) {
+		BString s(name.c_str());
+		engine.handler->AddItemLista(&s);
+	}
+}
+
+void RenameEntries(const std::string& archive,
+	const std::vector<std::pair<std::string, std::string>>& renames)
+{
+	std::string notes;
+	ASSERT_EQ(RunProgram({"zipnote", archive}, "/", &notes), 0) << notes;
+	// zipnote -w reads "@=NEW" after an entry's "@ NAME" line as its new name.
+	for (const auto& [from, to] : renames) {
+		std::string line = "@ " + from + "\n";
+		size_t at = notes.find(line);
+		ASSERT_NE(at, std::string::npos) << from;
+		notes.insert(at + line.size(), "@=" + to + "\n");
+	}
+	std::string edited = archive + ".notes";
+	WriteFile(edited, notes);
+	std::string output;
+	ASSERT_EQ(RunProgram({"sh", "-c", "zipnote -w \"$0\" < \"$1\"", archive, edited}, "/",
+		&output), 0) << output;
+	std::filesystem::remove(edited);
+}
+
+std::vector<std::string> AlertTexts(const ScriptedDialogs& dialogs)
+{
+	std::vector<std::string> texts;
+	for (const auto& alert : dialogs.Alerts())
+		texts.push_back(alert.text);
+	return texts;
+}

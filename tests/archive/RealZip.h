@@ -17,6 +17,15 @@ std::vector<std::string> TreeOf(const std::string& root);
 // Makes archive from the files named (relative to folder), stored by zip under those names.
 void MakeArchive(const std::string& archive, const std::string& folder,
 	const std::vector<std::string>& names, bool directoryEntries = false);
+// Lists the archive in the engine and waits for the listing to end.
+void ListArchive(Engine& engine, const std::string& archive);
+// Hands the engine the names of the next operation.
+void PendEntries(Engine& engine, const std::vector<std::string>& names);
+// The texts of every alert the dialogs showed, in order.
+std::vector<std::string> AlertTexts(const ScriptedDialogs& dialogs);
+// Renames entries in place, as zipnote -w does: each pair is an entry's name and its new one.
+void RenameEntries(const std::string& archive,
+	const std::vector<std::pair<std::string, std::string>>& renames);
 // The entry names of an archive, as zipinfo lists them.
 std::vector<std::string> EntriesOf(const std::string& archive);
 

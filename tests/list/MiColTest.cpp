@@ -90,11 +90,14 @@ TEST_F(MiColTest, BuildsTheTenColumnsWithTheirLabelsWidthsAndFlags)
 	} columns[] = {
 		{nullptr, 20, 20, CLV_EXPANDER | CLV_NOT_MOVABLE | CLV_NOT_RESIZABLE | CLV_LOCK_AT_BEGINNING | CLV_MERGE_WITH_RIGHT},
 		{nullptr, 20, 20, CLV_NOT_MOVABLE | CLV_NOT_RESIZABLE | CLV_LOCK_AT_BEGINNING | CLV_MERGE_WITH_RIGHT},
-		{"Name", 108, 50, CLV_SORT_KEYABLE}, {"Size", 60, 20, CLV_SORT_KEYABLE},
-		{"Length", 60, 20, CLV_SORT_KEYABLE}, {"Ratio", 40, 20, CLV_SORT_KEYABLE},
-		{"Date", 50, 20, CLV_SORT_KEYABLE}, {"Time", 40, 20, CLV_SORT_KEYABLE},
-		{"Method", 50, 20, CLV_SORT_KEYABLE | CLV_LOCK_WITH_RIGHT},
-		{"CRC-32", 55, 20, CLV_SORT_KEYABLE},
+		// Every text column but Name may be hidden from the header's menu.
+		{"Name", 108, 50, CLV_SORT_KEYABLE}, {"Size", 60, 20, CLV_SORT_KEYABLE | CLV_HIDEABLE},
+		{"Length", 60, 20, CLV_SORT_KEYABLE | CLV_HIDEABLE},
+		{"Ratio", 40, 20, CLV_SORT_KEYABLE | CLV_HIDEABLE},
+		{"Date", 50, 20, CLV_SORT_KEYABLE | CLV_HIDEABLE},
+		{"Time", 40, 20, CLV_SORT_KEYABLE | CLV_HIDEABLE},
+		{"Method", 50, 20, CLV_SORT_KEYABLE | CLV_LOCK_WITH_RIGHT | CLV_HIDEABLE},
+		{"CRC-32", 55, 20, CLV_SORT_KEYABLE | CLV_HIDEABLE},
 	};
 	window->Lock();
 	MiCLV* list = window->list;

@@ -115,15 +115,26 @@ TEST(HiloHandler, ChildSeesOnlyItsThreeStreamsAndParentKeepsItsOwn)
 
 TEST(HiloHandler, ChildStartsInTheWorkingDirectoryGiven)
 {
-	LineRecorder target;
-	auto* runner = new HiloHandler(1, &target, long(kOut), long(kErr));
-	runner->PonEjecutable("/bin/pwd");
-	runner->SetWorkingDirectory("/");
-	thread_id child = runner->Ejecuta();
-	ASSERT_GE(child, 0);
-	wait_for_thread(child, nullptr);
-	runner->Delete();
-	EXPECT_EQ(target.Texts(kOut), std::vector<std::string>{"/\n"});
+	// By its path, or by a descriptor held while the folder's path changed.
+	ScratchFolder scratch;
+	std::string before = scratch.Folder("before");
+	int held = open(before.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+	ASSERT_GE(held, 3);
+	ASSERT_EQ(rename(before.c_str(), (scratch / "after").c_str()), 0);
+	for (int folder : {-1, held}) {
+		LineRecorder target;
+		auto* runner = new HiloHandler(1, &target, long(kOut), long(kErr));
+		runner->PonEjecutable("/bin/pwd");
+		runner->SetWorkingDirectory("/");
+		runner->SetWorkingFolder(folder);
+		thread_id child = runner->Ejecuta();
+		ASSERT_GE(child, 0);
+		wait_for_thread(child, nullptr);
+		runner->Delete();
+		EXPECT_EQ(target.Texts(kOut), std::vector<std::string>{folder < 0 ? "/\n"
+			: scratch / "after\n"});
+	}
+	close(held);
 }
 
 TEST(HiloHandler, EscribeGivesYThenEndOfFile)

@@ -1,5 +1,6 @@
 #include "tests/support/TestSupport.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <dirent.h>
@@ -86,6 +87,31 @@ std::string ReadFile(const std::string& path)
 	return content.str();
 }
 
+std::vector<std::string> TreeSnapshot(const std::string& root)
+{
+	std::vector<std::string> entries;
+	std::error_code ignored;
+	for (auto it = fs::recursive_directory_iterator(root, ignored);
+			it != fs::recursive_directory_iterator(); it.increment(ignored)) {
+		std::string path = it->path().string();
+		struct stat st;
+		if (lstat(path.c_str(), &st) != 0)
+			continue;
+		std::string text = path.substr(root.size() + 1);
+		if (S_ISLNK(st.st_mode))
+			text += " link " + fs::read_symlink(path, ignored).string();
+		else if (S_ISDIR(st.st_mode))
+			text += " folder";
+		else
+			text += " file " + ReadFile(path);
+		text += " mode " + std::to_string(st.st_mode & 07777) + " time "
+			+ std::to_string(st.st_mtim.tv_sec) + "." + std::to_string(st.st_mtim.tv_nsec);
+		entries.push_back(text);
+	}
+	std::sort(entries.begin(), entries.end());
+	return entries;
+}
+
 void MakeDir(const std::string& path, unsigned mode)
 {
 	if (mkdir(path.c_str(), mode) != 0 || chmod(path.c_str(), mode) != 0)
@@ -112,13 +138,15 @@ ScopedEnv::~ScopedEnv()
 		unsetenv(fName.c_str());
 }
 
-SmallDisk::SmallDisk(size_t bytes)
+SmallDisk::SmallDisk(size_t bytes, size_t inodes)
 {
 	if (geteuid() != 0) {
 		fWhy = "a small disk needs a tmpfs, which only root may mount";
 		return;
 	}
 	std::string options = "size=" + std::to_string(bytes) + ",mode=0700";
+	if (inodes > 0)
+		options += ",nr_inodes=" + std::to_string(inodes);
 	if (mount("tmpfs", fFolder.Path().c_str(), "tmpfs", MS_NOSUID | MS_NODEV, options.c_str()) != 0) {
 		fWhy = std::string("cannot mount a tmpfs: ") + strerror(errno);
 		return;
@@ -130,6 +158,70 @@ SmallDisk::~SmallDisk()
 {
 	if (fMounted)
 		umount2(fFolder.Path().c_str(), MNT_DETACH);
+}
+
+namespace {
+
+// Runs a shell command line; its exit status (-1 when it did not end normally) and, when
+// asked, its standard output.
+int RunShell(const std::string& command, std::string* output = nullptr)
+{
+	FILE* pipe = popen((command + " 2>/dev/null").c_str(), "r");
+	if (pipe == nullptr)
+		return -1;
+	std::string text;
+	char buffer[256];
+	while (fgets(buffer, sizeof buffer, pipe) != nullptr)
+		text += buffer;
+	int status = pclose(pipe);
+	if (output)
+		*output = text;
+	return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+}
+
+CaseBlindDisk::CaseBlindDisk(size_t bytes)
+{
+	if (geteuid() != 0) {
+		fWhy = "a case-blind disk needs a loop device and FUSE, which only root may use";
+		return;
+	}
+	std::string image = fFolder / "exfat.img";
+	fs::create_directories(Path());
+	int fd = open(image.c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0600);
+	bool made = fd >= 0 && ftruncate(fd, off_t(bytes)) == 0;
+	if (fd >= 0)
+		close(fd);
+	if (!made) {
+		fWhy = "cannot make the image";
+		return;
+	}
+	if (RunShell("mkfs.exfat '" + image + "' >/dev/null") != 0) {
+		fWhy = "mkfs.exfat (exfatprogs) is missing or failed";
+		return;
+	}
+	if (RunShell("losetup -f --show '" + image + "'", &fLoop) != 0 || fLoop.empty()) {
+		fWhy = "no loop device could take the image";
+		fLoop.clear();
+		return;
+	}
+	while (!fLoop.empty() && fLoop.back() == '\n')
+		fLoop.pop_back();
+	if (RunShell("mount.exfat-fuse '" + fLoop + "' '" + Path() + "' >/dev/null") != 0) {
+		fWhy = "mount.exfat-fuse (exfat-fuse) is missing or could not mount the image";
+		return;
+	}
+	fMounted = true;
+}
+
+CaseBlindDisk::~CaseBlindDisk()
+{
+	if (fMounted && umount2(Path().c_str(), 0) != 0)
+		umount2(Path().c_str(), MNT_DETACH);
+	// A device still in use is freed as soon as it is not.
+	if (!fLoop.empty())
+		RunShell("losetup -d '" + fLoop + "'");
 }
 
 void SmallDisk::Fill(const std::string& name) const
@@ -167,6 +259,25 @@ std::vector<int> ChildProcesses()
 			children.push_back(std::stoi(name));
 	}
 	return children;
+}
+
+bool ProcessRuns(int pid)
+{
+	std::string stat = ReadFile("/proc/" + std::to_string(pid) + "/stat");
+	size_t close = stat.rfind(')');
+	return close != std::string::npos && close + 2 < stat.size() && stat[close + 2] != 'Z'
+		&& stat[close + 2] != 'X';
+}
+
+bool ProcessEndsWithin(int pid, int milliseconds)
+{
+	auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+	while (ProcessRuns(pid)) {
+		if (std::chrono::steady_clock::now() >= until)
+			return false;
+		usleep(10'000);
+	}
+	return true;
 }
 
 bool WaitForEntry(const std::string& folder, const std::function<bool(const std::string&)>& matches,

@@ -33,11 +33,21 @@ private:
 void WriteFile(const std::string& path, const std::string& content);
 // The file's bytes; empty when it cannot be read.
 std::string ReadFile(const std::string& path);
+// Everything below root as it stands, one text per entry in name order: its relative name,
+// what it is, its bytes (a file) or target (a link), its mode and its modification time, so
+// that two snapshots differ when anything below root was changed, made or removed.
+std::vector<std::string> TreeSnapshot(const std::string& root);
+
 // One folder with exactly this mode (the umask does not apply).
 void MakeDir(const std::string& path, unsigned mode = 0755);
 
 // The process ids of this process's children that have not been reaped, zombies included.
 std::vector<int> ChildProcesses();
+
+// Whether the process is there and has not ended (an ended one may linger as a zombie of
+// whoever adopted it); and waiting, at most the milliseconds given, until it has ended.
+bool ProcessRuns(int pid);
+bool ProcessEndsWithin(int pid, int milliseconds);
 
 // Waits until an entry whose name matches is made in (or moved into) the folder, or is there
 // already; false after the time-out in seconds. It watches the folder, so nothing sleeps.
@@ -46,6 +56,29 @@ bool WaitForEntry(const std::string& folder, const std::function<bool(const std:
 
 // How many descriptors the process has open now.
 int CountOpenDescriptors();
+
+// A file system that takes names differing only by case for one another, as a FAT or exFAT
+// stick does, of the given size at Path(): an exFAT image on a loop device, mounted through
+// FUSE. Needs root, loop devices and exfatprogs and exfat-fuse: elsewhere Mounted() is false
+// and Why() says so. Unmounted and its loop device freed at the end of the scope.
+class CaseBlindDisk {
+public:
+	explicit CaseBlindDisk(size_t bytes);
+	~CaseBlindDisk();
+	CaseBlindDisk(const CaseBlindDisk&) = delete;
+	CaseBlindDisk& operator=(const CaseBlindDisk&) = delete;
+
+	bool Mounted() const { return fMounted; }
+	const std::string& Why() const { return fWhy; }
+	std::string Path() const { return fFolder / "disk"; }
+	std::string operator/(const std::string& name) const { return Path() + "/" + name; }
+
+private:
+	ScratchFolder fFolder;
+	std::string fLoop;
+	bool fMounted = false;
+	std::string fWhy;
+};
 
 // A chain of folders "d", depth deep, below folder, with a file "leaf" at its bottom: made
 // and removed level by level on descriptors, since its paths grow past what the system
@@ -69,12 +102,12 @@ private:
 	bool fHadOld = false;
 };
 
-// A small file system of its own (a tmpfs of the given size) at Path(), for tests of a full
-// disk. Only root can mount one: elsewhere Mounted() is false and Why() says so, for
-// GTEST_SKIP. Unmounted at the end of the scope.
+// A small file system of its own (a tmpfs of the given size, and of at most that many inodes
+// when given) at Path(), for tests of a full disk. Only root can mount one: elsewhere
+// Mounted() is false and Why() says so, for GTEST_SKIP. Unmounted at the end of the scope.
 class SmallDisk {
 public:
-	explicit SmallDisk(size_t bytes);
+	explicit SmallDisk(size_t bytes, size_t inodes = 0);
 	~SmallDisk();
 	SmallDisk(const SmallDisk&) = delete;
 	SmallDisk& operator=(const SmallDisk&) = delete;

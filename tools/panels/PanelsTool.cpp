@@ -1,7 +1,7 @@
 // The program's file panels and its preferences window, each as the main window shows it:
-//   panels [add] [destination] [create] [prefs] [password] [encrypt]   the named ones, every one when none is
-//                                                 named; prefs opens the window twice, on
-//                                                 each of its tabs
+//   panels [add] [destination] [create] [prefs] [password] [encrypt] [newfolder]
+//        the named ones, every one when none is named; prefs opens the window twice, on each
+//        of its tabs; newfolder is the destination panel asking for a new folder's name
 // Their replies are printed on standard output. The preferences are the user's own: run it
 // with XDG_CONFIG_HOME pointing elsewhere to leave them alone.
 
@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "kit/app/Application.h"
+#include "kit/interface/Control.h"
 #include "kit/interface/TabView.h"
 #include "kit/interface/Window.h"
 #include "kit/server/DisplayServer.h"
@@ -41,7 +42,7 @@ public:
 				auto* add = new AddPanel(this, true, nullptr, nullptr);
 				add->Show();
 				panel = add;
-			} else if (name == "destination") {
+			} else if (name == "destination" || name == "newfolder") {
 				auto* destination = new MiFilePanel(this, true, &fDirFilter, nullptr);
 				destination->OnlySelStatus(true);
 				destination->SetOnlySelChkbx(true);
@@ -81,6 +82,11 @@ public:
 				panel->Window()->Lock();
 				panel->Window()->MoveTo(left, 40);
 				left += panel->Window()->Frame().Width() + 20;
+				if (name == "newfolder") {
+					if (auto* button = dynamic_cast<BControl*>(
+							panel->Window()->FindView("new folder button")))
+						button->Invoke();
+				}
 				panel->Window()->Unlock();
 			}
 		}
@@ -110,9 +116,9 @@ int main(int argc, char** argv)
 	for (int i = 1; i < argc; i++) {
 		std::string name = argv[i];
 		if (name != "add" && name != "destination" && name != "create" && name != "prefs"
-			&& name != "password" && name != "encrypt") {
+			&& name != "password" && name != "encrypt" && name != "newfolder") {
 			fprintf(stderr, "usage: panels [add] [destination] [create] [prefs] [password] "
-				"[encrypt]\n");
+				"[encrypt] [newfolder]\n");
 			return 2;
 		}
 		shown.push_back(name);

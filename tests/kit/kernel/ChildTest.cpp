@@ -47,27 +47,6 @@ struct Pipes {
 	}
 };
 
-// Whether the process is there and not yet ended (an ended one may linger as a zombie of
-// whoever adopted it).
-bool Runs(pid_t pid)
-{
-	std::string stat = ReadFile("/proc/" + std::to_string(pid) + "/stat");
-	size_t close = stat.rfind(')');
-	return close != std::string::npos && close + 2 < stat.size() && stat[close + 2] != 'Z'
-		&& stat[close + 2] != 'X';
-}
-
-bool EndsWithin(pid_t pid, bigtime_t timeout)
-{
-	bigtime_t until = system_time() + timeout;
-	while (Runs(pid)) {
-		if (system_time() >= until)
-			return false;
-		snooze(10'000);
-	}
-	return true;
-}
-
 status_t wait_on(void* data)
 {
 	wait_for_thread(*static_cast<thread_id*>(data), nullptr);
@@ -149,15 +128,15 @@ TEST(SpawnChild, DiesWithTheProgramNotWithTheThreadThatStartedIt)
 		pid_t sleeper = atoi(buffer);
 		ASSERT_GT(sleeper, 0);
 		snooze(200'000);
-		EXPECT_TRUE(Runs(sleeper)) << "ended with the thread that started it";
+		EXPECT_TRUE(ProcessRuns(sleeper)) << "ended with the thread that started it";
 		ASSERT_EQ(kill_thread(probe), B_OK);
 		wait_for_thread(probe, nullptr);
 		if (outlives) {
 			snooze(200'000);
-			EXPECT_TRUE(Runs(sleeper));
+			EXPECT_TRUE(ProcessRuns(sleeper));
 			kill(sleeper, SIGKILL);
 		} else {
-			EXPECT_TRUE(EndsWithin(sleeper, 10'000'000));
+			EXPECT_TRUE(ProcessEndsWithin(sleeper, 10000));
 		}
 	}
 }
@@ -179,9 +158,9 @@ TEST(SpawnChild, WhatItLeavesInItsGroupEndsWithIt)
 		ASSERT_GT(left, 0);
 		ASSERT_EQ(wait_for_thread(child, nullptr), B_OK);
 		if (endsWithProgram) {
-			EXPECT_TRUE(EndsWithin(left, 5'000'000));
+			EXPECT_TRUE(ProcessEndsWithin(left, 5000));
 		} else {
-			EXPECT_TRUE(Runs(left));
+			EXPECT_TRUE(ProcessRuns(left));
 			kill(left, SIGKILL);
 		}
 	}
@@ -256,5 +235,5 @@ TEST(KillThread, KillingAChildEndsItsGrandchildrenAndFreesItsWaiter)
 	EXPECT_EQ(wait_for_thread(child, &result), B_OK);
 	EXPECT_EQ(result, 128 + SIGKILL);
 	// The grandchild is gone too.
-	EXPECT_TRUE(EndsWithin(grandchild, 5'000'000));
+	EXPECT_TRUE(ProcessEndsWithin(grandchild, 5000));
 }

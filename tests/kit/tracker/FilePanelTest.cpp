@@ -19,6 +19,7 @@
 #include "kit/interface/Button.h"
 #include "kit/interface/ServerProtocol.h"
 #include "kit/interface/TextControl.h"
+#include "kit/interface/TextView.h"
 #include "kit/interface/Window.h"
 #include "kit/server/HeadlessExtensions.h"
 #include "kit/storage/StorageDefs.h"
@@ -496,4 +497,233 @@ TEST_F(FilePanelTest, SavingUnderAFolderNameOpensThatFolder)
 	fWindow->Lock();
 	EXPECT_STREQ(field->Text(), "inner");
 	fWindow->Unlock();
+}
+
+namespace {
+
+// The first alert on show, waited for; null at the time-out.
+BAlert* WaitForAlert(kit::testing::Desktop& desktop)
+{
+	bigtime_t until = system_time() + kit::testing::Desktop::kTimeout;
+	while (system_time() < until) {
+		desktop.WaitIdle();
+		for (BWindow* window : desktop.Windows()) {
+			if (auto* alert = dynamic_cast<BAlert*>(window); alert && !desktop.Inspect(alert).hidden)
+				return alert;
+		}
+		snooze(10000);
+	}
+	return nullptr;
+}
+
+std::vector<std::string> RefNames(const BMessage& message)
+{
+	std::vector<std::string> names;
+	entry_ref ref;
+	for (int32 i = 0; message.FindRef("refs", i, &ref) == B_OK; i++)
+		names.push_back(ref.name);
+	return names;
+}
+
+std::string AlertText(BAlert* alert)
+{
+	alert->Lock();
+	std::string text = alert->TextView()->Text();
+	alert->Unlock();
+	return text;
+}
+
+}
+
+TEST_F(FilePanelTest, APathTypedAfterCtrlLGoesWhereItNames)
+{
+	ScopedEnv home("HOME", (fFolder / "sub").c_str());
+	Make(B_OPEN_PANEL, B_FILE_NODE, false);
+	auto* field = dynamic_cast<BTextControl*>(fDesktop.FindView(fWindow, "path field"));
+	ASSERT_NE(field, nullptr);
+	auto shown = [&] {
+		fDesktop.WaitIdle();
+		entry_ref folder;
+		fPanel->GetPanelDirectory(&folder);
+		return folder.Path();
+	};
+	auto fieldText = [&] {
+		fDesktop.WaitIdle();
+		fWindow->Lock();
+		std::string text = field->Text();
+		fWindow->Unlock();
+		return text;
+	};
+	auto typeLocation = [&](const std::string& text) {
+		fDesktop.TypeKey(fWindow, 'l', B_COMMAND_KEY);
+		fDesktop.WaitIdle();
+		fWindow->Lock();
+		EXPECT_EQ(fWindow->CurrentFocus(), field->TextView());
+		fWindow->Unlock();
+		// The whole path is selected: what is typed replaces it.
+		fDesktop.Type(fWindow, text.c_str());
+		fDesktop.TypeKey(fWindow, B_ENTER);
+		fDesktop.WaitIdle();
+	};
+	EXPECT_EQ(fieldText(), fFolder.Path());
+	const std::pair<std::string, std::string> folders[] = {
+		{fFolder / "sub", fFolder / "sub"},
+		{"..", fFolder.Path()},
+		{"sub/", fFolder / "sub"},
+		{"~", fFolder / "sub"},
+		{fFolder.Path() + "//", fFolder.Path()},
+	};
+	for (const auto& [typed, folder] : folders) {
+		typeLocation(typed);
+		EXPECT_EQ(shown(), folder) << typed;
+		EXPECT_EQ(fieldText(), folder) << typed;
+	}
+	EXPECT_TRUE(Replies().empty());
+
+	// No such folder: told, and the field shows the folder on show again.
+	typeLocation(fFolder / "nowhere/deeper");
+	BAlert* alert = WaitForAlert(fDesktop);
+	ASSERT_NE(alert, nullptr);
+	EXPECT_EQ(AlertText(alert), "There is no folder \"" + fFolder / "nowhere/deeper" + "\".");
+	fDesktop.TypeKey(alert, B_ESCAPE);
+	EXPECT_EQ(shown(), fFolder.Path());
+	EXPECT_EQ(fieldText(), fFolder.Path());
+	// Leaving the field after typing goes nowhere.
+	fDesktop.TypeKey(fWindow, 'l', B_COMMAND_KEY);
+	fDesktop.Type(fWindow, "sub");
+	fDesktop.TypeKey(fWindow, B_TAB);
+	EXPECT_EQ(shown(), fFolder.Path());
+	EXPECT_TRUE(Replies().empty());
+
+	// A file's path in a panel that chooses files chooses it.
+	typeLocation(fFolder / "sub/inner");
+	std::vector<BMessage> replies = Replies();
+	ASSERT_EQ(replies.size(), 1u);
+	EXPECT_EQ(RefNames(replies[0]), (std::vector<std::string>{"inner"}));
+	EXPECT_FALSE(fPanel->IsShowing());
+}
+
+TEST_F(FilePanelTest, APathTypedInASavePanelNamesTheFileInItsFolder)
+{
+	Make(B_SAVE_PANEL, B_DIRECTORY_NODE, false);
+	auto* name = dynamic_cast<BTextControl*>(fDesktop.FindView(fWindow, "text view"));
+	ASSERT_NE(name, nullptr);
+	for (const char* typed : {"sub/inner", "sub/new.zip"}) {
+		fDesktop.TypeKey(fWindow, 'l', B_COMMAND_KEY);
+		fDesktop.Type(fWindow, (fFolder / typed).c_str());
+		fDesktop.TypeKey(fWindow, B_ENTER);
+		fDesktop.WaitIdle();
+		entry_ref folder;
+		fPanel->GetPanelDirectory(&folder);
+		EXPECT_EQ(folder.Path(), fFolder / "sub") << typed;
+		fWindow->Lock();
+		EXPECT_EQ(std::string(name->Text()), std::string(typed).substr(4)) << typed;
+		fWindow->Unlock();
+	}
+	EXPECT_TRUE(Replies().empty()) << "nothing is saved before the user says so";
+}
+
+TEST_F(FilePanelTest, TypingANamesFirstLettersSelectsIt)
+{
+	fFolder.File("bravo", "b");
+	Make(B_OPEN_PANEL, B_FILE_NODE | B_DIRECTORY_NODE, false);
+	auto selected = [&] {
+		fDesktop.WaitIdle();
+		fWindow->Lock();
+		int32 index = fPose->CurrentSelection(0);
+		std::string name = index >= 0
+			? static_cast<PanelRow*>(fPose->ItemAt(index))->Entry().ref.name : "";
+		fWindow->Unlock();
+		return name;
+	};
+	struct Step {
+		const char* typed;  // "" for Home, which starts afresh
+		const char* selected;
+	};
+	const Step steps[] = {
+		{"g", "gamma"},
+		{"", "alpha.txt"},
+		{"b", "beta.zip"},
+		{"r", "bravo"},       // "br"
+		{"", "alpha.txt"},
+		{"B", "beta.zip"},    // either case
+		{"b", "bravo"},       // the same letter again: the next it starts
+		{"b", "beta.zip"},    // and round
+		{"", "alpha.txt"},
+		{"su", "sub"},
+		{"", "alpha.txt"},
+		{"x", "alpha.txt"},   // nothing starts so: the selection stays
+	};
+	for (const Step& step : steps) {
+		if (step.typed[0] == '\0')
+			fDesktop.TypeKey(fWindow, B_HOME);
+		else
+			fDesktop.Type(fWindow, step.typed);
+		EXPECT_EQ(selected(), step.selected) << step.typed;
+	}
+	// A typed name opens as a clicked one would.
+	fDesktop.TypeKey(fWindow, B_HOME);
+	fDesktop.Type(fWindow, "sub");
+	fDesktop.TypeKey(fWindow, B_ENTER);
+	fDesktop.WaitIdle();
+	entry_ref folder;
+	fPanel->GetPanelDirectory(&folder);
+	EXPECT_EQ(folder.Path(), fFolder / "sub");
+}
+
+TEST_F(FilePanelTest, NewFolderAsksForANameMakesTheFolderAndSelectsIt)
+{
+	Make(B_OPEN_PANEL, B_DIRECTORY_NODE, false);
+	BView* button = fDesktop.FindView(fWindow, "new folder button");
+	ASSERT_NE(button, nullptr);
+	EXPECT_TRUE(fDesktop.Inspect(button).hidden) << "only where asked for";
+	fPanel->SetNewFolderButton(true);
+	fDesktop.WaitIdle();
+	EXPECT_FALSE(fDesktop.Inspect(button).hidden);
+
+	auto ask = [&](const char* typed, bool enter) {
+		Press("new folder button");
+		BWindow* question = fDesktop.WaitForWindow("New Folder");
+		EXPECT_NE(question, nullptr);
+		if (question == nullptr)
+			return;
+		fDesktop.WaitIdle();
+		fDesktop.Type(question, typed);
+		fDesktop.TypeKey(question, enter ? B_ENTER : B_ESCAPE);
+		EXPECT_TRUE(fDesktop.WaitForWindowGone("New Folder"));
+		fDesktop.WaitIdle();
+	};
+	// Escape makes nothing.
+	ask("never", false);
+	EXPECT_FALSE(std::filesystem::exists(fFolder / "never"));
+	// What is typed replaces the proposed name.
+	ask("made", true);
+	EXPECT_TRUE(std::filesystem::is_directory(fFolder / "made"));
+	fWindow->Lock();
+	int32 index = fPose->CurrentSelection(0);
+	ASSERT_GE(index, 0);
+	EXPECT_EQ(static_cast<PanelRow*>(fPose->ItemAt(index))->Entry().ref.name, "made");
+	EXPECT_EQ(fWindow->CurrentFocus(), fPose);
+	fWindow->Unlock();
+	// The default button chooses the new folder.
+	Press("default button");
+	std::vector<BMessage> replies = Replies();
+	ASSERT_EQ(replies.size(), 1u);
+	EXPECT_EQ(RefNames(replies[0]), (std::vector<std::string>{"made"}));
+
+	fPanel->Show();
+	ASSERT_NE(fDesktop.WaitForWindow("Open"), nullptr);
+	const std::pair<const char*, std::string> refused[] = {
+		{"made", "\"made\" already exists."},
+		{"a/b", "A folder name cannot contain \"/\" and cannot be \".\" or \"..\"."},
+	};
+	for (const auto& [typed, told] : refused) {
+		ask(typed, true);
+		BAlert* alert = WaitForAlert(fDesktop);
+		ASSERT_NE(alert, nullptr) << typed;
+		EXPECT_EQ(AlertText(alert), told);
+		fDesktop.TypeKey(alert, B_ENTER);
+		fDesktop.WaitIdle();
+	}
+	EXPECT_FALSE(std::filesystem::exists(fFolder / "a"));
 }
