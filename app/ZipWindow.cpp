@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/StatusLine.h"
+#include "app/OpenedEntries.h"
 #include "app/WindowLayout.h"
 #include "app/ZipApp.h"
 #include "archive/ZipMiArch.h"
@@ -20,6 +21,7 @@
 #include "kit/interface/ScrollBar.h"
 #include "kit/interface/StringView.h"
 #include "kit/tracker/FilePanel.h"
+#include "kit/columnlist/CLVContainerView.h"
 #include "list/MiCLV.h"
 #include "list/MiCol.h"
 #include "panels/AddPanel.h"
@@ -65,6 +67,9 @@ const MenuEntry kEditMenu[] = {
 	{"Invert Selection", kMsgInvertSelection, 'I', 0},
 	{nullptr, 0, 0, 0},
 	{"Preferences", kMsgShowPreferences, 'P', 0},
+	{nullptr, 0, 0, 0},
+	{"Test", kMsgTestArchive, 0, 0},
+	{"Find", kMsgFindEntries, 'F', 0},
 };
 
 const MenuEntry kHelpMenu[] = {
@@ -122,7 +127,8 @@ BMenu* make_menu(const char* title, const MenuEntry* entries, size_t count)
 
 ZipWindow::ZipWindow()
 	:
-	BWindow(windowFrame, kTitle, B_TITLED_WINDOW, 0, B_CURRENT_WORKSPACE)
+	BWindow(windowFrame, kTitle, B_TITLED_WINDOW, 0, B_CURRENT_WORKSPACE),
+	fOpened(std::make_unique<OpenedEntries>(this))
 {
 	SetSizeLimits(200, 2000, 200, 2000);
 	BuildMenus();
@@ -145,8 +151,10 @@ ZipWindow::ZipWindow()
 	contentsList->MoveTo(1, 1);
 	// The list holds its scroll bars inside the frame it is given, where they would stand
 	// outside it: it reaches them over to the window's edge and the status line.
-	if (BView* container = contentsList->ChildAt(0))
+	if (BView* container = contentsList->listView->Container())
 		container->ResizeBy(B_V_SCROLL_BAR_WIDTH + 1, B_H_SCROLL_BAR_HEIGHT + 1);
+	if (BView* field = contentsList->FindView("filter"))
+		field->ResizeBy(B_V_SCROLL_BAR_WIDTH + 1, 0);
 
 	BRect list = contentsList->Frame();
 	statusBox = new BBox(BRect(0, list.bottom, 400, list.bottom + 20), "recuadrin",
@@ -320,6 +328,8 @@ bool ZipWindow::QuitRequested()
 void ZipWindow::DropHandler()
 {
 	EndWalks();
+	// The files handed out belong to the archive that goes.
+	fOpened->CloseAll();
 	if (archiveHandler == nullptr)
 		return;
 	archiveHandler->EndOperation();

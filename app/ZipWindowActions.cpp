@@ -32,6 +32,8 @@ constexpr int kExtractButton = 3;
 
 const char* const kArchiveItems[] = {"Add...", "Close", "Extract...", "Delete...", "View",
 	"Select All", "Deselect All", "Invert Selection"};
+// The commands beyond those that work on the entries of an open archive too.
+const char* const kEntryItems[] = {"Test", "Find"};
 
 // The entry's path, links at its end followed; the reference's own path when the entry
 // cannot be looked up (a dangling link), so that the engine reports what is wrong with it.
@@ -106,9 +108,10 @@ void ZipWindow::AbreArchivo(entry_ref ref)
 	std::string path = real_path(ref);
 	std::string name = path.substr(path.rfind('/') + 1);
 	SetTitle(name.substr(0, B_FILE_NAME_LENGTH - 1).c_str());
+	contentsList->SetFilterText("");
 	unwrittenArchive.clear();
 	statusLine->ShowArchive(path);
-	statusLine->SetSummary(status_texts::Listing());
+	SetListSummary(status_texts::Listing());
 	DropHandler();
 	archiveHandler = new ZipMiArch(this);
 	archiveFolder = folder_of(path);
@@ -127,8 +130,10 @@ void ZipWindow::CreateFile(entry_ref folder, BString* name)
 	// Nothing is written until files are added: zip makes the archive with them.
 	SetTitle((std::string(name->String()) + kNewArchiveMark).c_str());
 	std::string full = (folderPath == "/" ? "" : folderPath) + "/" + name->String();
+	contentsList->SetFilterText("");
 	unwrittenArchive = full;
 	statusLine->ShowArchive(full);
+	fListSummary.clear();
 	DropHandler();
 	archiveHandler = new ZipMiArch(this);
 	archiveFolder = folder_of(full);
@@ -260,6 +265,10 @@ void ZipWindow::ChangeMenus(bool enable)
 		if (BMenuItem* item = menuBar->FindItem(label))
 			item->SetEnabled(needsEntries ? written : enable);
 	}
+	// Testing needs entries; finding them, an archive with rows.
+	for (const char* label : kEntryItems)
+		if (BMenuItem* item = menuBar->FindItem(label))
+			item->SetEnabled(strcmp(label, "Test") == 0 ? written : enable);
 	for (int i = 2; i < 6; i++)
 		toolbarButtons[i]->SetEnabled(i == kExtractButton ? written : enable);
 	Unlock();
@@ -283,8 +292,10 @@ void ZipWindow::CloseArchive()
 	Lock();
 	contentsList->listView->MakeEmpty();
 	SetTitle(kTitle);
+	contentsList->SetFilterText("");
 	unwrittenArchive.clear();
 	statusLine->ShowEmpty();
+	fListSummary.clear();
 	DropHandler();
 	archiveFolder = entry_ref();
 	ChangeMenus(false);
