@@ -6,12 +6,14 @@
 #include "app/HelpWindow.h"
 #include "app/ZipWindow.h"
 #include "archive/MiArch.h"
+#include "archive/ZipMiArch.h"
 #include "dialogs/MiDialog.h"
 #include "dialogs/Pictures.h"
 #include "dialogs/ShownTitles.h"
 #include "kit/app/AppDefs.h"
 #include "kit/bubble/BubbleHelper.h"
 #include "kit/interface/Alert.h"
+#include "kit/storage/PrivateFolder.h"
 #include "kit/interface/Bitmap.h"
 #include "kit/interface/DesktopIdentity.h"
 #include "runner/MessageCodes.h"
@@ -37,6 +39,8 @@ ZipApp::ZipApp(bool withMainWindow)
 	:
 	BApplication(kSignature)
 {
+	// The files a killed run handed to the desktop's applications.
+	kit::remove_stale_run_folders(kHandedFilesPrefix);
 	if (!withMainWindow)
 		return;
 	mainWindow = new ZipWindow;
@@ -154,5 +158,7 @@ thread_id ZipApp::Run()
 	thread_id thread = BApplication::Run();
 	// The windows and the loop are gone, so nothing an ending thread posts can make it wait.
 	MiArch::WaitForRetired();
+	// The files handed out go with the run (each window removed its own as it closed).
+	kit::remove_run_folder(kHandedFilesPrefix);
 	return thread;
 }

@@ -452,6 +452,19 @@ void ColumnListView::HeaderClicked(int32 column, bool extend)
 	SortItems();
 }
 
+// Filter
+
+void ColumnListView::SetFilter(CLVRowFilter accepts, CLVFilterChange change)
+{
+	bool changed = fRows.SetFilter(std::move(accepts), change);
+	fLastClickRow = -1;
+	// The rows on show are others now: from the top, or where the selection is.
+	fFirstRow = 0;
+	RowsChanged();
+	ScrollToSelection();
+	SelectionDone(changed);
+}
+
 // Outline
 
 void ColumnListView::Expand(CLVListItem* item)
@@ -711,11 +724,28 @@ void ColumnListView::MouseDown(BPoint where)
 	fLastClickRow = index;
 	bool range = modifiers & B_SHIFT_KEY;
 	bool toggle = modifiers & (B_COMMAND_KEY | B_CONTROL_KEY);
-	SelectionDone(fRows.ClickRow(index, range, toggle));
+	fPressRow = index;
+	fPressPoint = where;
+	fDragging = fDragTried = false;
+	// A plain press on a selected row may begin a drag of the whole selection: its click
+	// waits for the release.
+	fPressOnSelection = !range && !toggle && IsItemSelected(index);
+	if (!fPressOnSelection)
+		SelectionDone(fRows.ClickRow(index, range, toggle));
 }
 
 void ColumnListView::MouseUp(BPoint)
 {
+	if (fPressRow >= 0 && fPressOnSelection && !fDragging && fPressRow < CountItems())
+		SelectionDone(fRows.ClickRow(fPressRow, false, false));
+	fPressRow = -1;
+	fPressOnSelection = false;
+	fDragging = fDragTried = false;
+}
+
+bool ColumnListView::InitiateDrag(BPoint, int32, bool)
+{
+	return false;
 }
 
 void ColumnListView::MouseMoved(BPoint where, uint32 transit, const BMessage*)
@@ -725,6 +755,13 @@ void ColumnListView::MouseMoved(BPoint where, uint32 transit, const BMessage*)
 		buttons = uint32(message->GetInt32("buttons", 0));
 	bool outside = transit == B_EXITED_VIEW || transit == B_OUTSIDE_VIEW;
 	SetToolTip(outside || buttons != 0 ? "" : CutTextAt(where).c_str());
+	if (fPressRow >= 0 && !fDragTried && (buttons & B_PRIMARY_MOUSE_BUTTON)
+		&& std::max(std::fabs(where.x - fPressPoint.x), std::fabs(where.y - fPressPoint.y))
+			>= kDragDistance) {
+		// Once a press.
+		fDragTried = true;
+		fDragging = InitiateDrag(fPressPoint, fPressRow, fPressOnSelection);
+	}
 }
 
 void ColumnListView::WindowActivated(bool active)
