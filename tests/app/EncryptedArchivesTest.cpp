@@ -1,0 +1,142 @@
+// Encrypting through the whole program: the create and add panels' "Encrypt with password"
+// box, the password asked twice in its window, zip encrypting, unzip reading it back.
+
+#include "app/ZipWindow.h"
+#include "archive/ZipMiArch.h"
+#include "kit/interface/CheckBox.h"
+#include "kit/interface/TextView.h"
+#include "kit/interface/Window.h"
+#include "tests/app/AppTestSupport.h"
+
+namespace {
+
+using Strings = std::vector<std::string>;
+
+class EncryptedArchives : public AppTest {
+protected:
+	// Sets the panel's "Encrypt with password" box as a user would.
+	void SetEncryptBox(BWindow* panel)
+	{
+		auto* box = dynamic_cast<BCheckBox*>(desktop.FindView(panel, "_encrypt_"));
+		ASSERT_NE(box, nullptr);
+		desktop.Click(box);
+		desktop.WaitIdle();
+		EXPECT_TRUE(Checked(panel));
+	}
+
+	bool Checked(BWindow* panel)
+	{
+		auto* box = dynamic_cast<BCheckBox*>(desktop.FindView(panel, "_encrypt_"));
+		if (box == nullptr)
+			return false;
+		panel->Lock();
+		bool on = box->Value() == B_CONTROL_ON;
+		panel->Unlock();
+		return on;
+	}
+
+	// Answers the password window that asks for a password to encrypt with: typed in both
+	// fields, OK. Returns what the window said.
+	std::string GivePasswordTwice(const char* password)
+	{
+		BWindow* window = desktop.WaitForWindow("Password");
+		EXPECT_NE(window, nullptr);
+		if (window == nullptr)
+			return "";
+		desktop.WaitIdle();
+		EXPECT_NE(desktop.FindView(window, "_verify_"), nullptr);
+		EXPECT_EQ(desktop.Inspect(desktop.FindView(window, "_weak_")).label,
+			"zip's encryption is the traditional one: it is weak.");
+		auto* text = dynamic_cast<BTextView*>(desktop.FindView(window, "_text_"));
+		window->Lock();
+		std::string said = text != nullptr ? text->Text() : "";
+		window->Unlock();
+		desktop.Type(window, password);
+		desktop.TypeKey(window, B_TAB);
+		desktop.Type(window, password);
+		desktop.TypeKey(window, B_ENTER);
+		EXPECT_TRUE(desktop.WaitForWindowGone("Password"));
+		return said;
+	}
+
+	// What unzip reads of the entry with that password, or "" when it reads nothing.
+	static std::string ReadBack(const std::string& archive, const std::string& entry,
+		const std::string& password)
+	{
+		std::string out;
+		if (RunProgram({"unzip", "-p", "-P", password, archive, entry}, "/", &out) != 0)
+			return "";
+		return out;
+	}
+};
+
+}
+
+TEST_F(EncryptedArchives, TheCreatePanelsBoxEncryptsWhatTheAddThatFollowsAdds)
+{
+	Home().File("secret.txt", "classified\n");
+	Start();
+	PressButton("Create");
+	BWindow* panel = desktop.WaitForWindow("Create Zip File");
+	ASSERT_NE(panel, nullptr);
+	desktop.WaitIdle();
+	EXPECT_FALSE(Checked(panel));
+	SetEncryptBox(panel);
+	desktop.Click(desktop.FindView(panel, "text view"));
+	desktop.Type(panel, "locked.zip");
+	desktop.TypeKey(panel, B_ENTER);
+	// The add panel that follows has its box set.
+	BWindow* add = desktop.WaitForWindow("Select files or directories to add");
+	ASSERT_NE(add, nullptr);
+	desktop.WaitIdle();
+	EXPECT_TRUE(Checked(add));
+	ChooseInPanel("Select files or directories to add", {"secret.txt"});
+	std::string said = GivePasswordTwice("pass word");
+	EXPECT_NE(said.find("locked.zip"), std::string::npos) << said;
+	ASSERT_TRUE(WaitForOperation());
+	EXPECT_EQ(Rows(), Strings{"secret.txt"});
+	std::string archive = Home() / "locked.zip";
+	EXPECT_EQ(ReadBack(archive, "secret.txt", "pass word"), "classified\n");
+	EXPECT_EQ(ReadBack(archive, "secret.txt", "wrong"), "");
+	EXPECT_EQ(Handler()->LockedNames(), Strings{"secret.txt"});
+	for (const std::string& command : Commands())
+		EXPECT_EQ(command.find("pass word"), std::string::npos) << command;
+}
+
+TEST_F(EncryptedArchives, TheAddPanelsBoxEncryptsWhatItAddsToAnOpenArchive)
+{
+	std::string archive = MakeZip("open.zip", {{"plain.txt", "plain\n"}});
+	Home().File("new.txt", "new\n");
+	Home().File("later.txt", "later\n");
+	Start({archive});
+	ASSERT_EQ(Rows(), Strings{"plain.txt"});
+	Pick({"File", "Add..."});
+	BWindow* add = desktop.WaitForWindow("Select files or directories to add");
+	ASSERT_NE(add, nullptr);
+	desktop.WaitIdle();
+	EXPECT_FALSE(Checked(add));
+	SetEncryptBox(add);
+	ChooseInPanel("Select files or directories to add", {"new.txt"});
+	GivePasswordTwice("hunter2");
+	ASSERT_TRUE(WaitForOperation());
+	EXPECT_EQ(Rows(), (Strings{"plain.txt", "new.txt"}));
+	EXPECT_EQ(ReadBack(archive, "new.txt", "hunter2"), "new\n");
+	EXPECT_EQ(ReadBack(archive, "new.txt", "wrong"), "");
+	// What was there stays as it was.
+	EXPECT_EQ(ReadBack(archive, "plain.txt", "anything"), "plain\n");
+	EXPECT_EQ(Handler()->LockedNames(), Strings{"new.txt"});
+	// The box stays as the user left it; unset, the next add asks nothing and encrypts nothing.
+	Pick({"File", "Add..."});
+	add = desktop.WaitForWindow("Select files or directories to add");
+	ASSERT_NE(add, nullptr);
+	desktop.WaitIdle();
+	EXPECT_TRUE(Checked(add));
+	desktop.Click(desktop.FindView(add, "_encrypt_"));
+	desktop.WaitIdle();
+	ChooseInPanel("Select files or directories to add", {"later.txt"});
+	ASSERT_TRUE(WaitForOperation());
+	EXPECT_EQ(desktop.WaitForWindow("Password", 0), nullptr);
+	EXPECT_EQ(Rows(), (Strings{"plain.txt", "new.txt", "later.txt"}));
+	EXPECT_EQ(ReadBack(archive, "later.txt", "anything"), "later\n");
+	EXPECT_EQ(Handler()->LockedNames(), Strings{"new.txt"});
+}
