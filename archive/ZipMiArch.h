@@ -465,14 +465,14 @@ private:
 	bool NoteSkipped(const std::string& line);
 	// One alert for the entries an extraction skipped, then none are kept.
 	void ReportSkipped();
-	// Before an extraction, and before each run in terminal mode.
+	// Before an extraction or a test, and before each run in terminal mode.
 	void BeginPasswordExtraction();
 	void BeginPasswordRun();
 	// After a run in terminal mode: the password typed last opened its entry unless unzip
 	// found something damaged after it, and is kept or wiped.
 	void SettleTypedPassword();
-	// Cancel: the run ends where unzip asks, before it tries the empty password, which it
-	// takes an empty answer for.
+	// Cancel of an extraction: the run ends where unzip asks, before it tries the empty
+	// password, which it takes an empty answer for.
 	void EndRunAt(HiloHandler* current);
 	// Whether the copy unzip wrote at written (in the run's folder) and found damaged, in
 	// words, is an encrypted entry decrypted with a wrong password that passed the one-byte

@@ -161,8 +161,18 @@ bool ZipMiArch::HandlePasswordPrompt(const std::string& text)
 	bool typedWrong = again && fLastTyped;
 	fAnswerSpoiled = false;
 	fLastTyped = false;
+	// A test writes nothing: unzip may try the empty password there, and skips what it does
+	// not open.
+	auto cancel = [&] {
+		if (fTestReport == nullptr) {
+			EndRunAt(current);
+			return;
+		}
+		fPasswordCancelled = true;
+		answer(SecretBuffer());
+	};
 	if (fPasswordCancelled) {
-		EndRunAt(current);
+		cancel();
 		return true;
 	}
 	// Each kept password once to each entry, unless one of them made rubbish of it.
@@ -197,7 +207,7 @@ bool ZipMiArch::HandlePasswordPrompt(const std::string& text)
 	PostToApp(kMsgPlayAnimation);
 	lock.lock();
 	if (!given || typed.IsEmpty()) {
-		EndRunAt(current);
+		cancel();
 		return true;
 	}
 	fFresh = std::move(typed);

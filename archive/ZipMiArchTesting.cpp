@@ -17,8 +17,12 @@ int32 ZipMiArch::testArchive()
 	});
 	fZipRun = false;
 	fRunFolder.clear();
+	// Encrypted entries are asked for as an extraction asks, on unzip's terminal.
+	fUseTerminal = !fLockedNames.empty();
+	BeginPasswordExtraction();
 	RunOutcome outcome = Run(programs.unzip, TestCommand(archiveString), kMsgTestOutput,
 		kMsgTestError);
+	fUseTerminal = false;
 	fTestReport->Finish();
 	PostToApp(kMsgCloseProgress);
 
@@ -51,6 +55,13 @@ void ZipMiArch::HandleTestLine(const std::string& line)
 {
 	if (fTestReport == nullptr)
 		return;
+	// Rubbish of a wrong password that passed the one-byte check: the password typed last is
+	// not kept. (Told here, on the output, it may come after unzip's next question.)
+	if (fUseTerminal && (line.find("bad CRC ") != std::string::npos
+			|| line.find("invalid compressed data") != std::string::npos)) {
+		std::lock_guard lock(fPasswordMutex);
+		fAnswerSpoiled = true;
+	}
 	if (std::optional<std::string> name = fTestReport->AddLine(line)) {
 		BMessage step(kMsgProgressStep);
 		step.AddString(kProgressNameField, ShortenedProgressName(VisibleName(*name)).c_str());

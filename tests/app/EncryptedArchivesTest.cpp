@@ -3,6 +3,7 @@
 
 #include "app/ZipWindow.h"
 #include "archive/ZipMiArch.h"
+#include "dialogs/TestResultWindow.h"
 #include "kit/interface/CheckBox.h"
 #include "kit/interface/TextView.h"
 #include "kit/interface/Window.h"
@@ -139,4 +140,45 @@ TEST_F(EncryptedArchives, TheAddPanelsBoxEncryptsWhatItAddsToAnOpenArchive)
 	EXPECT_EQ(Rows(), (Strings{"plain.txt", "new.txt", "later.txt"}));
 	EXPECT_EQ(ReadBack(archive, "later.txt", "anything"), "later\n");
 	EXPECT_EQ(Handler()->LockedNames(), Strings{"new.txt"});
+}
+
+TEST_F(EncryptedArchives, EditTestAsksForThePasswordOfTheEncryptedEntries)
+{
+	std::string archive = MakeZip("mixed.zip", {{"plain.txt", "plain\n"}});
+	std::string sources = fSources / "locked";
+	WriteFile(sources + "/locked.txt", "locked\n");
+	ASSERT_EQ(RunProgram({"zip", "-q", "-P", "secret", archive, "locked.txt"}, sources), 0);
+	ASSERT_FALSE(PassesPasswordCheck(archive, "locked.txt", "wrong"));
+	Start({archive});
+	ASSERT_EQ(Rows(), (Strings{"plain.txt", "locked.txt"}));
+	Pick({"Edit", "Test"}, false);
+	// A wrong one first: asked again with unzip's verdict.
+	for (const char* password : {"wrong", "secret"}) {
+		BWindow* window = desktop.WaitForWindow("Password");
+		ASSERT_NE(window, nullptr);
+		desktop.WaitIdle();
+		EXPECT_EQ(desktop.FindView(window, "_verify_"), nullptr);
+		auto* text = dynamic_cast<BTextView*>(desktop.FindView(window, "_text_"));
+		ASSERT_NE(text, nullptr);
+		window->Lock();
+		std::string said = text->Text();
+		window->Unlock();
+		EXPECT_NE(said.find("\xe2\x80\x9clocked.txt\xe2\x80\x9d in \xe2\x80\x9cmixed.zip"),
+			std::string::npos) << said;
+		EXPECT_EQ(said.rfind("unzip says: password incorrect.", 0) == 0,
+			std::string(password) == "secret") << said;
+		desktop.Type(window, password);
+		desktop.TypeKey(window, B_ENTER);
+		ASSERT_TRUE(desktop.WaitForWindowGone("Password"));
+	}
+	BWindow* result = desktop.WaitForWindow(TestResultWindow::kTitle);
+	ASSERT_NE(result, nullptr);
+	desktop.WaitIdle();
+	EXPECT_EQ(desktop.Inspect(desktop.FindView(result, "summary")).label,
+		"No errors in 2 entries");
+	desktop.TypeKey(result, B_ESCAPE);
+	EXPECT_TRUE(desktop.WaitForWindowGone(TestResultWindow::kTitle));
+	EXPECT_EQ(Handler()->KeptPasswords(), 1u);
+	for (const std::string& command : Commands())
+		EXPECT_EQ(command.find("secret"), std::string::npos) << command;
 }
