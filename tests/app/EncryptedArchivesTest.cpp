@@ -1,6 +1,8 @@
 // Encrypting through the whole program: the create and add panels' "Encrypt with password"
 // box, the password asked twice in its window, zip encrypting, unzip reading it back.
 
+#include <filesystem>
+
 #include "app/ZipWindow.h"
 #include "archive/ZipMiArch.h"
 #include "dialogs/TestResultWindow.h"
@@ -48,15 +50,23 @@ protected:
 		EXPECT_NE(desktop.FindView(window, "_verify_"), nullptr);
 		EXPECT_EQ(desktop.Inspect(desktop.FindView(window, "_weak_")).label,
 			"zip's encryption is the traditional one: it is weak.");
-		auto* text = dynamic_cast<BTextView*>(desktop.FindView(window, "_text_"));
-		window->Lock();
-		std::string said = text != nullptr ? text->Text() : "";
-		window->Unlock();
+		std::string said = QuestionText(window);
 		desktop.Type(window, password);
 		desktop.TypeKey(window, B_TAB);
 		desktop.Type(window, password);
 		desktop.TypeKey(window, B_ENTER);
 		EXPECT_TRUE(desktop.WaitForWindowGone("Password"));
+		return said;
+	}
+
+	std::string QuestionText(BWindow* window)
+	{
+		auto* text = dynamic_cast<BTextView*>(desktop.FindView(window, "_text_"));
+		if (text == nullptr)
+			return "";
+		window->Lock();
+		std::string said = text->Text();
+		window->Unlock();
 		return said;
 	}
 
@@ -144,33 +154,45 @@ TEST_F(EncryptedArchives, TheAddPanelsBoxEncryptsWhatItAddsToAnOpenArchive)
 
 TEST_F(EncryptedArchives, EditTestAsksForThePasswordOfTheEncryptedEntries)
 {
-	std::string archive = MakeZip("mixed.zip", {{"plain.txt", "plain\n"}});
 	std::string sources = fSources / "locked";
 	WriteFile(sources + "/locked.txt", "locked\n");
-	ASSERT_EQ(RunProgram({"zip", "-q", "-P", "secret", archive, "locked.txt"}, sources), 0);
+	std::string archive;
+	// Made again until the wrong password does not pass the one-byte check, as one in 256 does.
+	for (int attempt = 0; attempt < 50; attempt++) {
+		std::filesystem::remove(Home() / "mixed.zip");
+		archive = MakeZip("mixed.zip", {{"plain.txt", "plain\n"}});
+		ASSERT_EQ(RunProgram({"zip", "-q", "-P", "secret", archive, "locked.txt"}, sources), 0);
+		if (!PassesPasswordCheck(archive, "locked.txt", "wrong"))
+			break;
+	}
 	ASSERT_FALSE(PassesPasswordCheck(archive, "locked.txt", "wrong"));
 	Start({archive});
 	ASSERT_EQ(Rows(), (Strings{"plain.txt", "locked.txt"}));
 	Pick({"Edit", "Test"}, false);
-	// A wrong one first: asked again with unzip's verdict.
+	// A wrong one first: asked again with unzip's verdict, in a window of its own (which may
+	// come up before the first is seen gone, under the same title).
 	for (const char* password : {"wrong", "secret"}) {
-		BWindow* window = desktop.WaitForWindow("Password");
-		ASSERT_NE(window, nullptr);
-		desktop.WaitIdle();
+		bool again = std::string(password) == "secret";
+		BWindow* window = nullptr;
+		std::string said;
+		bigtime_t until = system_time() + kit::testing::Desktop::kTimeout;
+		while (system_time() < until) {
+			window = desktop.WaitForWindow("Password");
+			ASSERT_NE(window, nullptr);
+			desktop.WaitIdle();
+			said = QuestionText(window);
+			if ((said.rfind("unzip says: password incorrect.", 0) == 0) == again)
+				break;
+			snooze(2000);
+		}
+		EXPECT_EQ(said.rfind("unzip says: password incorrect.", 0) == 0, again) << said;
 		EXPECT_EQ(desktop.FindView(window, "_verify_"), nullptr);
-		auto* text = dynamic_cast<BTextView*>(desktop.FindView(window, "_text_"));
-		ASSERT_NE(text, nullptr);
-		window->Lock();
-		std::string said = text->Text();
-		window->Unlock();
 		EXPECT_NE(said.find("\xe2\x80\x9clocked.txt\xe2\x80\x9d in \xe2\x80\x9cmixed.zip"),
 			std::string::npos) << said;
-		EXPECT_EQ(said.rfind("unzip says: password incorrect.", 0) == 0,
-			std::string(password) == "secret") << said;
 		desktop.Type(window, password);
 		desktop.TypeKey(window, B_ENTER);
-		ASSERT_TRUE(desktop.WaitForWindowGone("Password"));
 	}
+	ASSERT_TRUE(desktop.WaitForWindowGone("Password"));
 	BWindow* result = desktop.WaitForWindow(TestResultWindow::kTitle);
 	ASSERT_NE(result, nullptr);
 	desktop.WaitIdle();

@@ -1,5 +1,6 @@
 // Testing an archive with unzip -t through the engine.
 
+#include <filesystem>
 #include <gtest/gtest.h>
 
 #include "archive/ZipPrograms.h"
@@ -149,10 +150,17 @@ TEST(ZipMiArchTesting, AnEncryptedEntryIsTestedWithThePasswordAskedWhichIsKept)
 		WriteFile(work / "src/plain.txt", "plain\n");
 		WriteFile(work / "src/locked.txt", "locked\n");
 		std::string archive = work / "a.zip";
-		MakeArchive(archive, work / "src", {"plain.txt"});
-		ASSERT_EQ(RunProgram({ZipPrograms::Get().zip, "-q", "-P", "secret", archive,
-			"locked.txt"}, work / "src"), 0);
-		// The wrong password of the table must not pass the one-byte check.
+		// Made again until neither the wrong password of the table nor the empty one passes
+		// the one-byte check, as one in 256 does.
+		for (int attempt = 0; attempt < 50; attempt++) {
+			std::filesystem::remove(archive);
+			MakeArchive(archive, work / "src", {"plain.txt"});
+			ASSERT_EQ(RunProgram({ZipPrograms::Get().zip, "-q", "-P", "secret", archive,
+				"locked.txt"}, work / "src"), 0);
+			if (!PassesPasswordCheck(archive, "locked.txt", "wrong")
+					&& !PassesPasswordCheck(archive, "locked.txt", ""))
+				break;
+		}
 		ASSERT_FALSE(PassesPasswordCheck(archive, "locked.txt", "wrong"));
 		ASSERT_FALSE(PassesPasswordCheck(archive, "locked.txt", ""));
 		std::string before = ReadFile(archive);
