@@ -105,6 +105,10 @@ private:
 	// its entry with the desktop's application; false when the invocation is not that.
 	bool OpenInvokedEntry(const BMessage* invocation);
 	void EntryMessage(BMessage* message);
+	// A drop took the entries dragged out of the list: the engine writes them, then the
+	// drop gets them.
+	void DragWanted(int32 drag);
+	void DragFilesReady(int32 drag);
 
 	ZipMiArch* archiveHandler = nullptr;
 	Preference* settings = nullptr;

@@ -138,6 +138,15 @@ void ZipWindow::MessageReceived(BMessage* message)
 		case kMsgEntryAnswer:
 			EntryMessage(message);
 			break;
+		case B_COPY_TARGET:
+			DragWanted(message->GetInt32("drag", 0));
+			break;
+		case kMsgDragFilesReady:
+			DragFilesReady(message->GetInt32(kCookieField, 0));
+			break;
+		case B_DRAG_ENDED:
+			// The files stay for the drop's program to copy, until the archive closes.
+			break;
 		case kMsgFilterChanged:
 			ShowStatus();
 			break;

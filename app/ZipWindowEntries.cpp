@@ -9,6 +9,7 @@
 #include "archive/ZipMiArch.h"
 #include "kit/app/Roster.h"
 #include "kit/interface/Alert.h"
+#include "kit/interface/View.h"
 #include "list/MiCLV.h"
 #include "list/MiCol.h"
 #include "list/MiItem.h"
@@ -101,4 +102,34 @@ void ZipWindow::EntryMessage(BMessage* message)
 			break;
 		}
 	}
+}
+
+void ZipWindow::DragWanted(int32 drag)
+{
+	// Nothing to give, or nothing that can give it now: the drop takes nothing.
+	if (archiveHandler == nullptr || !unwrittenArchive.empty() || archiveHandler->IsBusy()) {
+		if (archiveHandler != nullptr && archiveHandler->IsBusy())
+			tell("The entries dragged are not extracted while another operation on the "
+				"archive runs. Drag them again once that has ended.", B_INFO_ALERT);
+		BView::ProvideDraggedFiles(drag, {});
+		return;
+	}
+	MiCLV* list = contentsList->listView;
+	std::vector<std::string> names;
+	for (int32 i = 0, row; (row = list->CurrentSelection(i)) >= 0; i++)
+		names.push_back(MiItem::EntryName(list->ItemAt(row)));
+	std::string why;
+	std::string folder = names.empty() ? "" : fOpened->BeginDrag(drag, names, &why);
+	if (folder.empty()) {
+		if (!why.empty())
+			tell(why);
+		BView::ProvideDraggedFiles(drag, {});
+		return;
+	}
+	archiveHandler->GoExtractInto(names, folder, drag);
+}
+
+void ZipWindow::DragFilesReady(int32 drag)
+{
+	BView::ProvideDraggedFiles(drag, fOpened->DraggedFiles(drag));
 }

@@ -137,6 +137,11 @@ public:
 	// the archive again and tells kMsgOperationDone (kOperationUpdate). zip replaces the
 	// archive only once it has written the new one whole.
 	thread_id GoUpdateEntry(const std::string& name, const std::string& source);
+	// Extracts the entries named, each folder's with everything below it, with their
+	// folders into folder (the program's own, empty), the progress window following, and
+	// tells the target kMsgDragFilesReady with the cookie: for a drop that took them.
+	thread_id GoExtractInto(const std::vector<std::string>& names, const std::string& folder,
+		int32 cookie);
 	// Whether an operation of this handler is under way.
 	bool IsBusy() const { return HasThreads(); }
 	static status_t LanzaOpenMiArch(void* handler);
@@ -147,6 +152,7 @@ public:
 	static status_t LanzaTestArchive(void* handler);
 	static status_t LanzaOpenEntry(void* handler);
 	static status_t LanzaUpdateEntry(void* handler);
+	static status_t LanzaExtractInto(void* handler);
 
 	int32 openMiArch() override;
 	int32 addFile() override;
@@ -156,6 +162,7 @@ public:
 	int32 testArchive();
 	int32 openEntry();
 	int32 updateEntry();
+	int32 extractInto();
 	// The failures a test result names at most; the rest are counted.
 	static constexpr int32 kMaxTestFailures = 10000;
 	// Extracts the named entries (every name of the list; the list ends empty).
@@ -432,6 +439,7 @@ private:
 		int32 cookie = 0;
 	};
 	EntryRequest fEntryRequest;
+	std::vector<std::string> fDragNames;
 
 	// Whether a text of the program explained the current run's failure already.
 	std::atomic<bool> fRunExplained{false};

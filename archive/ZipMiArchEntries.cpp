@@ -126,3 +126,33 @@ int32 ZipMiArch::updateEntry()
 	TellOutcome(kOperationUpdate, fFailed ? 0 : 1);
 	return 1;
 }
+
+int32 ZipMiArch::extractInto()
+{
+	// What the folders' rows stand for, as an extraction of them takes.
+	pendingList.LimpiaLista();
+	for (const std::string& name : fDragNames) {
+		BString entry(name.c_str());
+		pendingList.Inserta(&entry);
+	}
+	fDragNames.clear();
+	ExpandPendingFolders();
+	std::vector<std::string> wanted;
+	int32 files = 0;
+	for (int32 i = 0; i < pendingList.CountItems(); i++) {
+		wanted.push_back(pendingList.StringAt(i)->String());
+		if (wanted.back().back() != '/')
+			files++;
+	}
+	pendingList.LimpiaLista();
+	fFailed = false;
+	BeginProgress(files, kProgressTypeExtracting, kOperationExtract);
+	SetDirectorio(fEntryRequest.path.c_str());
+	if (!wanted.empty())
+		ExtractEntries(wanted, {false, false});
+	PostToApp(kMsgCloseProgress);
+	BMessage ready(kMsgDragFilesReady);
+	ready.AddInt32(kCookieField, fEntryRequest.cookie);
+	SendToTarget(&ready);
+	return 1;
+}

@@ -25,6 +25,7 @@
 #include "kit/interface/ServerExtensions.h"
 #include "kit/server/DisplayServer.h"
 #include "kit/server/FileDrop.h"
+#include "kit/server/QtFileDrag.h"
 #include "kit/server/QtServer.h"
 #include "kit/server/QtWindow.h"
 
@@ -145,7 +146,7 @@ public:
 	{
 		auto handler = [this](const ExtensionCommand& command) { Handle(command); };
 		for (uint32 what : {kSetMenuBar, kRemoveMenuBar, kOpenMenu, kShowPopUpMenu, kSetToolTip,
-				kEnableToolTips, kEditText, kEndEditText})
+				kEnableToolTips, kEditText, kEndEditText, kStartFileDrag, kProvideFiles})
 			server->SetExtensionHandler(what, handler);
 		// Watching every object lets the extensions see each window appear without the
 		// window knowing of them.
@@ -169,7 +170,9 @@ protected:
 			case QEvent::DragEnter:
 			case QEvent::DragMove: {
 				auto* drag = static_cast<QDropEvent*>(event);
-				if (HasLocalFiles(drag->mimeData())) {
+				// A drag out of the program's own windows is for other programs: taking
+				// its files back would only add the archive's entries to itself.
+				if (drag->source() == nullptr && HasLocalFiles(drag->mimeData())) {
 					drag->acceptProposedAction();
 					return true;
 				}
@@ -253,6 +256,13 @@ private:
 				break;
 			case kEndEditText:
 				EndEditText(command.window, command.view);
+				break;
+			case kStartFileDrag:
+				if (QWidget* widget = WindowWidget(command.window))
+					start_file_drag(widget, command.window, command);
+				break;
+			case kProvideFiles:
+				provide_drag_files(command);
 				break;
 		}
 	}
@@ -431,7 +441,7 @@ private:
 
 	bool Drop(int32 window, QWidget* widget, QDropEvent* drop)
 	{
-		if (!HasLocalFiles(drop->mimeData()))
+		if (drop->source() != nullptr || !HasLocalFiles(drop->mimeData()))
 			return false;
 		std::vector<std::string> paths;
 		for (const QUrl& url : drop->mimeData()->urls()) {

@@ -216,3 +216,23 @@ TEST_F(OpenEntry, TheCopiesOfARunThatWasKilledAreGoneAfterTheNextStart)
 	ASSERT_TRUE(Quit());
 	EXPECT_FALSE(std::filesystem::exists(run));
 }
+
+TEST(DroppedItems, KeepTheSelectionsStructureBelowItsDeepestCommonFolder)
+{
+	struct Case {
+		Strings names;
+		Strings items;
+	};
+	const Case cases[] = {
+		{{"a.txt"}, {"a.txt"}},
+		{{"docs/a.txt", "docs/b.txt"}, {"docs/a.txt", "docs/b.txt"}},
+		{{"docs/a.txt", "docs/sub/b.txt", "c.txt"}, {"docs", "c.txt"}},
+		{{"docs/", "docs/a.txt", "docs/sub/b.txt"}, {"docs"}},
+		{{"p/q/a.txt", "p/q/r/b.txt", "p/q/r/c.txt"}, {"p/q/a.txt", "p/q/r"}},
+		{{"p/qa/x", "p/qb/y"}, {"p/qa", "p/qb"}},
+		// Written as unzip writes them: nothing climbs out.
+		{{"../up.txt", "dir/../../x.txt"}, {"up.txt", "dir"}},
+	};
+	for (const Case& c : cases)
+		EXPECT_EQ(OpenedEntries::DroppedItems(c.names), c.items) << c.names.front();
+}
