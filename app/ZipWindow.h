@@ -8,8 +8,10 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "kit/interface/Window.h"
+#include "kit/kernel/OS.h"
 #include "kit/storage/EntryRef.h"
 #include "kit/support/String.h"
 
@@ -42,6 +44,7 @@ public:
 	void AbreArchivo(entry_ref ref);
 	// Turns *name into the new archive's full path.
 	void CreateFile(entry_ref folder, BString* name);
+	// Walks the chosen folders on a thread of their own; the add starts when the walk ends.
 	void AddFiles(BMessage* reply);
 	void ExtractFile(entry_ref folder);
 	void UnarchFile(entry_ref folder);
@@ -83,6 +86,10 @@ private:
 	void CloseArchive();
 	// Ends the handler's running operation and retires it.
 	void DropHandler();
+	// The walk of added folders has ended: the add starts, and what it missed is told.
+	void FilesWalked(BMessage* message);
+	// Ends the walks under way, whose results nobody wants any more.
+	void EndWalks();
 	void ReadReply(BMessage* reply);
 	void CreateFromReply(BMessage* reply);
 	void Abandon(BMessage* message);
@@ -114,6 +121,7 @@ private:
 	bool AddDropped(BMessage* drop);
 
 	ZipMiArch* archiveHandler = nullptr;
+	std::vector<thread_id> fWalks;
 	Preference* settings = nullptr;
 	bool overwriteOnExtract = false;
 	bool onlySelected = false;

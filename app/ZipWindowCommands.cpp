@@ -251,6 +251,10 @@ void ZipWindow::MessageReceived(BMessage* message)
 			CargaPreferencias();
 			break;
 
+		case kMsgFilesWalked:
+			FilesWalked(message);
+			break;
+
 		// Files handed over.
 		case B_SIMPLE_DATA:
 			OpenDropped(message);

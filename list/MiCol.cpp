@@ -72,10 +72,10 @@ const std::vector<std::string> kFixedForms[MiItem::kColumnCount] = {
 	{"-WWW%"},
 	{"WWWW-WW-WW", "WW-WW-WWWW"},
 	{"WW:WW"},
-	// Every method unzip 6.0 names.
+	// Every method unzip 6.0 names (see archive/UnzipMethods.h).
 	{"Stored", "Shrunk", "Reduce1", "Reduce2", "Reduce3", "Reduce4", "Implode", "Token",
 		"Defl:N", "Defl:X", "Defl:F", "Defl:S", "Def64N", "ImplDCL", "BZip2", "LZMA", "Terse",
-		"IBMLZ77", "WavPack", "PPMd", "Unk:099"},
+		"IBMLZ77", "WavPack", "PPMd", "Unk:WWW", "UnkHHHH"},
 	{"HHHHHHHH"},
 };
 

@@ -106,6 +106,8 @@ const uint32 kMsgNewWindow = FourCC("NWWD");
 // Help "Help", to the application: the manual in the Help window.
 const uint32 kMsgShowHelp = FourCC("HLPw");
 const uint32 kMsgOperationError = FourCC("erpn");
+// From the walk of added folders (app/FolderWalk.h) to the main window, when it has ended.
+const uint32 kMsgFilesWalked = FourCC("wlkd");
 
 // From the file panels to the main window.
 const uint32 kMsgCurrentDirectory = FourCC("curr");

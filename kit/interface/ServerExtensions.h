@@ -39,6 +39,11 @@ enum : uint32 {
 	// The files of a drag: "drag" (int32) and one "path" (string, absolute) per file; none
 	// when there are none to give.
 	kProvideFiles = FourCC("fdPV"),
+	// What a window says of its state in words (BWindow::SetStatusText), sent after the
+	// update that draws it: "text" (string). The server publishes it once it has painted
+	// the window since: on X as the window's _KIT_STATUS property (UTF8_STRING) and as the
+	// window's accessible description.
+	kSetStatusText = FourCC("wsST"),
 };
 
 // Server to kit.

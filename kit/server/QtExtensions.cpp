@@ -146,7 +146,8 @@ public:
 	{
 		auto handler = [this](const ExtensionCommand& command) { Handle(command); };
 		for (uint32 what : {kSetMenuBar, kRemoveMenuBar, kOpenMenu, kShowPopUpMenu, kSetToolTip,
-				kEnableToolTips, kEditText, kEndEditText, kStartFileDrag, kProvideFiles})
+				kEnableToolTips, kEditText, kEndEditText, kSetStatusText, kStartFileDrag,
+				kProvideFiles})
 			server->SetExtensionHandler(what, handler);
 		// Watching every object lets the extensions see each window appear without the
 		// window knowing of them.
@@ -256,6 +257,10 @@ private:
 				break;
 			case kEndEditText:
 				EndEditText(command.window, command.view);
+				break;
+			case kSetStatusText:
+				if (QtWindow* widget = fServer->WindowFor(command.window))
+					widget->SetStatusText(QString::fromUtf8(command.message.GetString("text", "")));
 				break;
 			case kStartFileDrag:
 				if (QWidget* widget = WindowWidget(command.window))

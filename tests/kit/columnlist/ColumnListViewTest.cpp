@@ -579,6 +579,17 @@ TEST_F(ColumnListViewTest, TheStretchColumnTakesTheRoomTheListGivesAndTheOthersK
 	ASSERT_TRUE(fDesktop.WaitIdle());
 	EXPECT_EQ(widths()[3], wider[3] + 30);
 	EXPECT_EQ(widths()[2], wider[2] - 30);
+	// A column hidden gives Name its room; shown again, takes it back.
+	fWindow->Lock();
+	float size = fList->ColumnAt(3)->Width();
+	fList->ColumnAt(3)->SetShown(false);
+	fWindow->Unlock();
+	EXPECT_EQ(widths()[2], wider[2] - 30 + size + 1);
+	EXPECT_EQ(room(), 0);
+	fWindow->Lock();
+	fList->ColumnAt(3)->SetShown(true);
+	fWindow->Unlock();
+	EXPECT_EQ(widths()[2], wider[2] - 30);
 	// Narrower than the columns, Name keeps the width it was given and the list scrolls.
 	fDesktop.ResizeWindow(fWindow, 299, 399);
 	ASSERT_TRUE(fDesktop.WaitIdle());
