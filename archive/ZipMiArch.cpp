@@ -487,7 +487,7 @@ void ZipMiArch::MessageReceived(BMessage* message)
 	}
 	std::string line(text);
 	if ((message->what == kMsgAddError || message->what == kMsgExtractError
-			|| message->what == kMsgTerminalText)
+			|| message->what == kMsgTestError || message->what == kMsgTerminalText)
 			&& HandlePasswordPrompt(line))
 		return;
 	if (message->what == kMsgListError || message->what == kMsgAddError

@@ -467,6 +467,10 @@ private:
 	void ReportSkipped();
 	// Before a run in terminal mode.
 	void BeginPasswordRun();
+	// Around the runs of unzip that read entries: with a terminal when some are encrypted,
+	// and the password given last kept once they are over.
+	void BeginReadingLocked();
+	void EndReadingLocked();
 	bool AskEncryptPassword();
 	std::mutex fPasswordMutex;
 	std::vector<SecretBuffer> fPasswords;

@@ -8,6 +8,7 @@
 #include "kit/storage/PrivateFolder.h"
 #include "runner/MessageCodes.h"
 
+#include <algorithm>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -39,8 +40,10 @@ int32 ZipMiArch::openEntry()
 	// anywhere but into the folder, which is empty and the program's own.
 	fZipRun = false;
 	fRunFolder = folder.Path();
+	BeginReadingLocked();
 	RunOutcome outcome = Run(programs.unzip, ExtractNamesCommand(archiveString, {true, false},
 		{name}, folder.Path()), kMsgOpenOutput, kMsgExtractError);
+	EndReadingLocked();
 	for (const std::string& path : UnzipDiskPaths(name, true, false)) {
 		int fd = folder.OpenInside(path, O_RDONLY | O_NONBLOCK);
 		struct stat st;
@@ -117,11 +120,20 @@ int32 ZipMiArch::updateEntry()
 	options.deleteFiles = false;
 	options.noDirEntries = true;
 	options.level = compressionLevel;
+	// An encrypted entry goes back encrypted, with the password the user gives for it.
+	options.encrypt = std::binary_search(fLockedNames.begin(), fLockedNames.end(), name);
+	if (options.encrypt && !AskEncryptPassword()) {
+		PostToApp(kMsgCloseProgress);
+		return 0;
+	}
 	fStepsDone = 0;
 	fZipRun = true;
 	fRunFolder.clear();
+	fUseTerminal = options.encrypt;
 	RunAll(programs.zip, "zip", {{AddCommand(options, archive, {name}), scratch.Path()}},
 		kMsgAddOutput, kMsgAddError);
+	fUseTerminal = false;
+	fEncryptPassword.Wipe();
 	FinishChange();
 	TellOutcome(kOperationUpdate, fFailed ? 0 : 1);
 	return 1;

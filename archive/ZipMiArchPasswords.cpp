@@ -44,6 +44,29 @@ size_t ZipMiArch::KeptPasswords()
 	return fPasswords.size();
 }
 
+void ZipMiArch::BeginReadingLocked()
+{
+	// An archive with encrypted entries is read with a terminal on which unzip asks for
+	// their passwords.
+	fUseTerminal = !fLockedNames.empty();
+	std::lock_guard lock(fPasswordMutex);
+	fPasswordCancelled = false;
+	fSkipped.clear();
+	fRetry.clear();
+}
+
+void ZipMiArch::EndReadingLocked()
+{
+	{
+		std::lock_guard lock(fPasswordMutex);
+		if (fFreshGiven) {
+			fPasswords.push_back(std::move(fFresh));
+			fFreshGiven = false;
+		}
+	}
+	fUseTerminal = false;
+}
+
 void ZipMiArch::BeginPasswordRun()
 {
 	std::lock_guard lock(fPasswordMutex);

@@ -17,8 +17,11 @@ int32 ZipMiArch::testArchive()
 	});
 	fZipRun = false;
 	fRunFolder.clear();
+	// Encrypted entries are tested with their passwords, asked for as an extraction does.
+	BeginReadingLocked();
 	RunOutcome outcome = Run(programs.unzip, TestCommand(archiveString), kMsgTestOutput,
 		kMsgTestError);
+	EndReadingLocked();
 	fTestReport->Finish();
 	PostToApp(kMsgCloseProgress);
 

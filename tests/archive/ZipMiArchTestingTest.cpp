@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "archive/ZipPrograms.h"
+#include "kit/storage/PrivateFolder.h"
 #include "runner/MessageCodes.h"
 #include "tests/archive/RealZip.h"
 
@@ -123,4 +124,65 @@ TEST(ZipMiArchTesting, ATruncatedArchiveIsToldInUnzipsWords)
 	EXPECT_EQ(std::string(sent[0].GetString("archive", "")).rfind(
 		"End-of-central-directory signature not found.", 0), 0u) << sent[0].GetString("archive", "");
 	EXPECT_EQ(ReadFile(archive), whole.substr(0, whole.size() / 2));
+}
+
+namespace {
+
+// plain.txt, and locked.txt encrypted with "hunter2".
+std::string EncryptedSample(const ScratchFolder& work)
+{
+	WriteFile(work / "src/plain.txt", "plain");
+	WriteFile(work / "src/locked.txt", "locked bytes");
+	std::string archive = work / "enc.zip";
+	EXPECT_EQ(RunProgram({"zip", "-q", archive, "plain.txt"}, work / "src"), 0);
+	EXPECT_EQ(RunProgram({"zip", "-q", "-P", "hunter2", archive, "locked.txt"}, work / "src"), 0);
+	return archive;
+}
+
+}
+
+TEST(ZipMiArchTesting, EncryptedEntriesAreTestedWithThePasswordAskedOrNamedWhenNoneIsGiven)
+{
+	ScratchFolder work;
+	std::string archive = EncryptedSample(work);
+	{
+		Engine engine;
+		engine.dialogs.AnswerPasswords({"hunter2"});
+		Result result = TestArchive(engine, archive);
+		EXPECT_EQ(result.entries, 2);
+		EXPECT_EQ(result.sound, 2);
+		EXPECT_TRUE(result.failed.empty()) << result.failed.front();
+		EXPECT_EQ(engine.dialogs.PasswordQuestions().size(), 1u);
+		for (const Arguments& command : engine.handler->CommandsRun())
+			for (const std::string& argument : command)
+				EXPECT_EQ(argument.find("hunter2"), std::string::npos);
+	}
+	// The question cancelled: the entry is named, with what unzip said of it.
+	Engine engine;
+	engine.dialogs.AnswerPasswords({""});
+	Result result = TestArchive(engine, archive);
+	EXPECT_EQ(result.entries, 2);
+	ASSERT_EQ(result.failed.size(), 1u);
+	EXPECT_EQ(result.failed[0].rfind("locked.txt: ", 0), 0u) << result.failed[0];
+}
+
+TEST(ZipMiArchEntries, AnEncryptedEntryOpensWithThePasswordAsked)
+{
+	ScratchFolder work;
+	std::string archive = EncryptedSample(work);
+	ScratchFolder runtime;
+	ScopedEnv runtimeVariable("XDG_RUNTIME_DIR", runtime.Path().c_str());
+	kit::PrivateFolder folder;
+	ASSERT_EQ(kit::make_use_folder("engine-test-files", "open", &folder), B_OK);
+	Engine engine;
+	engine.dialogs.AnswerPasswords({"hunter2"});
+	engine.handler->SetFilePath(archive.c_str());
+	engine.Finish(engine.handler->GoOpen());
+	engine.Finish(engine.handler->GoOpenEntry("locked.txt", folder.Path(), 7));
+	std::vector<BMessage> ready = engine.window->Received(kMsgEntryReady);
+	ASSERT_EQ(ready.size(), 1u);
+	EXPECT_EQ(ready[0].GetInt32(kCookieField, 0), 7);
+	EXPECT_EQ(std::string(ready[0].GetString(kPathField, "")), folder.Path() + "/locked.txt");
+	EXPECT_EQ(ReadFile(folder.Path() + "/locked.txt"), "locked bytes");
+	kit::remove_run_folder("engine-test-files");
 }
