@@ -192,8 +192,7 @@ std::vector<std::string> OpenedEntries::DraggedFiles(int32 drag) const
 	for (const std::string& item : DroppedItems(found->names)) {
 		// What a link names is not the archive's to hand out.
 		struct stat st;
-		if (fstatat(found->folder.Descriptor(), item.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0
-				&& !S_ISLNK(st.st_mode))
+		if (found->folder.Folder().Look(item, &st) == B_OK && !S_ISLNK(st.st_mode))
 			files.push_back(found->folder.Path() + "/" + item);
 	}
 	return files;

@@ -59,7 +59,7 @@ int32 ZipMiArch::openEntry()
 			return 1;
 		}
 		struct stat there;
-		if (fstatat(folder.Descriptor(), path.c_str(), &there, AT_SYMLINK_NOFOLLOW) == 0) {
+		if (folder.Folder().Look(path, &there) == B_OK) {
 			EntryFailed(shown + " is not a plain file (it is a link or a folder), so it is not "
 				"opened.");
 			return 0;
