@@ -232,6 +232,8 @@ private:
 	// text of the program explained (unzip fails from 2 on, zip from 1).
 	void RunAll(const std::string& program, const char* name,
 		const std::vector<Command>& commands, uint32 outCode, uint32 errCode);
+	// zip runs in the folders files are added from, and finds the archive from there.
+	std::string AbsoluteArchivePath() const;
 	// After an add or a delete: close the progress, tell the window, list again.
 	void FinishChange();
 	// Shows one warning for a failed run that no text of the program has explained.

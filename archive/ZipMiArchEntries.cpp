@@ -4,7 +4,6 @@
 #include "archive/EntryNames.h"
 #include "archive/SafeNames.h"
 #include "archive/ZipMiArch.h"
-#include "kit/storage/Path.h"
 #include "kit/storage/PrivateFolder.h"
 #include "runner/MessageCodes.h"
 
@@ -108,12 +107,7 @@ int32 ZipMiArch::updateEntry()
 		~RemoveScratch() { folder.Remove(); }
 	} removeScratch{scratch};
 	BeginProgress(1, kProgressTypeAdding, kOperationUpdate);
-	std::string archive = archiveString;
-	if (!archive.empty() && archive[0] != '/') {
-		BPath absolute(archive.c_str(), nullptr, false);
-		if (absolute.Path() != nullptr)
-			archive = absolute.Path();
-	}
+	std::string archive = AbsoluteArchivePath();
 	AddOptions options;
 	options.junkDirs = false;
 	options.makeOld = makeOldFlag;

@@ -309,18 +309,35 @@ bool HeadlessExtensions::WaitForDrag(bigtime_t timeout, Drag* drag)
 	return true;
 }
 
+bool HeadlessExtensions::TakeDrag(Drag* drag, HeadlessServer** server)
+{
+	std::lock_guard lock(fMutex);
+	if (!fDrag)
+		return false;
+	*drag = *fDrag;
+	*server = fServer;
+	fProvided.erase(drag->drag);
+	return true;
+}
+
+void HeadlessExtensions::EndDrag(HeadlessServer* server, const Drag& drag, bool accepted)
+{
+	{
+		std::lock_guard lock(fMutex);
+		fDrag.reset();
+	}
+	BMessage ended(B_DRAG_ENDED);
+	ended.AddInt32("drag", drag.drag);
+	ended.AddBool("accepted", accepted);
+	post_to_drag(server, drag, std::move(ended));
+}
+
 bool HeadlessExtensions::AcceptDrag(bigtime_t timeout, std::vector<std::string>* paths)
 {
 	Drag drag;
 	HeadlessServer* server;
-	{
-		std::lock_guard lock(fMutex);
-		if (!fDrag)
-			return false;
-		drag = *fDrag;
-		server = fServer;
-		fProvided.erase(drag.drag);
-	}
+	if (!TakeDrag(&drag, &server))
+		return false;
 	BMessage wanted(B_COPY_TARGET);
 	wanted.AddInt32("drag", drag.drag);
 	post_to_drag(server, drag, std::move(wanted));
@@ -332,12 +349,8 @@ bool HeadlessExtensions::AcceptDrag(bigtime_t timeout, std::vector<std::string>*
 		if (answered && paths != nullptr)
 			*paths = fProvided[drag.drag];
 		fProvided.erase(drag.drag);
-		fDrag.reset();
 	}
-	BMessage ended(B_DRAG_ENDED);
-	ended.AddInt32("drag", drag.drag);
-	ended.AddBool("accepted", true);
-	post_to_drag(server, drag, std::move(ended));
+	EndDrag(server, drag, true);
 	return answered;
 }
 
@@ -345,18 +358,9 @@ bool HeadlessExtensions::RefuseDrag()
 {
 	Drag drag;
 	HeadlessServer* server;
-	{
-		std::lock_guard lock(fMutex);
-		if (!fDrag)
-			return false;
-		drag = *fDrag;
-		server = fServer;
-		fDrag.reset();
-	}
-	BMessage ended(B_DRAG_ENDED);
-	ended.AddInt32("drag", drag.drag);
-	ended.AddBool("accepted", false);
-	post_to_drag(server, drag, std::move(ended));
+	if (!TakeDrag(&drag, &server))
+		return false;
+	EndDrag(server, drag, false);
 	return true;
 }
 

@@ -71,6 +71,9 @@ private:
 	};
 
 	void Handle(const ExtensionCommand& command);
+	// The drag under way, and the server to tell the view; false when none is.
+	bool TakeDrag(Drag* drag, HeadlessServer** server);
+	void EndDrag(HeadlessServer* server, const Drag& drag, bool accepted);
 
 	HeadlessServer* fServer = nullptr;
 	mutable std::mutex fMutex;

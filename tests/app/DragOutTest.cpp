@@ -21,15 +21,7 @@ protected:
 	// begins; the button stays down.
 	void BeginDrag(const std::string& name)
 	{
-		Strings rows = Rows();
-		auto found = std::find(rows.begin(), rows.end(), name);
-		ASSERT_NE(found, rows.end()) << name;
-		Window()->Lock();
-		MiCLV* list = List();
-		float height = list->RowHeight();
-		fPress = list->ConvertToWindow(BPoint(60, height * float(found - rows.begin())
-			+ height / 2));
-		Window()->Unlock();
+		fPress = RowPoint(name);
 		desktop.MouseDownAt(Window(), fPress, B_PRIMARY_MOUSE_BUTTON);
 		desktop.MouseMoveAt(Window(), fPress + BPoint(2, 1), B_PRIMARY_MOUSE_BUTTON);
 		desktop.MouseMoveAt(Window(), fPress + BPoint(30, 12), B_PRIMARY_MOUSE_BUTTON);

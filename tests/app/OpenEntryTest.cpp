@@ -30,15 +30,7 @@ protected:
 	// Double-clicks the row of that name.
 	void DoubleClick(const std::string& name)
 	{
-		Strings rows = Rows();
-		auto found = std::find(rows.begin(), rows.end(), name);
-		ASSERT_NE(found, rows.end()) << name;
-		Window()->Lock();
-		MiCLV* list = List();
-		float height = list->RowHeight();
-		BPoint where = list->ConvertToWindow(BPoint(60, height * float(found - rows.begin())
-			+ height / 2));
-		Window()->Unlock();
+		BPoint where = RowPoint(name);
 		for (int32 clicks : {1, 2}) {
 			desktop.MouseDownAt(Window(), where, B_PRIMARY_MOUSE_BUTTON, clicks);
 			desktop.MouseUpAt(Window(), where);
