@@ -287,6 +287,8 @@ ZipMiArch::RunOutcome ZipMiArch::Run(const std::string& program, const Arguments
 		run->Delete();
 	}
 	runner = nullptr;
+	if (fUseTerminal)
+		SettleTypedPassword();
 	// An aborted run ends its operation: the window ends this thread as well, and none of the
 	// operation's remaining steps may run meanwhile.
 	if (fRunAborted)

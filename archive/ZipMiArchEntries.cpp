@@ -43,6 +43,17 @@ int32 ZipMiArch::openEntry()
 	RunOutcome outcome = Run(programs.unzip, ExtractNamesCommand(archiveString, {true, false},
 		{name}, folder.Path()), kMsgOpenOutput, kMsgExtractError);
 	EndReadingLocked();
+	bool cancelled;
+	{
+		std::lock_guard lock(fPasswordMutex);
+		cancelled = !fCancelledAt.empty();
+		fCancelledAt.clear();
+	}
+	// The password's question was cancelled: nothing to open, and nothing to tell.
+	if (cancelled) {
+		EntryFailed("");
+		return 0;
+	}
 	for (const std::string& path : UnzipDiskPaths(name, true, false)) {
 		int fd = folder.OpenInside(path, O_RDONLY | O_NONBLOCK);
 		struct stat st;

@@ -516,6 +516,23 @@ status_t HeldFolder::Unlink(std::string_view name) const
 	return errno == EPERM ? B_IS_A_DIRECTORY : status_of(errno);
 }
 
+status_t HeldFolder::UnlinkIfSame(std::string_view name, const struct stat& seen) const
+{
+	Parent parent;
+	status_t status = OpenParentToRemove(name, &parent);
+	if (status != B_OK)
+		return status == B_ENTRY_NOT_FOUND ? B_OK : status;
+	struct stat st;
+	if (fstatat(parent.fd, parent.leaf.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+		return errno == ENOENT ? B_OK : status_of(errno);
+	if (!S_ISREG(st.st_mode) || !S_ISREG(seen.st_mode) || st.st_dev != seen.st_dev
+			|| st.st_ino != seen.st_ino)
+		return B_NOT_ALLOWED;
+	if (unlinkat(parent.fd, parent.leaf.c_str(), 0) == 0 || errno == ENOENT)
+		return B_OK;
+	return status_of(errno);
+}
+
 status_t HeldFolder::RemoveFolder(std::string_view name) const
 {
 	Parent parent;

@@ -65,6 +65,9 @@ public:
 	// Removes the file or link at name, never a folder (B_IS_A_DIRECTORY); B_OK when
 	// nothing is there.
 	status_t Unlink(std::string_view name) const;
+	// Removes the file at name only while it is the very one seen (a regular file, same device
+	// and inode): B_NOT_ALLOWED when something else stands there now, B_OK when nothing does.
+	status_t UnlinkIfSame(std::string_view name, const struct stat& seen) const;
 	// Removes the folder at name with all it holds, never a file or a link
 	// (B_NOT_A_DIRECTORY); B_OK when nothing is there.
 	status_t RemoveFolder(std::string_view name) const;

@@ -120,6 +120,27 @@ TEST_P(HeldFolderTest, RemovesTreesWithoutFollowingTheLinksInThem)
 	EXPECT_EQ(TreeSnapshot(p.scratch / "victim"), p.victim);
 }
 
+TEST_P(HeldFolderTest, RemovesAFileOnlyWhileItIsTheOneSeen)
+{
+	Planted p;
+	struct stat seen;
+	ASSERT_EQ(p.held.Look("a/b/file", &seen), B_OK);
+	// Put back by somebody else under the same name: another file, which stays.
+	std::string path = p.scratch / "held/a/b/file";
+	ASSERT_EQ(rename(path.c_str(), (p.scratch / "held/moved").c_str()), 0);
+	p.scratch.File("held/a/b/file", "theirs");
+	EXPECT_EQ(p.held.UnlinkIfSame("a/b/file", seen), B_NOT_ALLOWED);
+	EXPECT_EQ(ReadFile(path), "theirs");
+	// A link to the file seen is not the file.
+	p.scratch.Link("held/to-moved", p.scratch / "held/moved");
+	EXPECT_EQ(p.held.UnlinkIfSame("to-moved", seen), B_NOT_ALLOWED);
+	EXPECT_EQ(p.held.UnlinkIfSame("out/target.txt", seen), B_LINK_LIMIT);
+	EXPECT_EQ(p.held.UnlinkIfSame("moved", seen), B_OK);
+	EXPECT_FALSE(std::filesystem::exists(p.scratch / "held/moved"));
+	EXPECT_EQ(p.held.UnlinkIfSame("moved", seen), B_OK);
+	EXPECT_EQ(TreeSnapshot(p.scratch / "victim"), p.victim);
+}
+
 TEST_P(HeldFolderTest, RemovesATreeDeeperThanItsDescriptorsWouldReach)
 {
 	ScratchFolder scratch;
