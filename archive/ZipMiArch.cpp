@@ -145,6 +145,14 @@ thread_id ZipMiArch::GoUpdateEntry(const std::string& name, const std::string& s
 	return Start(LanzaUpdateEntry, "Updating entry Thread");
 }
 
+thread_id ZipMiArch::GoExtractInto(const std::vector<std::string>& names, const std::string& folder,
+	int32 cookie)
+{
+	fEntryRequest = {"", folder, cookie};
+	fDragNames = names;
+	return Start(LanzaExtractInto, "Extracting dragged Thread");
+}
+
 status_t ZipMiArch::LanzaOpenMiArch(void* handler)
 {
 	return static_cast<MiArch*>(handler)->openMiArch();
@@ -183,6 +191,11 @@ status_t ZipMiArch::LanzaOpenEntry(void* handler)
 status_t ZipMiArch::LanzaUpdateEntry(void* handler)
 {
 	return static_cast<ZipMiArch*>(handler)->updateEntry();
+}
+
+status_t ZipMiArch::LanzaExtractInto(void* handler)
+{
+	return static_cast<ZipMiArch*>(handler)->extractInto();
 }
 
 bool ZipMiArch::HasThreads() const

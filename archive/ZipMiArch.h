@@ -138,6 +138,11 @@ public:
 	// the archive again and tells kMsgOperationDone (kOperationUpdate). zip replaces the
 	// archive only once it has written the new one whole.
 	thread_id GoUpdateEntry(const std::string& name, const std::string& source);
+	// Extracts the entries named, each folder's with everything below it, with their
+	// folders into folder (the program's own, empty), the progress window following, and
+	// tells the target kMsgDragFilesReady with the cookie: for a drop that took them.
+	thread_id GoExtractInto(const std::vector<std::string>& names, const std::string& folder,
+		int32 cookie);
 	// Whether an operation of this handler is under way.
 	bool IsBusy() const { return HasThreads(); }
 	static status_t LanzaOpenMiArch(void* handler);
@@ -148,6 +153,7 @@ public:
 	static status_t LanzaTestArchive(void* handler);
 	static status_t LanzaOpenEntry(void* handler);
 	static status_t LanzaUpdateEntry(void* handler);
+	static status_t LanzaExtractInto(void* handler);
 
 	int32 openMiArch() override;
 	int32 addFile() override;
@@ -157,6 +163,7 @@ public:
 	int32 testArchive();
 	int32 openEntry();
 	int32 updateEntry();
+	int32 extractInto();
 	// The failures a test result names at most; the rest are counted.
 	static constexpr int32 kMaxTestFailures = 10000;
 	// Extracts the named entries (every name of the list; the list ends empty).
@@ -226,6 +233,8 @@ private:
 	// text of the program explained (unzip fails from 2 on, zip from 1).
 	void RunAll(const std::string& program, const char* name,
 		const std::vector<Command>& commands, uint32 outCode, uint32 errCode);
+	// zip runs in the folders files are added from, and finds the archive from there.
+	std::string AbsoluteArchivePath() const;
 	// After an add or a delete: close the progress, tell the window, list again.
 	void FinishChange();
 	// Shows one warning for a failed run that no text of the program has explained.
@@ -313,6 +322,8 @@ private:
 	void ExpandPendingFolders();
 	void HandleExtractLine(const std::string& line);
 	void HandleTestLine(const std::string& line);
+	// After a test that a password's Cancel ended: the entries it did not reach.
+	void TestAfterCancel();
 	void EntryFailed(const std::string& text);
 	void HandleExtractError(const std::string& text);
 	// Keeps what unzip said, in a complete error line, of the entry it extracts.
@@ -440,6 +451,7 @@ private:
 		int32 cookie = 0;
 	};
 	EntryRequest fEntryRequest;
+	std::vector<std::string> fDragNames;
 
 	// Whether a text of the program explained the current run's failure already.
 	std::atomic<bool> fRunExplained{false};
@@ -465,14 +477,18 @@ private:
 	bool NoteSkipped(const std::string& line);
 	// One alert for the entries an extraction skipped, then none are kept.
 	void ReportSkipped();
-	// Before an extraction or a test, and before each run in terminal mode.
+	// Before an operation that reads entries, and before each run in terminal mode.
 	void BeginPasswordExtraction();
 	void BeginPasswordRun();
+	// Around the runs of unzip that read entries: with a terminal, and the passwords' state
+	// of one extraction, when some are encrypted.
+	void BeginReadingLocked();
+	void EndReadingLocked();
 	// After a run in terminal mode: the password typed last opened its entry unless unzip
 	// found something damaged after it, and is kept or wiped.
 	void SettleTypedPassword();
-	// Cancel of an extraction: the run ends where unzip asks, before it tries the empty
-	// password, which it takes an empty answer for.
+	// Cancel: the run ends where unzip asks, before it tries the empty password, which it
+	// takes an empty answer for.
 	void EndRunAt(HiloHandler* current);
 	// Whether the copy unzip wrote at written (in the run's folder) and found damaged, in
 	// words, is an encrypted entry decrypted with a wrong password that passed the one-byte

@@ -110,10 +110,7 @@ void ZipMiArch::ExtractEntries(std::vector<std::string> wanted, ExtractOptions o
 			Dialogs()->Alert(ArchiveDialogs::kInfoAlert,
 				LeftBehindText({{DestinationPath(), removed.size()}}));
 	}
-	// An archive with encrypted entries is read with a terminal on which unzip asks for
-	// their passwords.
-	fUseTerminal = !fLockedNames.empty();
-	BeginPasswordExtraction();
+	BeginReadingLocked();
 	// unzip would skip these and fail at its end; the others are extracted all the same.
 	std::erase_if(wanted, [this](const std::string& name) {
 		if (!IsUnsupported(name))
@@ -154,7 +151,7 @@ void ZipMiArch::ExtractEntries(std::vector<std::string> wanted, ExtractOptions o
 			break;
 		ExtractByNames(retry, {}, options);
 	}
-	fUseTerminal = false;
+	EndReadingLocked();
 	ReportLeftOut();
 	ReportSkipped();
 	ReportDamaged();

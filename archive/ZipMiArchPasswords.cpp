@@ -63,6 +63,19 @@ void ZipMiArch::BeginPasswordExtraction()
 	fLastRubbish.clear();
 }
 
+void ZipMiArch::BeginReadingLocked()
+{
+	// An archive with encrypted entries is read with a terminal on which unzip asks for
+	// their passwords.
+	fUseTerminal = !fLockedNames.empty();
+	BeginPasswordExtraction();
+}
+
+void ZipMiArch::EndReadingLocked()
+{
+	fUseTerminal = false;
+}
+
 void ZipMiArch::BeginPasswordRun()
 {
 	std::lock_guard lock(fPasswordMutex);
@@ -161,18 +174,8 @@ bool ZipMiArch::HandlePasswordPrompt(const std::string& text)
 	bool typedWrong = again && fLastTyped;
 	fAnswerSpoiled = false;
 	fLastTyped = false;
-	// A test writes nothing: unzip may try the empty password there, and skips what it does
-	// not open.
-	auto cancel = [&] {
-		if (fTestReport == nullptr) {
-			EndRunAt(current);
-			return;
-		}
-		fPasswordCancelled = true;
-		answer(SecretBuffer());
-	};
 	if (fPasswordCancelled) {
-		cancel();
+		EndRunAt(current);
 		return true;
 	}
 	// Each kept password once to each entry, unless one of them made rubbish of it.
@@ -207,7 +210,7 @@ bool ZipMiArch::HandlePasswordPrompt(const std::string& text)
 	PostToApp(kMsgPlayAnimation);
 	lock.lock();
 	if (!given || typed.IsEmpty()) {
-		cancel();
+		EndRunAt(current);
 		return true;
 	}
 	fFresh = std::move(typed);
