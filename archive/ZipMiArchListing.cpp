@@ -4,6 +4,7 @@
 #include <cstring>
 #include <mutex>
 #include <numeric>
+#include <sys/stat.h>
 
 #include "archive/EncryptionProbe.h"
 #include "archive/EntryNames.h"
@@ -57,6 +58,25 @@ AbilitiesCache& Abilities()
 
 }
 
+namespace {
+
+// What the path names when it is no file that could hold an archive; "" for a file, and for
+// what cannot be looked at (unzip then says why it cannot open it).
+std::string NotAFileText(const std::string& path)
+{
+	struct stat st;
+	if (path.empty() || stat(path.c_str(), &st) != 0 || S_ISREG(st.st_mode))
+		return "";
+	const char* kind = S_ISDIR(st.st_mode) ? "a folder"
+		: S_ISFIFO(st.st_mode) ? "a named pipe (FIFO)"
+		: S_ISSOCK(st.st_mode) ? "a socket"
+		: S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode) ? "a device" : "no file";
+	return "\"" + VisibleName(path) + "\" cannot be opened as an archive: it is " + kind
+		+ ", not a file.";
+}
+
+}
+
 int32 ZipMiArch::openMiArch()
 {
 	entryNames.LimpiaLista();
@@ -81,6 +101,13 @@ int32 ZipMiArch::openMiArch()
 	fZipinfoNames.clear();
 	fTotals = Totals();
 	int64 rows = 0;
+	// unzip, and the probe below, would wait for ever to open a FIFO nobody writes to.
+	if (std::string text = NotAFileText(archiveString); !text.empty()) {
+		childThread = -1;
+		Abort(ArchiveDialogs::kStopAlert, text.c_str(), true);
+		kill_thread(find_thread(nullptr));
+		check_thread_killed();
+	}
 	const ZipPrograms& programs = Programs();
 	if (!ProgramMissing(programs.unzip, "unzip", "VESKZIP_UNZIP")) {
 		fAbilities = Abilities().Find(programs.unzip);

@@ -401,3 +401,32 @@ TEST(HostileUse, AnOperationGoesOnWhenTheProgressWindowNeverOpens)
 		"operation goes on without it."});
 	EXPECT_EQ(ReadFile(out / "a.txt"), "a");
 }
+
+TEST(HostileUse, OnlyARegularFileIsOpenedAsAnArchive)
+{
+	// unzip would wait for ever for somebody to write into the FIFO.
+	ScratchFolder work;
+	std::string fifo = work / "something.zip";
+	ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+	std::string folder = work.Folder("folder.zip");
+	struct Case {
+		std::string path;
+		const char* kind;
+	} cases[] = {
+		{fifo, "a named pipe (FIFO)"},
+		{folder, "a folder"},
+		{"/dev/null", "a device"},
+	};
+	for (const Case& c : cases) {
+		SCOPED_TRACE(c.path);
+		Engine engine;
+		std::vector<int> children = ChildProcesses();
+		engine.handler->SetFilePath(c.path.c_str());
+		ASSERT_TRUE(engine.Finish(engine.handler->GoOpen()));
+		EXPECT_EQ(AlertTexts(engine.dialogs), Strings{"\"" + c.path + "\" cannot be opened as "
+			"an archive: it is " + c.kind + ", not a file."});
+		EXPECT_EQ(engine.handler->CommandsRun(), std::vector<Arguments>{});
+		EXPECT_EQ(ChildProcesses(), children);
+		EXPECT_EQ(engine.window->Aborts(), 1);
+	}
+}
