@@ -5,6 +5,7 @@
 #include <mutex>
 #include <numeric>
 #include <sys/stat.h>
+#include <unordered_map>
 
 #include "archive/EncryptionProbe.h"
 #include "archive/EntryNames.h"
@@ -92,6 +93,8 @@ int32 ZipMiArch::openMiArch()
 	fWaits = 0;
 	fUnzipNames.clear();
 	fZipNames.clear();
+	fNameClashes.clear();
+	fClashesPending.clear();
 	fUnsupported.clear();
 	fListingComplete = false;
 	fLockedNames.clear();
@@ -379,6 +382,18 @@ int64 ZipMiArch::FinishListing()
 void ZipMiArch::SendHeldRows(const std::vector<EntryForms>& forms)
 {
 	std::string_view all(fListedNames);
+	// Without the stored names, rows that show one name stand for entries that no name
+	// given to unzip or zip tells apart: how many show each.
+	fNameClashes.clear();
+	if (forms.empty() && (fWaits & kWaitsForNames)) {
+		std::unordered_map<std::string_view, uint32> shownBy;
+		for (const Listed& listed : fListed)
+			if (listed.waits & kWaitsForNames)
+				shownBy[all.substr(listed.offset, listed.length)]++;
+		for (const auto& [name, count] : shownBy)
+			if (count > 1)
+				fNameClashes.emplace(std::string(name), count);
+	}
 	for (size_t i = 0; i < fListed.size(); i++) {
 		Listed& listed = fListed[i];
 		std::string_view shown = all.substr(listed.offset, listed.length);
@@ -410,6 +425,8 @@ void ZipMiArch::SendHeldRows(const std::vector<EntryForms>& forms)
 			all = fListedNames;
 		}
 		AddName(&fRow, name);
+		if (!fNameClashes.empty() && fNameClashes.count(name) > 0)
+			fRow.AddBool(kNameClashField, true);
 		std::string display = DisplayName(unzipName);
 		SendRow(&fRow, listed.unsupported, display != name ? display : "");
 		fRow.Recycle();
