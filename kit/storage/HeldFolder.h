@@ -40,8 +40,10 @@ public:
 
 	// The status of what lies at name (of a link itself); name "" is the folder.
 	status_t Look(std::string_view name, struct stat* st) const;
-	// Every name in the folder ("." and ".." aside), in the order the folder gives them.
-	status_t ReadNames(std::vector<std::string>* names) const;
+	// Every name in the folder ("." and ".." aside), in the order the folder gives them,
+	// and, when asked, whether each is a folder (a link to one is not).
+	status_t ReadNames(std::vector<std::string>* names,
+		std::vector<bool>* folders = nullptr) const;
 
 	// Makes each missing folder of name (name's last part too), with mode as mkdir does;
 	// B_OK when all of them are folders.
