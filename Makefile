@@ -1,9 +1,12 @@
-# make test: install what is missing, configure, build, run every test.
-# make run:  install what is missing, build, start VeskZip.
-BUILD ?= build
-JOBS  ?= $(shell nproc)
+# make test:    install what is missing, configure, build, run every test.
+# make run:     install what is missing, build, start VeskZip.
+# make install: build, then install under PREFIX (default /usr/local).
+# make package: build, then make the Debian package in the build folder.
+BUILD  ?= build
+JOBS   ?= $(shell nproc)
+PREFIX ?= /usr/local
 
-.PHONY: all bootstrap configure build test run bench clean
+.PHONY: all bootstrap configure build test run bench install package clean
 
 all: build
 
@@ -24,6 +27,12 @@ run: build
 
 bench: build
 	@scripts/bench $(BUILD)
+
+install: build
+	@cmake --install $(BUILD) --prefix $(PREFIX)
+
+package: build
+	@cd $(BUILD) && cpack -G DEB
 
 clean:
 	rm -rf $(BUILD)

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "kit/interface/Window.h"
 #include "kit/kernel/OS.h"
 
 namespace {
@@ -74,6 +75,9 @@ void StatusLine::ShowDetail(const std::string& text)
 		SetFlags(Flags() & ~B_PULSE_NEEDED);
 	SetText(text.c_str());
 	PlaceTexts();
+	// Told outside too, so that a finished listing can be told from one under way.
+	if (Window() != nullptr)
+		Window()->SetStatusText(text.c_str());
 }
 
 void StatusLine::PlaceTexts()

@@ -51,6 +51,8 @@ std::string Outcome(int32 operation, int32 outcome, int64 entries, const std::st
 			return "Added " + Entries(entries);
 		case kOperationDelete:
 			return "Deleted " + Entries(entries);
+		case kOperationUpdate:
+			return "Updated " + Entries(entries);
 		default:
 			return "";
 	}

@@ -60,6 +60,14 @@ void RestoreColumns(const BMessage& settings, MiCol* contents)
 				widths[i] = 0;
 		contents->SetColumnWidths(widths);
 	}
+	std::vector<bool> shown = items<bool>(settings, kPrefColumnShown, &BMessage::FindBool);
+	if (int32(shown.size()) == count) {
+		// Only what the header's menu may hide is hidden.
+		for (int32 i = 0; i < count; i++) {
+			CLVColumn* column = list->ColumnAt(i);
+			column->SetShown(shown[size_t(i)] || !(column->Flags() & CLV_HIDEABLE));
+		}
+	}
 	std::vector<int32> order = items<int32>(settings, kPrefColumnOrder, &BMessage::FindInt32);
 	// The layout refuses what is no order of these columns or breaks their locks.
 	if (int32(order.size()) == count)
@@ -107,9 +115,12 @@ void Keep(BMessage* settings, const BWindow* window, const MiCol* contents)
 	settings->RemoveName(kPrefWindowFrame);
 	settings->AddRect(kPrefWindowFrame, window->Frame());
 	settings->RemoveName(kPrefColumnWidths);
+	settings->RemoveName(kPrefColumnShown);
 	settings->RemoveName(kPrefColumnOrder);
-	for (int32 i = 0; i < list->CountColumns(); i++)
+	for (int32 i = 0; i < list->CountColumns(); i++) {
 		settings->AddFloat(kPrefColumnWidths, list->GivenWidth(i));
+		settings->AddBool(kPrefColumnShown, list->ColumnAt(i)->IsShown());
+	}
 	for (int32 index : list->Layout().DisplayOrder())
 		settings->AddInt32(kPrefColumnOrder, index);
 	settings->RemoveName(kPrefSortColumns);

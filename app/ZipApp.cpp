@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include "app/AboutConfig.h"
+#include "app/HelpWindow.h"
 #include "app/ZipWindow.h"
 #include "archive/MiArch.h"
 #include "archive/StagingJournal.h"
@@ -14,6 +15,7 @@
 #include "kit/app/AppDefs.h"
 #include "kit/bubble/BubbleHelper.h"
 #include "kit/interface/Alert.h"
+#include "kit/storage/PrivateFolder.h"
 #include "kit/interface/Bitmap.h"
 #include "kit/interface/DesktopIdentity.h"
 #include "kit/kernel/OS.h"
@@ -50,6 +52,8 @@ ZipApp::ZipApp(bool withMainWindow)
 		mkdir(folder.c_str(), 0700);
 		StagingJournal::SetPath(folder + "/staging-folders");
 	}
+	// The files a killed run handed to the desktop's applications.
+	kit::remove_stale_run_folders(kHandedFilesPrefix);
 	if (!withMainWindow)
 		return;
 	mainWindow = new ZipWindow;
@@ -139,6 +143,15 @@ void ZipApp::MessageReceived(BMessage* message)
 			if (progressWindow != nullptr)
 				progressWindow->MessageReceived(message);
 			break;
+		case kMsgShowHelp:
+			if (helpWindow.IsValid()) {
+				helpWindow.SendMessage(kit::kBringToFront);
+			} else {
+				auto* help = new HelpWindow;
+				helpWindow = BMessenger(help);
+				help->Show();
+			}
+			break;
 		case kMsgCloseProgress:
 			if (progressWindow != nullptr) {
 				progressWindow->Hide();
@@ -171,5 +184,7 @@ thread_id ZipApp::Run()
 		wait_for_thread(fCleaner, nullptr);
 	// The windows and the loop are gone, so nothing an ending thread posts can make it wait.
 	MiArch::WaitForRetired();
+	// The files handed out go with the run (each window removed its own as it closed).
+	kit::remove_run_folder(kHandedFilesPrefix);
 	return thread;
 }

@@ -5,6 +5,7 @@
 // process; main() makes it, runs it and deletes it.
 
 #include "kit/app/Application.h"
+#include "kit/app/Messenger.h"
 
 class BubbleHelper;
 class MiDialog;
@@ -40,6 +41,8 @@ public:
 	static std::string AboutText();
 
 	ZipWindow* mainWindow = nullptr;
+	// The Help window while it is open.
+	BMessenger helpWindow;
 	// Set while an operation runs.
 	MiDialog* progressWindow = nullptr;
 

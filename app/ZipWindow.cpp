@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/StatusLine.h"
+#include "app/OpenedEntries.h"
 #include "app/WindowLayout.h"
 #include "app/ZipApp.h"
 #include "archive/ZipMiArch.h"
@@ -12,6 +13,7 @@
 #include "dialogs/Pictures.h"
 #include "kit/app/Application.h"
 #include "kit/bubble/BubbleHelper.h"
+#include "kit/interface/Alert.h"
 #include "kit/interface/Bitmap.h"
 #include "kit/interface/Box.h"
 #include "kit/interface/MenuBar.h"
@@ -19,6 +21,7 @@
 #include "kit/interface/ScrollBar.h"
 #include "kit/interface/StringView.h"
 #include "kit/tracker/FilePanel.h"
+#include "kit/columnlist/CLVContainerView.h"
 #include "list/MiCLV.h"
 #include "list/MiCol.h"
 #include "panels/AddPanel.h"
@@ -64,11 +67,14 @@ const MenuEntry kEditMenu[] = {
 	{"Invert Selection", kMsgInvertSelection, 'I', 0},
 	{nullptr, 0, 0, 0},
 	{"Preferences", kMsgShowPreferences, 'P', 0},
+	{nullptr, 0, 0, 0},
+	{"Test", kMsgTestArchive, 0, 0},
+	{"Find", kMsgFindEntries, 'F', 0},
 };
 
 const MenuEntry kHelpMenu[] = {
 	{"About", B_ABOUT_REQUESTED, 0, 0},
-	{"Help", B_ABOUT_REQUESTED, 0, 0},
+	{"Help", kMsgShowHelp, 0, 0},
 };
 
 struct ButtonEntry {
@@ -121,7 +127,8 @@ BMenu* make_menu(const char* title, const MenuEntry* entries, size_t count)
 
 ZipWindow::ZipWindow()
 	:
-	BWindow(windowFrame, kTitle, B_TITLED_WINDOW, 0, B_CURRENT_WORKSPACE)
+	BWindow(windowFrame, kTitle, B_TITLED_WINDOW, 0, B_CURRENT_WORKSPACE),
+	fOpened(std::make_unique<OpenedEntries>(this))
 {
 	SetSizeLimits(200, 2000, 200, 2000);
 	BuildMenus();
@@ -144,8 +151,10 @@ ZipWindow::ZipWindow()
 	contentsList->MoveTo(1, 1);
 	// The list holds its scroll bars inside the frame it is given, where they would stand
 	// outside it: it reaches them over to the window's edge and the status line.
-	if (BView* container = contentsList->ChildAt(0))
+	if (BView* container = contentsList->listView->Container())
 		container->ResizeBy(B_V_SCROLL_BAR_WIDTH + 1, B_H_SCROLL_BAR_HEIGHT + 1);
+	if (BView* field = contentsList->FindView("filter"))
+		field->ResizeBy(B_V_SCROLL_BAR_WIDTH + 1, 0);
 
 	BRect list = contentsList->Frame();
 	statusBox = new BBox(BRect(0, list.bottom, 400, list.bottom + 20), "recuadrin",
@@ -254,6 +263,16 @@ void ZipWindow::CargaPreferencias()
 {
 	SeedDefaults(settings);
 	settings->Load();
+	// Said once, the first time: the settings then live as long as the program.
+	std::string refused = Preference::TakeRefusedFolder();
+	if (!refused.empty()) {
+		std::string text = "The settings folder " + refused + " belongs to another user, so "
+			"VeskZip neither reads nor keeps its settings there. Settings changed now last "
+			"until VeskZip ends.";
+		BAlert* alert = new BAlert("alert", text.c_str(), "OK", nullptr, nullptr,
+			B_WIDTH_AS_USUAL, B_WARNING_ALERT);
+		alert->Go(nullptr);
+	}
 	entry_ref chosenBefore = extrDir;
 	junkPath = settings->GetBool(kPrefJunkPath, false);
 	junkFile = settings->GetBool(kPrefJunkFile, false);
@@ -308,6 +327,9 @@ bool ZipWindow::QuitRequested()
 
 void ZipWindow::DropHandler()
 {
+	EndWalks();
+	// The files handed out belong to the archive that goes.
+	fOpened->CloseAll();
 	if (archiveHandler == nullptr)
 		return;
 	archiveHandler->EndOperation();

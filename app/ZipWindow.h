@@ -6,9 +6,12 @@
 // A handler the window drops or replaces has its operation ended and is retired, never
 // deleted, so that no thread of it reaches freed memory.
 
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "kit/interface/Window.h"
+#include "kit/kernel/OS.h"
 #include "kit/storage/EntryRef.h"
 #include "kit/support/String.h"
 
@@ -20,6 +23,7 @@ class BStringView;
 class BTN;
 class CreatePanel;
 class MiCol;
+class OpenedEntries;
 class MiFilePanel;
 class Preference;
 class StatusLine;
@@ -40,6 +44,7 @@ public:
 	void AbreArchivo(entry_ref ref);
 	// Turns *name into the new archive's full path.
 	void CreateFile(entry_ref folder, BString* name);
+	// Walks the chosen folders on a thread of their own; the add starts when the walk ends.
 	void AddFiles(BMessage* reply);
 	void ExtractFile(entry_ref folder);
 	void UnarchFile(entry_ref folder);
@@ -72,6 +77,7 @@ public:
 	int32 PanelPurposeShown() const { return panelPurpose; }
 	MiCol* ContentsList() const { return contentsList; }
 	StatusLine* Status() const { return statusLine; }
+	const OpenedEntries& Opened() const { return *fOpened; }
 
 private:
 	void BuildMenus();
@@ -80,6 +86,10 @@ private:
 	void CloseArchive();
 	// Ends the handler's running operation and retires it.
 	void DropHandler();
+	// The walk of added folders has ended: the add starts, and what it missed is told.
+	void FilesWalked(BMessage* message);
+	// Ends the walks under way, whose results nobody wants any more.
+	void EndWalks();
 	void ReadReply(BMessage* reply);
 	void CreateFromReply(BMessage* reply);
 	void Abandon(BMessage* message);
@@ -94,8 +104,17 @@ private:
 	void OperationDone(const BMessage* message);
 	// Whether the engine's message comes from a handler the window no longer holds.
 	bool FromDroppedHandler(const BMessage* message) const;
+	// What the status line tells of the list: while the list is filtered, how many rows it
+	// shows, else the summary of its listing.
+	void SetListSummary(const std::string& summary);
+	void ShowStatus();
+	// Entries in hand (ZipWindowEntries.cpp). A double click or Enter on one file row opens
+	// its entry with the desktop's application; false when the invocation is not that.
+	bool OpenInvokedEntry(const BMessage* invocation);
+	void EntryMessage(BMessage* message);
 
 	ZipMiArch* archiveHandler = nullptr;
+	std::vector<thread_id> fWalks;
 	Preference* settings = nullptr;
 	bool overwriteOnExtract = false;
 	bool onlySelected = false;
@@ -130,6 +149,9 @@ private:
 	// The folder that holds the open archive, where "Same directory as source file" points
 	// the extraction panel.
 	entry_ref archiveFolder;
+	std::string fListSummary;
+	bigtime_t fStatusShown = 0;
+	std::unique_ptr<OpenedEntries> fOpened;
 	// The path of an archive created here that no add has written yet, "" for none: there
 	// is nothing to extract or delete.
 	std::string unwrittenArchive;

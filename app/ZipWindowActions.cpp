@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/ChosenFiles.h"
+#include "app/FolderWalk.h"
 #include "app/StatusLine.h"
 #include "app/StatusTexts.h"
 #include "archive/ZipMiArch.h"
@@ -31,6 +32,8 @@ constexpr int kExtractButton = 3;
 
 const char* const kArchiveItems[] = {"Add...", "Close", "Extract...", "Delete...", "View",
 	"Select All", "Deselect All", "Invert Selection"};
+// The commands beyond those that work on the entries of an open archive too.
+const char* const kEntryItems[] = {"Test", "Find"};
 
 // The entry's path, links at its end followed; the reference's own path when the entry
 // cannot be looked up (a dangling link), so that the engine reports what is wrong with it.
@@ -105,9 +108,10 @@ void ZipWindow::AbreArchivo(entry_ref ref)
 	std::string path = real_path(ref);
 	std::string name = path.substr(path.rfind('/') + 1);
 	SetTitle(name.substr(0, B_FILE_NAME_LENGTH - 1).c_str());
+	contentsList->SetFilterText("");
 	unwrittenArchive.clear();
 	statusLine->ShowArchive(path);
-	statusLine->SetSummary(status_texts::Listing());
+	SetListSummary(status_texts::Listing());
 	DropHandler();
 	archiveHandler = new ZipMiArch(this);
 	archiveFolder = folder_of(path);
@@ -126,8 +130,10 @@ void ZipWindow::CreateFile(entry_ref folder, BString* name)
 	// Nothing is written until files are added: zip makes the archive with them.
 	SetTitle((std::string(name->String()) + kNewArchiveMark).c_str());
 	std::string full = (folderPath == "/" ? "" : folderPath) + "/" + name->String();
+	contentsList->SetFilterText("");
 	unwrittenArchive = full;
 	statusLine->ShowArchive(full);
+	fListSummary.clear();
 	DropHandler();
 	archiveHandler = new ZipMiArch(this);
 	archiveFolder = folder_of(full);
@@ -144,9 +150,41 @@ void ZipWindow::AddFiles(BMessage* reply)
 	if (archiveHandler == nullptr)
 		return;
 	contentsList->Invalidate();
-	for (const ChosenFolder& chosen : chosen_files(*reply))
+	// Ended walks are forgotten; waiting for one that ends by itself costs nothing.
+	std::erase_if(fWalks, [](thread_id walk) {
+		thread_info info;
+		return get_thread_info(walk, &info) != B_OK;
+	});
+	thread_id walk = folder_walk::Start(*reply, BMessenger(this), archiveHandler->Token());
+	if (walk >= 0)
+		fWalks.push_back(walk);
+}
+
+void ZipWindow::FilesWalked(BMessage* message)
+{
+	// The files of an archive closed or replaced since go nowhere.
+	if (archiveHandler == nullptr
+		|| archiveHandler->Token() != folder_walk::HandlerOf(*message))
+		return;
+	for (const ChosenFolder& chosen : folder_walk::FoldersOf(*message))
 		archiveHandler->AddItemsFrom(chosen.folder, chosen.names);
 	archiveHandler->GoAddFile();
+	std::vector<NotReached> missed = folder_walk::NotReachedOf(*message);
+	if (!missed.empty()) {
+		// Told without waiting for its answer: the add goes on under it.
+		BAlert* alert = new BAlert("alert", not_reached_text(missed).c_str(), "OK", nullptr,
+			nullptr, B_WIDTH_AS_USUAL, B_WARNING_ALERT);
+		alert->Go(nullptr);
+	}
+}
+
+void ZipWindow::EndWalks()
+{
+	for (thread_id walk : fWalks)
+		kill_thread(walk);
+	for (thread_id walk : fWalks)
+		wait_for_thread(walk, nullptr);
+	fWalks.clear();
 }
 
 void ZipWindow::ExtractFile(entry_ref folder)
@@ -227,6 +265,10 @@ void ZipWindow::ChangeMenus(bool enable)
 		if (BMenuItem* item = menuBar->FindItem(label))
 			item->SetEnabled(needsEntries ? written : enable);
 	}
+	// Testing needs entries; finding them, an archive with rows.
+	for (const char* label : kEntryItems)
+		if (BMenuItem* item = menuBar->FindItem(label))
+			item->SetEnabled(strcmp(label, "Test") == 0 ? written : enable);
 	for (int i = 2; i < 6; i++)
 		toolbarButtons[i]->SetEnabled(i == kExtractButton ? written : enable);
 	Unlock();
@@ -250,8 +292,10 @@ void ZipWindow::CloseArchive()
 	Lock();
 	contentsList->listView->MakeEmpty();
 	SetTitle(kTitle);
+	contentsList->SetFilterText("");
 	unwrittenArchive.clear();
 	statusLine->ShowEmpty();
+	fListSummary.clear();
 	DropHandler();
 	archiveFolder = entry_ref();
 	ChangeMenus(false);

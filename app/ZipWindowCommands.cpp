@@ -6,10 +6,12 @@
 #include "app/StatusLine.h"
 #include "app/StatusTexts.h"
 #include "archive/ZipMiArch.h"
+#include "dialogs/TestResultWindow.h"
 #include "kit/app/AppDefs.h"
 #include "kit/app/Application.h"
 #include "kit/interface/Alert.h"
 #include "kit/interface/Control.h"
+#include "kit/interface/StringView.h"
 #include "kit/storage/Entry.h"
 #include "kit/tracker/FilePanel.h"
 #include "list/MiCLV.h"
@@ -66,8 +68,9 @@ void ZipWindow::MessageReceived(BMessage* message)
 	// The rows and notices of a handler dropped since it sent them belong to no archive shown;
 	// the threads of an abort are ended all the same.
 	if ((message->what == kMsgListingLine || message->what == kMsgArchiveChanged
-			|| message->what == kMsgListingDone || message->what == kMsgOperationDone)
-			&& FromDroppedHandler(message))
+			|| message->what == kMsgListingDone || message->what == kMsgOperationDone
+			|| message->what == kMsgTestResult || message->what == kMsgEntryReady
+			|| message->what == kMsgEntryFailed) && FromDroppedHandler(message))
 		return;
 	switch (message->what) {
 		// The menus and the toolbar.
@@ -118,6 +121,26 @@ void ZipWindow::MessageReceived(BMessage* message)
 		case kMsgShowPreferences:
 			(new PrefsDial(settings, this))->Adelante();
 			break;
+		case kMsgFindEntries:
+			contentsList->FocusFilter();
+			break;
+		case kMsgTestArchive:
+			if (archiveHandler != nullptr)
+				archiveHandler->GoTestArchive();
+			break;
+		case kMsgTestResult:
+			// It shows itself.
+			new TestResultWindow(*message, Title());
+			break;
+		case kMsgEntryReady:
+		case kMsgEntryFailed:
+		case kMsgEntryChanged:
+		case kMsgEntryAnswer:
+			EntryMessage(message);
+			break;
+		case kMsgFilterChanged:
+			ShowStatus();
+			break;
 		case B_ABOUT_REQUESTED:
 			// "View" has no action of its own yet: it shows what the program is.
 			be_app->PostMessage(B_ABOUT_REQUESTED);
@@ -125,7 +148,7 @@ void ZipWindow::MessageReceived(BMessage* message)
 
 		// The contents list.
 		case kMsgExtractSelection:
-			if (archiveHandler == nullptr || !unwrittenArchive.empty())
+			if (archiveHandler == nullptr || !unwrittenArchive.empty() || OpenInvokedEntry(message))
 				break;
 			panelPurpose = kExtractSelectionPanel;
 			if (contentsList->HayAlgoSeleccionado())
@@ -141,14 +164,18 @@ void ZipWindow::MessageReceived(BMessage* message)
 			Lock();
 			contentsList->AddCLVItems(contentsList->listView, message);
 			Unlock();
+			// The count of a filtered list, now and then and when the rows stop coming.
+			if (contentsList->IsFiltered() && (system_time() - fStatusShown > 200000
+					|| MessageQueue()->FindMessage(kMsgListingLine) == nullptr))
+				ShowStatus();
 			break;
 		case kMsgArchiveChanged:
 			Lock();
 			CheckWritten();
 			contentsList->listView->MakeEmpty();
 			contentsList->BeginListing();
-			statusLine->SetSummary(status_texts::Listing());
 			Unlock();
+			SetListSummary(status_texts::Listing());
 			break;
 		case kMsgListingDone:
 			ListingDone(message);
@@ -207,6 +234,10 @@ void ZipWindow::MessageReceived(BMessage* message)
 		}
 		case kMsgPreferencesSaved:
 			CargaPreferencias();
+			break;
+
+		case kMsgFilesWalked:
+			FilesWalked(message);
 			break;
 
 		// Files handed over.
@@ -337,7 +368,7 @@ void ZipWindow::ListingDone(const BMessage* message)
 {
 	contentsList->EndListing(message->GetInt64(kLargestField, 0),
 		message->GetInt64(kLargestPackedField, 0));
-	statusLine->SetSummary(status_texts::ListingSummary(message->GetInt64(kEntriesField, 0),
+	SetListSummary(status_texts::ListingSummary(message->GetInt64(kEntriesField, 0),
 		message->GetInt64(kBytesField, 0), message->GetInt64(kPackedField, 0))
 		+ status_texts::Locked(message->GetInt64(kEncryptedField, 0),
 			message->GetInt64(kAesField, 0)));
@@ -359,4 +390,20 @@ void ZipWindow::OpenDropped(BMessage* message)
 	if (entry.InitCheck() != B_OK || !entry.Exists() || entry.IsSymLink() || entry.IsDirectory())
 		return;
 	AbreArchivo(ref);
+}
+
+void ZipWindow::SetListSummary(const std::string& summary)
+{
+	fListSummary = summary;
+	ShowStatus();
+}
+
+void ZipWindow::ShowStatus()
+{
+	fStatusShown = system_time();
+	if (contentsList->IsFiltered())
+		statusLine->SetSummary(MiCol::ShownText(contentsList->CountShown(),
+			contentsList->CountRows()));
+	else
+		statusLine->SetSummary(fListSummary);
 }

@@ -21,6 +21,11 @@ Arguments ListCommand(const std::string& archive)
 	return {"-v", "-q", UnzipArchivePath(archive)};
 }
 
+Arguments TestCommand(const std::string& archive)
+{
+	return {"-t", UnzipArchivePath(archive)};
+}
+
 Arguments EncryptionListCommand(const std::string& archive)
 {
 	return {"-Z", "-s", UnzipArchivePath(archive)};

@@ -19,6 +19,8 @@ struct AddOptions {
 
 // unzip -v -q ARCHIVE: quiet, so no archive comment reaches the listing.
 Arguments ListCommand(const std::string& archive);
+// unzip -t ARCHIVE: tests every entry, writing nothing.
+Arguments TestCommand(const std::string& archive);
 // unzip -Z -s ARCHIVE: zipinfo's short form, which tells encrypted entries apart.
 Arguments EncryptionListCommand(const std::string& archive);
 // unzip -o [-L] ARCHIVE -d DEST/

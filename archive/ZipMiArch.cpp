@@ -180,6 +180,19 @@ thread_id ZipMiArch::GoAddFile() { return Start(LanzaAgnadeFile, "Adding file Th
 thread_id ZipMiArch::GoExtractTo() { return Start(LanzaExtractTo, "Extracting file Thread"); }
 thread_id ZipMiArch::GoUnarchFile() { return Start(LanzaUnarchFile, "UnArching file Thread"); }
 thread_id ZipMiArch::GoDeleteFile() { return Start(LanzaDeleteFile, "Deleting file Thread"); }
+thread_id ZipMiArch::GoTestArchive() { return Start(LanzaTestArchive, "Testing file Thread"); }
+
+thread_id ZipMiArch::GoOpenEntry(const std::string& name, const std::string& folder, int32 cookie)
+{
+	fEntryRequest = {name, folder, cookie};
+	return Start(LanzaOpenEntry, "Opening entry Thread");
+}
+
+thread_id ZipMiArch::GoUpdateEntry(const std::string& name, const std::string& source)
+{
+	fEntryRequest = {name, source, 0};
+	return Start(LanzaUpdateEntry, "Updating entry Thread");
+}
 
 status_t ZipMiArch::LanzaOpenMiArch(void* handler)
 {
@@ -204,6 +217,21 @@ status_t ZipMiArch::LanzaUnarchFile(void* handler)
 status_t ZipMiArch::LanzaDeleteFile(void* handler)
 {
 	return static_cast<MiArch*>(handler)->deleteFile();
+}
+
+status_t ZipMiArch::LanzaTestArchive(void* handler)
+{
+	return static_cast<ZipMiArch*>(handler)->testArchive();
+}
+
+status_t ZipMiArch::LanzaOpenEntry(void* handler)
+{
+	return static_cast<ZipMiArch*>(handler)->openEntry();
+}
+
+status_t ZipMiArch::LanzaUpdateEntry(void* handler)
+{
+	return static_cast<ZipMiArch*>(handler)->updateEntry();
 }
 
 bool ZipMiArch::HasThreads() const
@@ -499,7 +527,8 @@ void ZipMiArch::MessageReceived(BMessage* message)
 			&& HandlePasswordPrompt(line))
 		return;
 	if (message->what == kMsgListError || message->what == kMsgAddError
-		|| message->what == kMsgExtractError || message->what == kMsgNotesError)
+		|| message->what == kMsgExtractError || message->what == kMsgNotesError
+		|| message->what == kMsgTestError)
 		NotePrompt(line);
 	switch (message->what) {
 		case kMsgNotesOutput:
@@ -539,6 +568,18 @@ void ZipMiArch::MessageReceived(BMessage* message)
 			break;
 		case kMsgExtractError:
 			HandleExtractError(line);
+			break;
+		case kMsgTestOutput:
+			HandleTestLine(line);
+			break;
+		case kMsgOpenOutput:
+			// Only what went wrong: an entry opened moves no progress window.
+			if (line.find("error") != std::string::npos || line.find("caution") != std::string::npos
+				|| line.find("warning") != std::string::npos)
+				fErrorLines.Add(line);
+			break;
+		case kMsgTestError:
+			fErrorLines.AddErrorSoFar(line);
 			break;
 		default:
 			break;

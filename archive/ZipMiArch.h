@@ -29,6 +29,7 @@
 
 #include <atomic>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <set>
 #include <string>
@@ -44,6 +45,7 @@
 #include "archive/MiArch.h"
 #include "archive/PackedNameList.h"
 #include "archive/StrList.h"
+#include "archive/TestReport.h"
 #include "archive/UnzipMethods.h"
 #include "archive/ZipCommands.h"
 #include "archive/ZipPrograms.h"
@@ -54,6 +56,10 @@
 #include "kit/storage/Path.h"
 
 class HiloHandler;
+
+// The prefix of the folders of each run that hold the files handed to the desktop's
+// applications and the files put back from them (kit/storage/PrivateFolder.h).
+inline constexpr const char* kHandedFilesPrefix = "veskzip-files";
 
 class ZipMiArch final : public MiArch {
 public:
@@ -119,17 +125,39 @@ public:
 	thread_id GoExtractTo();
 	thread_id GoUnarchFile();
 	thread_id GoDeleteFile();
+	// Tests every entry with unzip -t, the progress window following, and sends the target
+	// kMsgTestResult; nothing is written.
+	thread_id GoTestArchive();
+	// Extracts exactly the entry, without its folders, into folder (the program's own,
+	// empty) and tells the target kMsgEntryReady with the file written, a regular file inside
+	// folder, or kMsgEntryFailed: for the desktop's application to open. No progress window.
+	thread_id GoOpenEntry(const std::string& name, const std::string& folder, int32 cookie);
+	// Puts the bytes of the regular file at source back in the archive under the entry's
+	// name, with zip run in a folder of its own that holds the name's folders, then lists
+	// the archive again and tells kMsgOperationDone (kOperationUpdate). zip replaces the
+	// archive only once it has written the new one whole.
+	thread_id GoUpdateEntry(const std::string& name, const std::string& source);
+	// Whether an operation of this handler is under way.
+	bool IsBusy() const { return HasThreads(); }
 	static status_t LanzaOpenMiArch(void* handler);
 	static status_t LanzaAgnadeFile(void* handler);
 	static status_t LanzaExtractTo(void* handler);
 	static status_t LanzaUnarchFile(void* handler);
 	static status_t LanzaDeleteFile(void* handler);
+	static status_t LanzaTestArchive(void* handler);
+	static status_t LanzaOpenEntry(void* handler);
+	static status_t LanzaUpdateEntry(void* handler);
 
 	int32 openMiArch() override;
 	int32 addFile() override;
 	int32 extractTo() override;
 	int32 unarchFile() override;
 	int32 deleteFile() override;
+	int32 testArchive();
+	int32 openEntry();
+	int32 updateEntry();
+	// The failures a test result names at most; the rest are counted.
+	static constexpr int32 kMaxTestFailures = 10000;
 	// Extracts the named entries (every name of the list; the list ends empty).
 	void ExtraeDeLista(StrList* names);
 	// A file to add: the folder zip runs in ("" for a whole path) and its name there.
@@ -286,6 +314,8 @@ private:
 	// below each pending folder among the pending names.
 	void ExpandPendingFolders();
 	void HandleExtractLine(const std::string& line);
+	void HandleTestLine(const std::string& line);
+	void EntryFailed(const std::string& text);
 	void HandleExtractError(const std::string& text);
 	// Keeps what unzip said, in a complete error line, of the entry it extracts.
 	void NoteEntryError(const std::string& text);
@@ -402,6 +432,15 @@ private:
 	std::vector<std::string> fQuietDamaged;
 	std::vector<std::string> fDamaged;
 	bool fFirstFailure = true;
+	// Of the test under way (output reader, then the operation thread).
+	std::unique_ptr<TestReport> fTestReport;
+	// The entry to open or put back, set before its thread starts.
+	struct EntryRequest {
+		std::string name;
+		std::string path;  // the folder to open it in, or the file to put back
+		int32 cookie = 0;
+	};
+	EntryRequest fEntryRequest;
 
 	// Whether a text of the program explained the current run's failure already.
 	std::atomic<bool> fRunExplained{false};

@@ -15,9 +15,20 @@ std::string ProgressTitle(int32 operation, uint32 type)
 		case kOperationDelete:
 			doing = "Deleting";
 			break;
+		case kOperationTest:
+			doing = "Testing";
+			break;
+		case kOperationUpdate:
+			doing = "Updating";
+			break;
 		default:
 			doing = type == kProgressTypeExtracting ? "Extracting" : "Adding";
 			break;
 	}
 	return std::string(doing) + " \u2013 " + kProgramTitle;
+}
+
+std::string TestResultsTitle()
+{
+	return std::string("Test results \u2013 ") + kProgramTitle;
 }

@@ -13,3 +13,5 @@ inline constexpr const char* kAboutTitle = "About VeskZip";
 // The progress window's, by the operation of "nwdl" ("Extracting – VeskZip", "Adding – ...",
 // "Deleting – ..."); without one, by the type of its pictures.
 std::string ProgressTitle(int32 operation, uint32 type);
+// "Test results – VeskZip"
+std::string TestResultsTitle();

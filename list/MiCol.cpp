@@ -5,12 +5,16 @@
 #include <mutex>
 #include <string>
 
+#include "kit/support/QuantityText.h"
 #include "dialogs/Pictures.h"
 #include "kit/app/Message.h"
 #include "kit/columnlist/CLVColumn.h"
 #include "kit/columnlist/CLVContainerView.h"
 #include "kit/columnlist/CLVHeaderView.h"
 #include "kit/interface/Bitmap.h"
+#include "kit/interface/TextControl.h"
+#include "kit/interface/TextView.h"
+#include "kit/interface/Window.h"
 #include "list/BloqueTexto.h"
 #include "list/MiCLV.h"
 #include "list/MiItem.h"
@@ -53,13 +57,13 @@ const ColumnLook kColumns[MiItem::kColumnCount] = {
 	{nullptr, 20, 20, CLV_EXPANDER | kFixedAtStart},
 	{nullptr, 20, 20, kFixedAtStart},
 	{"Name", 108, 50, CLV_SORT_KEYABLE},
-	{"Size", 60, 20, CLV_SORT_KEYABLE},
-	{"Length", 60, 20, CLV_SORT_KEYABLE},
-	{"Ratio", 40, 20, CLV_SORT_KEYABLE},
-	{"Date", 50, 20, CLV_SORT_KEYABLE},
-	{"Time", 40, 20, CLV_SORT_KEYABLE},
-	{"Method", 50, 20, CLV_SORT_KEYABLE | CLV_LOCK_WITH_RIGHT},
-	{"CRC-32", 55, 20, CLV_SORT_KEYABLE},
+	{"Size", 60, 20, CLV_SORT_KEYABLE | CLV_HIDEABLE},
+	{"Length", 60, 20, CLV_SORT_KEYABLE | CLV_HIDEABLE},
+	{"Ratio", 40, 20, CLV_SORT_KEYABLE | CLV_HIDEABLE},
+	{"Date", 50, 20, CLV_SORT_KEYABLE | CLV_HIDEABLE},
+	{"Time", 40, 20, CLV_SORT_KEYABLE | CLV_HIDEABLE},
+	{"Method", 50, 20, CLV_SORT_KEYABLE | CLV_LOCK_WITH_RIGHT | CLV_HIDEABLE},
+	{"CRC-32", 55, 20, CLV_SORT_KEYABLE | CLV_HIDEABLE},
 };
 
 // What a column's fixed-form texts look like in unzip's listing; W stands for the widest
@@ -71,10 +75,10 @@ const std::vector<std::string> kFixedForms[MiItem::kColumnCount] = {
 	{"-WWW%"},
 	{"WWWW-WW-WW", "WW-WW-WWWW"},
 	{"WW:WW"},
-	// Every method unzip 6.0 names.
+	// Every method unzip 6.0 names (see archive/UnzipMethods.h).
 	{"Stored", "Shrunk", "Reduce1", "Reduce2", "Reduce3", "Reduce4", "Implode", "Token",
 		"Defl:N", "Defl:X", "Defl:F", "Defl:S", "Def64N", "ImplDCL", "BZip2", "LZMA", "Terse",
-		"IBMLZ77", "WavPack", "PPMd", "Unk:099"},
+		"IBMLZ77", "WavPack", "PPMd", "Unk:WWW", "UnkHHHH"},
 	{"HHHHHHHH"},
 };
 
@@ -99,6 +103,15 @@ MiCol::MiCol(BRect frame)
 	BRect listFrame = frame;
 	listFrame.right -= 18;
 	listFrame.bottom -= 74;
+	// The filter field takes the top of the list's place.
+	BRect fieldFrame(listFrame.left, listFrame.top, listFrame.right,
+		listFrame.top + kFilterHeight - 1);
+	filterField = new BTextControl(fieldFrame.InsetByCopy(2, 2), "filter", "Filter:", "",
+		nullptr, B_FOLLOW_LEFT_RIGHT | B_FOLLOW_TOP);
+	filterField->SetDivider(filterField->StringWidth("Filter:") + 8);
+	filterField->SetModificationMessage(new BMessage(kMsgFilterEdited));
+	AddChild(filterField);
+	listFrame.top += kFilterHeight;
 	CLVContainerView* container = nullptr;
 	listView = new MiCLV(listFrame, &container);
 	for (const ColumnLook& column : kColumns)
@@ -250,4 +263,93 @@ void MiCol::InvertSeleccion()
 		else
 			listView->Select(i, true);
 	}
+}
+
+void MiCol::AttachedToWindow()
+{
+	BView::AttachedToWindow();
+	filterField->SetTarget(this);
+}
+
+void MiCol::MessageReceived(BMessage* message)
+{
+	if (message->what == kMsgFilterEdited) {
+		ApplyFilter(filterField->Text());
+		return;
+	}
+	BView::MessageReceived(message);
+}
+
+void MiCol::KeyDown(const char* bytes, int32 numBytes)
+{
+	if (numBytes == 1 && bytes[0] == B_ESCAPE && IsFiltered()) {
+		SetFilterText("");
+		return;
+	}
+	if (numBytes == 1 && bytes[0] == B_DOWN_ARROW && filterField->TextView()->IsFocus()) {
+		listView->MakeFocus(true);
+		if (listView->CurrentSelection(0) < 0)
+			listView->Select(listView->VisibleAt(0));
+		return;
+	}
+	BView::KeyDown(bytes, numBytes);
+}
+
+void MiCol::SetFilterText(const char* text)
+{
+	filterField->SetText(text);
+	ApplyFilter(text);
+}
+
+const char* MiCol::FilterText() const
+{
+	return filterField->Text();
+}
+
+void MiCol::FocusFilter()
+{
+	filterField->MakeFocus(true);
+	filterField->TextView()->SelectAll();
+}
+
+bool MiCol::IsFiltered() const
+{
+	return !fFilter->IsEmpty();
+}
+
+int32 MiCol::CountShown() const
+{
+	return listView->CountVisible();
+}
+
+int32 MiCol::CountRows() const
+{
+	return listView->CountItems();
+}
+
+void MiCol::ApplyFilter(const char* text)
+{
+	auto next = std::make_shared<const NameFilter>(text != nullptr ? text : "");
+	if (next->Text() == fFilter->Text())
+		return;
+	CLVFilterChange change = next->IsNarrowerThan(*fFilter) ? CLV_FILTER_NARROWER
+		: next->IsWiderThan(*fFilter) ? CLV_FILTER_WIDER : CLV_FILTER_NEW;
+	fFilter = next;
+	if (next->IsEmpty()) {
+		listView->SetFilter(nullptr);
+	} else {
+		// Every row of this list is an MiItem; the shown name is what the user reads.
+		listView->SetFilter([next](const CLVListItem* row) {
+			return next->Matches(static_cast<const MiItem*>(row)->GetColumnContentView(
+				MiItem::kNameColumn));
+		}, change);
+	}
+	if (Window() != nullptr)
+		Window()->PostMessage(kMsgFilterChanged);
+}
+
+std::string MiCol::ShownText(int32 shown, int32 total)
+{
+	return kit::count_text(shown) + " of " + kit::count_text(total)
+		+ (total == 1 ? " entry shown" : " entries shown");
 }

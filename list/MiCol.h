@@ -4,13 +4,17 @@
 // commands on its selection. Made and placed by the window, on whose thread it lives; every
 // call is made with the window locked.
 
+#include <memory>
+#include <string>
 #include <vector>
 
 #include "kit/columnlist/CLVSortOrder.h"
 #include "kit/interface/View.h"
+#include "list/NameFilter.h"
 
 class BBitmap;
 class BMessage;
+class BTextControl;
 class ColumnListView;
 class MiCLV;
 
@@ -63,9 +67,34 @@ public:
 	// Each row selected becomes unselected and each other row selected.
 	void InvertSeleccion();
 
+	// The filter field above the list ("filter"): as the user types, only the rows whose
+	// shown name passes (see NameFilter) stay on show, and the window is sent
+	// kMsgFilterChanged. Escape in the field or the list clears it; the down arrow in the
+	// field goes to the list.
+	void SetFilterText(const char* text);
+	const char* FilterText() const;
+	void FocusFilter();
+	bool IsFiltered() const;
+	// The rows on show, and every row.
+	int32 CountShown() const;
+	int32 CountRows() const;
+	BTextControl* FilterField() const { return filterField; }
+	// "12 of 40,000 entries shown"
+	static std::string ShownText(int32 shown, int32 total);
+
+	void MessageReceived(BMessage* message) override;
+	void KeyDown(const char* bytes, int32 numBytes) override;
+	void AttachedToWindow() override;
+
+	static constexpr float kFilterHeight = 24;
+
 	MiCLV* listView;
 
 private:
+	void ApplyFilter(const char* text);
+
+	BTextControl* filterField = nullptr;
+	std::shared_ptr<const NameFilter> fFilter = std::make_shared<NameFilter>();
 	// The width a text of these many widest digits needs.
 	float DigitsWidth(int32 digits) const;
 

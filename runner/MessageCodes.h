@@ -16,6 +16,9 @@ const uint32 kMsgExtractError = FourCC("exfl");   // unzip standard error; zip w
 const uint32 kMsgUnusedOutput = FourCC("uafl");   // no runner is given it; ignored
 const uint32 kMsgNotesOutput = FourCC("ntfl");    // zipnote standard output (stored names)
 const uint32 kMsgNotesError = FourCC("enfl");     // zipnote standard error
+const uint32 kMsgTestOutput = FourCC("tgfl");     // unzip standard output while testing
+const uint32 kMsgTestError = FourCC("etfl");      // unzip standard error while testing
+const uint32 kMsgOpenOutput = FourCC("oefl");     // unzip standard output opening an entry
 const uint32 kMsgVersionOutput = FourCC("vgfl");  // `unzip -v` alone: what it extracts
 const uint32 kMsgVersionError = FourCC("evfl");
 const uint32 kMsgLocksOutput = FourCC("zifl");    // zipinfo standard output (encryption)
@@ -64,7 +67,10 @@ const uint32 kMsgOperationDone = FourCC("opdn");
 const char* const kOperationField = "operation";
 const char* const kOutcomeField = "outcome";
 const char* const kFolderField = "folder";
-enum : int32 { kOperationExtract = 1, kOperationAdd = 2, kOperationDelete = 3 };
+enum : int32 {
+	kOperationExtract = 1, kOperationAdd = 2, kOperationDelete = 3, kOperationTest = 4,
+	kOperationUpdate = 5
+};
 // Failed: a failure was told in an alert. Stopped: the user stopped it (a question's Cancel).
 enum : int32 { kOutcomeDone = 0, kOutcomeFailed = 1, kOutcomeStopped = 2 };
 
@@ -100,7 +106,11 @@ const uint32 kMsgShowPreferences = FourCC("SPRF");
 const uint32 kMsgExtractSelection = FourCC("dbcl");
 const uint32 kMsgDeleteSelection = FourCC("dlfl");
 const uint32 kMsgNewWindow = FourCC("NWWD");
+// Help "Help", to the application: the manual in the Help window.
+const uint32 kMsgShowHelp = FourCC("HLPw");
 const uint32 kMsgOperationError = FourCC("erpn");
+// From the walk of added folders (app/FolderWalk.h) to the main window, when it has ended.
+const uint32 kMsgFilesWalked = FourCC("wlkd");
 
 // From the file panels to the main window.
 const uint32 kMsgCurrentDirectory = FourCC("curr");
@@ -141,3 +151,29 @@ const uint32 kMsgApplyToAll = FourCC("pabl");
 const uint32 kMsgPrefServerLoad = FourCC("load");
 const uint32 kMsgPrefServerSave = FourCC("save");
 const uint32 kMsgPrefServerUse = FourCC("use ");
+
+// Finding entries: the contents list's filter field.
+const uint32 kMsgFilterEdited = FourCC("fltE");   // the field's text changed (to the list)
+const uint32 kMsgFilterChanged = FourCC("fltC");  // the rows shown changed (to the window)
+const uint32 kMsgFindEntries = FourCC("fltF");    // Edit "Find": the field takes the focus
+
+// Testing the archive: Edit "Test" (to the window), and what the engine found (to the
+// window that asked): "entries" and "sound" (int32), one "name" and one "words" (strings)
+// per entry that failed, "more" (int32) failures beyond those, "archive" (string) what unzip
+// said of the archive as a whole, "status" (int32) unzip's exit status.
+const uint32 kMsgTestArchive = FourCC("tstA");
+const uint32 kMsgTestResult = FourCC("tstR");
+
+// Opening entries with the desktop's applications. From the engine to the window that asked:
+// "ready" with "cookie" (int32), "name" (the entry) and "path" (the file written), or
+// "failed" with "cookie", "name" and "text" (what to tell, empty when told already). To the
+// window: a watched file changed ("watch", "path"), and the answer to its question ("cookie",
+// "which").
+const uint32 kMsgEntryReady = FourCC("enRD");
+const uint32 kMsgEntryFailed = FourCC("enFL");
+const uint32 kMsgEntryChanged = FourCC("enCH");
+const uint32 kMsgEntryAnswer = FourCC("enAN");
+const char* const kCookieField = "cookie";
+const char* const kNameField = "name";
+const char* const kPathField = "path";
+const char* const kTextField = "text";

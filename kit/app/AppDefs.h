@@ -27,6 +27,11 @@ enum : uint32 {
 	B_VALUE_CHANGED = FourCC("_VCH"),
 	B_CONTROL_INVOKED = FourCC("CIVK"),
 	B_CONTROL_MODIFIED = FourCC("CMOD"),
+	// A drop took the files of a drag (BView::DragFiles): "drag" (int32). The view answers
+	// with BView::ProvideDraggedFiles once they exist.
+	B_COPY_TARGET = FourCC("DDCP"),
+	// A drag of files ended: "drag" (int32), "accepted" (bool, a drop took it).
+	B_DRAG_ENDED = FourCC("DDEN"),
 };
 
 // Queue capacity of a looper when none is given.

@@ -31,6 +31,27 @@ std::string file_manager_program()
 	return program && *program ? program : "xdg-open";
 }
 
+// A program name as the shell would find it on PATH; a path with a slash as it is.
+std::string find_program(const std::string& name)
+{
+	if (name.find('/') != std::string::npos)
+		return access(name.c_str(), X_OK) == 0 ? name : "";
+	const char* path = getenv("PATH");
+	std::string folders = path != nullptr ? path : "/usr/local/bin:/usr/bin:/bin";
+	for (size_t start = 0; start <= folders.size();) {
+		size_t colon = folders.find(':', start);
+		std::string folder = folders.substr(start, colon == std::string::npos ? std::string::npos
+			: colon - start);
+		std::string candidate = (folder.empty() ? "." : folder) + "/" + name;
+		if (access(candidate.c_str(), X_OK) == 0)
+			return candidate;
+		if (colon == std::string::npos)
+			break;
+		start = colon + 1;
+	}
+	return "";
+}
+
 status_t start_program(const std::vector<std::string>& args, thread_id* team)
 {
 	std::vector<const char*> argv;
@@ -143,4 +164,26 @@ status_t BRoster::Launch(const char* signature, int argc, const char* const* arg
 		refs.AddRef("refs", &ref);
 	}
 	return Launch(signature, &refs, team);
+}
+
+status_t BRoster::FindOpener(std::string* program) const
+{
+	const char* chosen = getenv("VESKZIP_OPENER");
+	std::string found = find_program(chosen != nullptr && chosen[0] != '\0' ? chosen : "xdg-open");
+	if (found.empty())
+		return B_LAUNCH_FAILED_APP_NOT_FOUND;
+	if (program != nullptr)
+		*program = found;
+	return B_OK;
+}
+
+status_t BRoster::Launch(const entry_ref* ref, thread_id* team) const
+{
+	if (ref == nullptr || ref->Path().empty() || ref->Path()[0] != '/')
+		return B_BAD_VALUE;
+	std::string opener;
+	if (status_t status = FindOpener(&opener); status != B_OK)
+		return status;
+	// The path is one argument, never a shell word.
+	return start_program({opener, ref->Path()}, team);
 }

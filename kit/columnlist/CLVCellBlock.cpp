@@ -189,6 +189,14 @@ size_t CLVCellBlock::TextLengthAt(int32 column) const
 	return is_text(located.cell.kind) ? located.cell.text.size() : 0;
 }
 
+std::string_view CLVCellBlock::TextViewAt(int32 column) const
+{
+	if (column < 0 || column >= CountCells())
+		return {};
+	Located located = Locate(column);
+	return is_text(located.cell.kind) ? located.cell.text : std::string_view();
+}
+
 const BBitmap* CLVCellBlock::BitmapAt(int32 column, float* offset) const
 {
 	if (column < 0 || column >= CountCells())

@@ -39,6 +39,8 @@ public:
 	const char* TextAt(int32 column) const;
 	// The text's length in bytes; 0 unless the cell holds a text.
 	size_t TextLengthAt(int32 column) const;
+	// Both at once; empty (and null) unless the cell holds a text.
+	std::string_view TextViewAt(int32 column) const;
 	// nullptr unless the cell holds a bitmap, owned or not.
 	const BBitmap* BitmapAt(int32 column, float* offset = nullptr) const;
 
@@ -53,6 +55,7 @@ public:
 	void Assign(const Cell* cells, int32 count);
 	// Bytes the block takes, for tests and the benchmarks' memory figures.
 	size_t HeapBytes() const;
+	void Prefetch() const { __builtin_prefetch(fBlock); }
 
 private:
 	struct Located;

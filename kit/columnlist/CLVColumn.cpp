@@ -35,6 +35,15 @@ void CLVColumn::SetWidth(float width)
 		fOwner->ColumnChanged(this);
 }
 
+void CLVColumn::SetShown(bool shown)
+{
+	if (shown == fShown)
+		return;
+	fShown = shown;
+	if (fOwner)
+		fOwner->ColumnChanged(this);
+}
+
 CLVSortMode CLVColumn::SortMode() const
 {
 	return fOwner ? fOwner->ColumnSortMode(this) : CLV_NO_SORT;

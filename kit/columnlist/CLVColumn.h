@@ -34,6 +34,7 @@ enum : uint32 {
 	CLV_EXPANDER = 0x0010,           // shows the expand/collapse control of super-rows
 	CLV_SORT_KEYABLE = 0x0020,       // a click on its header sorts the list by it
 	CLV_LOCK_WITH_RIGHT = 0x0040,    // moves together with the column to its right
+	CLV_HIDEABLE = 0x0080,           // the header's menu (secondary button) shows or hides it
 };
 
 
@@ -53,6 +54,10 @@ public:
 	// Clamped to the minimum width; the list relays out and redraws.
 	void SetWidth(float width);
 	uint32 Flags() const { return fFlags; }
+	// A hidden column takes no room, draws nothing and keeps its width and place for when
+	// it is shown again.
+	bool IsShown() const { return fShown; }
+	void SetShown(bool shown);
 
 	// CLV_SORT_ASCENDING, CLV_SORT_DESCENDING, or CLV_NO_SORT while not a sort key.
 	CLVSortMode SortMode() const;
@@ -73,6 +78,7 @@ private:
 	float fWidth;
 	float fMinWidth;
 	uint32 fFlags;
+	bool fShown = true;
 	CLVColumnOwner* fOwner = nullptr;
 	ColumnListView* fParent = nullptr;
 	int32 fIndex = -1;

@@ -120,7 +120,8 @@ float CLVColumnLayout::ColumnLeft(int32 index) const
 		int32 current = fOrder[size_t(position)];
 		if (current == index)
 			return left;
-		left += fColumns[size_t(current)]->Width() + 1;
+		if (fColumns[size_t(current)]->IsShown())
+			left += fColumns[size_t(current)]->Width() + 1;
 	}
 	return left;
 }
@@ -129,7 +130,8 @@ float CLVColumnLayout::TotalWidth() const
 {
 	float total = 0;
 	for (const CLVColumn* column : fColumns)
-		total += column->Width() + 1;
+		if (column->IsShown())
+			total += column->Width() + 1;
 	return total;
 }
 
@@ -137,6 +139,8 @@ int32 CLVColumnLayout::ColumnAtX(float x) const
 {
 	float left = 0;
 	for (int32 index : fOrder) {
+		if (!fColumns[size_t(index)]->IsShown())
+			continue;
 		float right = left + fColumns[size_t(index)]->Width();
 		if (x >= left && x < right + 1)
 			return index;
@@ -153,6 +157,11 @@ std::vector<CLVColumnLayout::HeaderCell> CLVColumnLayout::HeaderCells() const
 	float cellLeft = 0;
 	for (int32 position = 0; position < CountColumns(); position++) {
 		const CLVColumn* column = ColumnAtPosition(position);
+		if (!column->IsShown()) {
+			if (first == position)
+				first = position + 1;
+			continue;
+		}
 		float right = left + column->Width();
 		bool merges = (column->Flags() & CLV_MERGE_WITH_RIGHT) && position + 1 < CountColumns();
 		if (!merges) {

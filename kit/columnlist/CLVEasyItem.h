@@ -18,6 +18,7 @@ public:
 	explicit CLVEasyItem(uint32 outlineLevel = 0, bool superItem = false,
 		bool expanded = false, float minHeight = 0.0);
 	~CLVEasyItem() override;
+	void Prefetch() const override { fCells.Prefetch(); }
 
 	// Rows and the classes made from them come from row memory.
 	static void* operator new(size_t size);
@@ -36,6 +37,8 @@ public:
 	// cheap way to fill a new row. Bitmaps are not copied.
 	void SetColumnContents(const CLVCellBlock::Cell* cells, int32 count);
 	const char* GetColumnContentText(int32 column) const { return fCells.TextAt(column); }
+	// The text with its length, without measuring it.
+	std::string_view GetColumnContentView(int32 column) const { return fCells.TextViewAt(column); }
 	const BBitmap* GetColumnContentBitmap(int32 column) const { return fCells.BitmapAt(column); }
 	const CLVCellBlock& Cells() const { return fCells; }
 

@@ -1,9 +1,12 @@
 #include "kit/columnlist/CLVHeaderView.h"
 
 #include <cmath>
+#include <vector>
 
 #include "kit/app/Message.h"
 #include "kit/columnlist/ColumnListView.h"
+#include "kit/interface/MenuItem.h"
+#include "kit/interface/PopUpMenu.h"
 #include "kit/interface/Window.h"
 
 namespace {
@@ -87,6 +90,11 @@ void CLVHeaderView::MouseDown(BPoint where)
 	fExtend = current_modifiers(this) & B_SHIFT_KEY;
 	BMessage* press = Window() ? Window()->CurrentMessage() : nullptr;
 	int32 clicks = press != nullptr ? press->GetInt32("clicks", 1) : 1;
+	// The buttons of the press itself, not of the state after a release already queued.
+	if (press != nullptr && press->GetInt32("buttons", 0) == B_SECONDARY_MOUSE_BUTTON) {
+		ShowColumnsMenu(where);
+		return;
+	}
 	// A press just right of an edge also takes the section to its left.
 	for (const CLVColumnLayout::HeaderCell& candidate : layout.HeaderCells()) {
 		if (std::fabs(x - candidate.right) <= kResizeZone && layout.CanResize(candidate.owner)) {
@@ -109,6 +117,32 @@ void CLVHeaderView::MouseDown(BPoint where)
 	}
 	fPressPoint = where;
 	SetMouseEventMask(B_POINTER_EVENTS);
+}
+
+void CLVHeaderView::ShowColumnsMenu(BPoint where)
+{
+	const CLVColumnLayout& layout = fList->Layout();
+	BPopUpMenu menu("columns", false, false, B_ITEMS_IN_COLUMN);
+	std::vector<int32> listed;
+	for (int32 index : layout.DisplayOrder()) {
+		const CLVColumn* column = layout.ColumnAt(index);
+		if (!(column->Flags() & CLV_HIDEABLE) || column->Label() == nullptr)
+			continue;
+		auto* item = new BMenuItem(column->Label(), nullptr);
+		item->SetMarked(column->IsShown());
+		menu.AddItem(item);
+		listed.push_back(index);
+	}
+	if (listed.empty())
+		return;
+	BMenuItem* picked = menu.Go(ConvertToScreen(where), false);
+	int32 at = picked != nullptr ? menu.IndexOf(picked) : -1;
+	// The window may have changed the columns while the menu was open.
+	if (at < 0 || size_t(at) >= listed.size() || fList->ColumnAt(listed[size_t(at)]) == nullptr)
+		return;
+	CLVColumn* column = fList->ColumnAt(listed[size_t(at)]);
+	column->SetShown(!column->IsShown());
+	Invalidate();
 }
 
 void CLVHeaderView::MouseMoved(BPoint where, uint32, const BMessage*)

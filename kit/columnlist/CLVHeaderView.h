@@ -29,6 +29,10 @@ public:
 	static constexpr float kDragThreshold = 4;
 
 private:
+	// The secondary button: a menu of the columns that may be hidden, each marked while shown;
+	// picking one shows or hides it.
+	void ShowColumnsMenu(BPoint where);
+
 	enum class Tracking { None, Press, Drag, Resize };
 
 	ColumnListView* fList;

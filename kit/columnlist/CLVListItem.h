@@ -32,6 +32,8 @@ public:
 	bool IsExpanded() const { return fFlags & kExpanded; }
 	void SetExpanded(bool expanded) { SetFlag(kExpanded, expanded); }
 	bool IsSelected() const { return fFlags & kSelected; }
+	// Whether the list's filter hides the row.
+	bool IsFilteredOut() const { return fFlags & kFilteredOut; }
 	float MinHeight() const { return float(fMinHeight); }
 	void SetMinHeight(float height);
 
@@ -39,6 +41,9 @@ public:
 	// whose high and low colours are those of the row (selected or not). complete is
 	// true when the row's background was just filled.
 	virtual void DrawItemColumn(BView* owner, BRect cellRect, int32 column, bool complete) = 0;
+	// Asks the processor to bring what the row keeps elsewhere into its cache: the list
+	// calls it ahead of asking about rows that lie far apart.
+	virtual void Prefetch() const {}
 	// The width of a column that shows the cell's content whole, in the owner's font; 0 for
 	// a cell that shows nothing or a row that cannot tell.
 	virtual float ContentWidth(const BView* owner, int32 column) const;
@@ -49,7 +54,12 @@ public:
 private:
 	friend class CLVRowList;
 
-	enum : uint8 { kSuperItem = 1, kExpanded = 2, kSelected = 4, kInList = 8 };
+	// kFilteredOut: the list's filter hides the row; kSelectionKept: it was selected when
+	// hidden, and is selected again when it shows.
+	enum : uint8 {
+		kSuperItem = 1, kExpanded = 2, kSelected = 4, kInList = 8, kFilteredOut = 16,
+		kSelectionKept = 32
+	};
 	void SetFlag(uint8 flag, bool on) { fFlags = on ? uint8(fFlags | flag) : uint8(fFlags & ~flag); }
 
 	// The order of arrival: rows that compare equal keep it, and a list taken out of

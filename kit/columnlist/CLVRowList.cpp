@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <thread>
 
 #include "kit/columnlist/CLVEasyItem.h"
 
@@ -32,11 +33,15 @@ void CLVRowList::Assigned(CLVListItem* item)
 	if (fNextSequence == UINT32_MAX)
 		Renumber();
 	item->fSequence = fNextSequence++;
-	item->SetFlag(CLVListItem::kSelected, false);
+	item->SetFlag(CLVListItem::kSelected | CLVListItem::kFilteredOut
+		| CLVListItem::kSelectionKept, false);
 	item->SetFlag(CLVListItem::kInList, true);
 	if (is_collapsed(item))
 		fCollapsed++;
-	OutlineChanged();
+	if (fFilter && !fFilter(item)) {
+		item->SetFlag(CLVListItem::kFilteredOut, true);
+		fFilteredOut++;
+	}
 	SelectionChanged();
 }
 
@@ -55,8 +60,21 @@ bool CLVRowList::AddItem(CLVListItem* item)
 {
 	if (item == nullptr || (item->fFlags & CLVListItem::kInList))
 		return false;
+	bool wasHidden = Hidden();
 	fItems.push_back(item);
 	Assigned(item);
+	if (fArrivalKnown) {
+		fArrivalItems.push_back(item);
+		fArrivalIndex.push_back(CountItems() - 1);
+	}
+	// A listing appends rows one by one while a filter may hide some: the visible rows
+	// grow by the new one instead of being counted again.
+	if (wasHidden && fCollapsed == 0 && !fVisibleDirty) {
+		if (!item->IsFilteredOut())
+			fVisible.push_back(CountItems() - 1);
+	} else {
+		OutlineChanged();
+	}
 	return true;
 }
 
@@ -67,6 +85,8 @@ bool CLVRowList::AddItem(CLVListItem* item, int32 index)
 		return false;
 	fItems.insert(fItems.begin() + index, item);
 	Assigned(item);
+	OutlineChanged();
+	ForgetArrival();
 	if (fArrivalOrder) {
 		fNextSequence = 0;
 		for (CLVListItem* row : fItems)
@@ -83,14 +103,18 @@ CLVListItem* CLVRowList::RemoveItem(int32 index)
 	SetSelected(item, false);
 	if (is_collapsed(item))
 		fCollapsed--;
+	if (item->IsFilteredOut())
+		fFilteredOut--;
 	if (fAnchor == item)
 		fAnchor = nullptr;
 	if (fLead == item)
 		fLead = nullptr;
-	item->SetFlag(CLVListItem::kInList, false);
+	item->SetFlag(CLVListItem::kInList | CLVListItem::kFilteredOut
+		| CLVListItem::kSelectionKept, false);
 	fItems.erase(fItems.begin() + index);
 	OutlineChanged();
 	SelectionChanged();
+	ForgetArrival();
 	return item;
 }
 
@@ -103,14 +127,17 @@ bool CLVRowList::RemoveItem(CLVListItem* item)
 void CLVRowList::MakeEmpty()
 {
 	for (CLVListItem* item : fItems)
-		item->SetFlag(CLVListItem::kSelected | CLVListItem::kInList, false);
+		item->SetFlag(CLVListItem::kSelected | CLVListItem::kInList | CLVListItem::kFilteredOut
+			| CLVListItem::kSelectionKept, false);
 	fItems.clear();
 	fSelectedCount = 0;
 	fAnchor = nullptr;
 	fLead = nullptr;
 	fCollapsed = 0;
+	fFilteredOut = 0;
 	fNextSequence = 0;
 	fArrivalOrder = true;
+	ForgetArrival();
 	OutlineChanged();
 	SelectionChanged();
 }
@@ -137,6 +164,9 @@ bool CLVRowList::Select(int32 from, int32 to, bool extend)
 	to = std::min(to, CountItems() - 1);
 	if (from > to)
 		return false;
+	// Choosing one row that cannot be chosen changes nothing.
+	if (from == to && Hidden() && VisiblePositionOf(from) < 0)
+		return false;
 	if (!fMultiple) {
 		// One row only: the last of the range, as if it had been clicked.
 		from = to;
@@ -153,8 +183,8 @@ bool CLVRowList::Select(int32 from, int32 to, bool extend)
 		}
 	}
 	for (int32 i = from; i <= to; i++) {
-		// A row hidden under a collapsed super-row cannot be chosen.
-		if (fCollapsed > 0 && VisiblePositionOf(i) < 0)
+		// A row hidden by the filter or under a collapsed super-row cannot be chosen.
+		if (fItems[size_t(i)]->IsFilteredOut() || (fCollapsed > 0 && VisiblePositionOf(i) < 0))
 			continue;
 		SetSelected(fItems[size_t(i)], true);
 	}
@@ -253,7 +283,14 @@ void CLVRowList::UpdateVisible() const
 				continue;
 			hiding = is_collapsed(item);
 			hideBelow = item->OutlineLevel();
-			fVisible.push_back(int32(i));
+			if (!item->IsFilteredOut())
+				fVisible.push_back(int32(i));
+		}
+	} else if (fFilteredOut > 0) {
+		fVisible.reserve(fItems.size() - size_t(fFilteredOut));
+		for (size_t i = 0; i < fItems.size(); i++) {
+			if (!fItems[i]->IsFilteredOut())
+				fVisible.push_back(int32(i));
 		}
 	}
 	fVisibleDirty = false;
@@ -261,7 +298,7 @@ void CLVRowList::UpdateVisible() const
 
 int32 CLVRowList::CountVisible() const
 {
-	if (fCollapsed == 0)
+	if (!Hidden())
 		return CountItems();
 	UpdateVisible();
 	return int32(fVisible.size());
@@ -271,7 +308,7 @@ int32 CLVRowList::VisibleAt(int32 position) const
 {
 	if (position < 0 || position >= CountVisible())
 		return -1;
-	if (fCollapsed == 0)
+	if (!Hidden())
 		return position;
 	return fVisible[size_t(position)];
 }
@@ -280,7 +317,7 @@ int32 CLVRowList::VisiblePositionOf(int32 index) const
 {
 	if (index < 0 || index >= CountItems())
 		return -1;
-	if (fCollapsed == 0)
+	if (!Hidden())
 		return index;
 	UpdateVisible();
 	auto found = std::lower_bound(fVisible.begin(), fVisible.end(), index);
@@ -317,11 +354,159 @@ bool CLVRowList::Collapse(int32 index)
 	return true;
 }
 
+void CLVRowList::ForgetArrival()
+{
+	fArrivalItems = {};
+	fArrivalIndex = {};
+	fArrivalKnown = false;
+}
+
+bool CLVRowList::SetFilteredOut(CLVListItem* item, bool out)
+{
+	if (item->IsFilteredOut() == out)
+		return false;
+	item->SetFlag(CLVListItem::kFilteredOut, out);
+	fFilteredOut += out ? 1 : -1;
+	if (out) {
+		if (!item->IsSelected())
+			return false;
+		SetSelected(item, false);
+		item->SetFlag(CLVListItem::kSelectionKept, true);
+		return true;
+	}
+	if (!(item->fFlags & CLVListItem::kSelectionKept))
+		return false;
+	item->SetFlag(CLVListItem::kSelectionKept, false);
+	// One row at most in a single-selection list: the one chosen meanwhile stays.
+	if (!fMultiple && fSelectedCount > 0)
+		return false;
+	SetSelected(item, true);
+	return true;
+}
+
+namespace {
+
+// Asks the filter about the rows, on several threads when there are many: a million names
+// take the filter tens of milliseconds on one.
+std::vector<uint8> ask_filter(const CLVRowFilter& accepts, const std::vector<CLVListItem*>& rows)
+{
+	std::vector<uint8> accepted(rows.size());
+	auto work = [&](size_t from, size_t to) {
+		// Rows a filter has thinned out lie far apart in memory: each is fetched ahead.
+		const size_t kAhead = 16;
+		for (size_t i = from; i < to; i++) {
+			if (i + kAhead < to)
+				__builtin_prefetch(rows[i + kAhead]);
+			if (i + kAhead / 2 < to)
+				rows[i + kAhead / 2]->Prefetch();
+			accepted[i] = accepts(rows[i]);
+		}
+	};
+	const size_t kRowsPerThread = 65536;
+	size_t threads = std::min<size_t>({std::max(1u, std::thread::hardware_concurrency()), 8,
+		(rows.size() + kRowsPerThread - 1) / kRowsPerThread});
+	if (threads <= 1) {
+		work(0, rows.size());
+		return accepted;
+	}
+	std::vector<std::thread> helpers;
+	size_t share = (rows.size() + threads - 1) / threads;
+	for (size_t t = 1; t < threads; t++)
+		helpers.emplace_back(work, std::min(rows.size(), t * share),
+			std::min(rows.size(), (t + 1) * share));
+	work(0, std::min(rows.size(), share));
+	for (std::thread& helper : helpers)
+		helper.join();
+	return accepted;
+}
+
+} // namespace
+
+template <class Visit>
+void CLVRowList::ForEachInArrivalOrder(const Visit& visit) const
+{
+	// Rows are made as they arrive, so in that order their memory is read front to back;
+	// in a sorted list's order it is read anywhere, a miss of the cache a row.
+	if (!fArrivalOrder && fArrivalKnown) {
+		for (size_t k = 0; k < fArrivalIndex.size(); k++)
+			visit(fArrivalItems[k], fArrivalIndex[k]);
+	} else {
+		for (int32 index = 0; index < CountItems(); index++)
+			visit(fItems[size_t(index)], index);
+	}
+}
+
+bool CLVRowList::SetFilter(CLVRowFilter accepts, CLVFilterChange change)
+{
+	fFilter = std::move(accepts);
+	bool changed = false;
+	if (!fFilter) {
+		if (fFilteredOut > 0)
+			ForEachInArrivalOrder([&](CLVListItem* item, int32) {
+				changed |= SetFilteredOut(item, false);
+			});
+		OutlineChanged();
+		return changed;
+	}
+	// The rows to ask: a narrower filter asks only those on show, a wider one only the
+	// hidden ones. A few rows on show are taken from the visible rows, many in the order
+	// their memory lies in.
+	UpdateVisible();
+	bool wasHidden = Hidden();
+	std::vector<CLVListItem*> items;
+	std::vector<int32> rows;
+	if (change == CLV_FILTER_NARROWER && wasHidden && fCollapsed == 0
+			&& fVisible.size() < fItems.size() / 8) {
+		rows = fVisible;
+		items.reserve(rows.size());
+		for (int32 index : rows)
+			items.push_back(fItems[size_t(index)]);
+	} else {
+		size_t expected = change == CLV_FILTER_WIDER ? size_t(fFilteredOut) : fItems.size();
+		rows.reserve(expected);
+		items.reserve(expected);
+		ForEachInArrivalOrder([&](CLVListItem* item, int32 index) {
+			bool out = item->IsFilteredOut();
+			if (!(change == CLV_FILTER_NARROWER && out) && !(change == CLV_FILTER_WIDER && !out)) {
+				items.push_back(item);
+				rows.push_back(index);
+			}
+		});
+	}
+	std::vector<uint8> accepted = ask_filter(fFilter, items);
+	for (size_t i = 0; i < items.size(); i++)
+		changed |= SetFilteredOut(items[i], !accepted[i]);
+	if (fCollapsed > 0) {
+		OutlineChanged();
+		return changed;
+	}
+	// The rows on show, from what was on show and the answers, without reading a row.
+	std::vector<uint8> shown(fItems.size(), 0);
+	if (change == CLV_FILTER_WIDER) {
+		if (wasHidden) {
+			for (int32 index : fVisible)
+				shown[size_t(index)] = 1;
+		} else {
+			std::fill(shown.begin(), shown.end(), 1);
+		}
+	}
+	for (size_t i = 0; i < rows.size(); i++)
+		shown[size_t(rows[i])] = accepted[i];
+	fVisible.clear();
+	fVisible.reserve(fItems.size() - size_t(fFilteredOut));
+	for (size_t i = 0; i < shown.size(); i++)
+		if (shown[i])
+			fVisible.push_back(int32(i));
+	fVisibleDirty = false;
+	return changed;
+}
+
 void CLVRowList::Sort(const CLVSortOrder& order, CLVCompareFuncPtr compare,
 	CLVSortKeyFuncPtr keys)
 {
 	if (keys == nullptr && compare == &CLVEasyItem::CompareItems)
 		keys = &CLVEasyItem::TextSortKey;
+	ForgetArrival();
 	if (order.IsEmpty() || (compare == nullptr && keys == nullptr)) {
 		std::stable_sort(fItems.begin(), fItems.end(),
 			[](const CLVListItem* a, const CLVListItem* b) { return a->fSequence < b->fSequence; });
@@ -422,6 +607,28 @@ void CLVRowList::SortFlat(const CLVSortOrder& order, CLVSortKeyFuncPtr keyOf)
 	for (size_t i = 0; i < count; i++)
 		sorted[i] = fItems[entries[i].row];
 	fItems.swap(sorted);
+	// The rows and where each went, in the order they came: for what walks every row.
+	std::vector<int32> arrival;
+	arrival.reserve(count);
+	if (fNextSequence <= 4 * count + 64) {
+		std::vector<int32> slot(fNextSequence, -1);
+		for (size_t i = 0; i < count; i++)
+			slot[entries[i].sequence] = int32(i);
+		for (int32 index : slot)
+			if (index >= 0)
+				arrival.push_back(index);
+	} else {
+		for (size_t i = 0; i < count; i++)
+			arrival.push_back(int32(i));
+		std::sort(arrival.begin(), arrival.end(), [&](int32 a, int32 b) {
+			return entries[size_t(a)].sequence < entries[size_t(b)].sequence;
+		});
+	}
+	fArrivalItems.resize(count);
+	for (size_t k = 0; k < count; k++)
+		fArrivalItems[k] = fItems[size_t(arrival[k])];
+	fArrivalIndex.swap(arrival);
+	fArrivalKnown = true;
 }
 
 template <class Compare>

@@ -1,9 +1,10 @@
 #pragma once
-// The rows of a ColumnListView with their selection, outline and order, apart from any
-// drawing. Indices are those of the full list; rows under a collapsed super-row are in the
-// full list but not among the visible rows. The list does not own its rows. Used on the
-// list's window thread only.
+// The rows of a ColumnListView with their selection, outline, filter and order, apart from
+// any drawing. Indices are those of the full list; rows under a collapsed super-row, and
+// rows the filter refuses, are in the full list but not among the visible rows. The list
+// does not own its rows. Used on the list's window thread only.
 
+#include <functional>
 #include <vector>
 
 #include "kit/columnlist/CLVListItem.h"
@@ -12,6 +13,13 @@
 
 typedef int (*CLVCompareFuncPtr)(const CLVListItem* item1, const CLVListItem* item2,
 	int32 keyColumn);
+
+// Whether a row is shown. It may be called from several threads at once, on different rows.
+using CLVRowFilter = std::function<bool(const CLVListItem* item)>;
+// How a filter differs from the one before it, which decides which rows must be asked:
+// a narrower one refuses every row the one before refused (only the rows shown are asked),
+// a wider one accepts every row the one before accepted (only the hidden rows are asked).
+enum CLVFilterChange { CLV_FILTER_NEW, CLV_FILTER_NARROWER, CLV_FILTER_WIDER };
 
 class CLVRowList {
 public:
@@ -62,6 +70,15 @@ public:
 	bool Expand(int32 index);
 	bool Collapse(int32 index);
 
+	// Filter. A row the filter refuses is hidden as a collapsed row's are, and while hidden
+	// it cannot be selected: a selected row keeps its selection aside, unseen by every
+	// selection call, and is selected again when it shows. Rows added later are asked as
+	// they come. An empty filter shows every row. True when the selection changed.
+	bool SetFilter(CLVRowFilter accepts, CLVFilterChange change = CLV_FILTER_NEW);
+	bool IsFiltered() const { return bool(fFilter); }
+	// Rows the filter hides.
+	int32 CountFilteredOut() const { return fFilteredOut; }
+
 	// Sorts by the keys; with no key, the rows return to their order of arrival. Rows that
 	// compare equal keep their order of arrival; a super-row carries the rows under it,
 	// which are sorted among themselves. The rows compare by their sort keys when a key
@@ -77,6 +94,12 @@ private:
 	void OutlineChanged() { fVisibleDirty = true; }
 	void SetSelected(CLVListItem* item, bool selected);
 	void UpdateVisible() const;
+	bool Hidden() const { return fCollapsed > 0 || fFilteredOut > 0; }
+	// Hides or shows a row for the filter; true when the selection changed.
+	bool SetFilteredOut(CLVListItem* item, bool out);
+	template <class Visit>
+	void ForEachInArrivalOrder(const Visit& visit) const;
+	void ForgetArrival();
 	void UpdateSelected() const;
 	void SortFlat(const CLVSortOrder& order, CLVSortKeyFuncPtr keys);
 	template <class Compare>
@@ -92,6 +115,12 @@ private:
 	// can be given its place in that order.
 	bool fArrivalOrder = true;
 	int32 fCollapsed = 0;  // super-rows in the list that are collapsed
+	CLVRowFilter fFilter;
+	int32 fFilteredOut = 0;
+	// While sorted: every row and its index, in the order of arrival, when the sort knew it.
+	std::vector<CLVListItem*> fArrivalItems;
+	std::vector<int32> fArrivalIndex;
+	bool fArrivalKnown = false;
 
 	mutable std::vector<int32> fSelected;
 	mutable bool fSelectedDirty = false;

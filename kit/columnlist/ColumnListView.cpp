@@ -464,6 +464,19 @@ void ColumnListView::HeaderClicked(int32 column, bool extend)
 	SortItems();
 }
 
+// Filter
+
+void ColumnListView::SetFilter(CLVRowFilter accepts, CLVFilterChange change)
+{
+	bool changed = fRows.SetFilter(std::move(accepts), change);
+	fLastClickRow = -1;
+	// The rows on show are others now: from the top, or where the selection is.
+	fFirstRow = 0;
+	RowsChanged();
+	ScrollToSelection();
+	SelectionDone(changed);
+}
+
 // Outline
 
 void ColumnListView::Expand(CLVListItem* item)
@@ -653,6 +666,8 @@ void ColumnListView::DrawRow(int32 index, BRect frame, bool selected)
 	bool afterExpander = false;
 	for (int32 column : fColumns.DisplayOrder()) {
 		const CLVColumn* info = fColumns.ColumnAt(column);
+		if (!info->IsShown())
+			continue;
 		float right = left + info->Width();
 		// The first column right of the expander that can grow (not an icon's) shows the
 		// outline by its indent.
@@ -721,11 +736,28 @@ void ColumnListView::MouseDown(BPoint where)
 	fLastClickRow = index;
 	bool range = modifiers & B_SHIFT_KEY;
 	bool toggle = modifiers & (B_COMMAND_KEY | B_CONTROL_KEY);
-	SelectionDone(fRows.ClickRow(index, range, toggle));
+	fPressRow = index;
+	fPressPoint = where;
+	fDragging = fDragTried = false;
+	// A plain press on a selected row may begin a drag of the whole selection: its click
+	// waits for the release.
+	fPressOnSelection = !range && !toggle && IsItemSelected(index);
+	if (!fPressOnSelection)
+		SelectionDone(fRows.ClickRow(index, range, toggle));
 }
 
 void ColumnListView::MouseUp(BPoint)
 {
+	if (fPressRow >= 0 && fPressOnSelection && !fDragging && fPressRow < CountItems())
+		SelectionDone(fRows.ClickRow(fPressRow, false, false));
+	fPressRow = -1;
+	fPressOnSelection = false;
+	fDragging = fDragTried = false;
+}
+
+bool ColumnListView::InitiateDrag(BPoint, int32, bool)
+{
+	return false;
 }
 
 void ColumnListView::MouseMoved(BPoint where, uint32 transit, const BMessage*)
@@ -735,6 +767,13 @@ void ColumnListView::MouseMoved(BPoint where, uint32 transit, const BMessage*)
 		buttons = uint32(message->GetInt32("buttons", 0));
 	bool outside = transit == B_EXITED_VIEW || transit == B_OUTSIDE_VIEW;
 	SetToolTip(outside || buttons != 0 ? "" : ToolTipAt(where).c_str());
+	if (fPressRow >= 0 && !fDragTried && (buttons & B_PRIMARY_MOUSE_BUTTON)
+		&& std::max(std::fabs(where.x - fPressPoint.x), std::fabs(where.y - fPressPoint.y))
+			>= kDragDistance) {
+		// Once a press.
+		fDragTried = true;
+		fDragging = InitiateDrag(fPressPoint, fPressRow, fPressOnSelection);
+	}
 }
 
 void ColumnListView::WindowActivated(bool active)

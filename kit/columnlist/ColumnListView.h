@@ -146,6 +146,16 @@ public:
 	// A click on a column's header, as the user gives it.
 	void HeaderClicked(int32 column, bool extend);
 
+	// Filter: only the rows it accepts are shown, drawn, clicked and selected (see
+	// CLVRowList::SetFilter: a hidden row's selection waits for it to show again). An empty
+	// filter shows every row. Sorting sorts every row; rows added are asked as they come.
+	void SetFilter(CLVRowFilter accepts, CLVFilterChange change = CLV_FILTER_NEW);
+	bool IsFiltered() const { return fRows.IsFiltered(); }
+	// The rows on show: every row but those the filter or a collapsed row hides.
+	int32 CountVisible() const { return fRows.CountVisible(); }
+	// The full index of the row at that place among those on show, or -1.
+	int32 VisibleAt(int32 position) const { return fRows.VisibleAt(position); }
+
 	// Outline.
 	bool IsHierarchical() const { return fHierarchical; }
 	void Expand(CLVListItem* item);
@@ -186,6 +196,12 @@ public:
 	void MouseDown(BPoint where) override;
 	void MouseUp(BPoint where) override;
 	void MouseMoved(BPoint where, uint32 transit, const BMessage* dragMessage) override;
+	// The pointer moved a few pixels with the primary button held since it pressed a row:
+	// the selected rows may be dragged. A press on a row already selected keeps the
+	// selection until the button is released without a drag. True when a drag began; the
+	// default begins none.
+	virtual bool InitiateDrag(BPoint where, int32 index, bool wasSelected);
+	static constexpr float kDragDistance = 4;
 	void WindowActivated(bool active) override;
 	void MouseWheel(float deltaX, float deltaY) override;
 	void KeyDown(const char* bytes, int32 numBytes) override;
@@ -237,6 +253,13 @@ private:
 	int32 fFirstRow = 0;      // visible position of the top row
 	float fScrollX = 0;
 	int32 fLastClickRow = -1; // for double-clicks: the row of the first click
+	// The press that may begin a drag: its row (-1 for none) and point, whether the row was
+	// selected already (its click then waits for the release), whether a drag began.
+	int32 fPressRow = -1;
+	BPoint fPressPoint;
+	bool fPressOnSelection = false;
+	bool fDragTried = false;
+	bool fDragging = false;
 	bool fInScrollUpdate = false;
 	int32 fStretchColumn = -1;
 	float fStretchBase = 0;     // the width the stretch column was last given

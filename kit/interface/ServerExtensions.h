@@ -30,6 +30,20 @@ enum : uint32 {
 	kEditText = FourCC("teED"),
 	// The field is no longer edited (it lost the focus).
 	kEndEditText = FourCC("teEN"),
+	// A drag of files out of a view begins, its button held: "drag" (int32, the kit's id),
+	// "count" (int32, the items dragged) and "label" (string, what the drag shows). The
+	// desktop is offered "text/uri-list"; only when a drop takes it does the server post
+	// B_COPY_TARGET to the view and wait, its own events going on, for kProvideFiles. It
+	// posts B_DRAG_ENDED to the view at the end either way.
+	kStartFileDrag = FourCC("fdST"),
+	// The files of a drag: "drag" (int32) and one "path" (string, absolute) per file; none
+	// when there are none to give.
+	kProvideFiles = FourCC("fdPV"),
+	// What a window says of its state in words (BWindow::SetStatusText), sent after the
+	// update that draws it: "text" (string). The server publishes it once it has painted
+	// the window since: on X as the window's _KIT_STATUS property (UTF8_STRING) and as the
+	// window's accessible description.
+	kSetStatusText = FourCC("wsST"),
 };
 
 // Server to kit.

@@ -1,6 +1,7 @@
 #include "kit/interface/View.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 
 #include "kit/app/Message.h"
@@ -425,6 +426,30 @@ void BView::SetToolTip(const char* text)
 	message.AddString("text", value.c_str());
 	kit::ExtensionCommand command{kit::kSetToolTip, fWindow != nullptr ? fWindow->Token() : -1,
 		Token(), std::move(message), {}};
+	kit::server_link()->Send(std::move(command));
+}
+
+int32 BView::DragFiles(int32 count, const char* label)
+{
+	static std::atomic<int32> nextDrag{1};
+	int32 drag = nextDrag++;
+	BMessage message;
+	message.AddInt32("drag", drag);
+	message.AddInt32("count", count);
+	message.AddString("label", label != nullptr ? label : "");
+	kit::ExtensionCommand command{kit::kStartFileDrag, fWindow != nullptr ? fWindow->Token() : -1,
+		Token(), std::move(message), {}};
+	kit::server_link()->Send(std::move(command));
+	return drag;
+}
+
+void BView::ProvideDraggedFiles(int32 drag, const std::vector<std::string>& paths)
+{
+	BMessage message;
+	message.AddInt32("drag", drag);
+	for (const std::string& path : paths)
+		message.AddString("path", path.c_str());
+	kit::ExtensionCommand command{kit::kProvideFiles, -1, -1, std::move(message), {}};
 	kit::server_link()->Send(std::move(command));
 }
 

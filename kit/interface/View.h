@@ -172,6 +172,11 @@ public:
 	// The text the display server shows while the pointer rests over the view; "" for none.
 	// A view may change it as the pointer moves over its parts.
 	void SetToolTip(const char* text);
+	// Drags files out of the view while the pointer's button is held: the files need not
+	// exist until a drop takes them (see kStartFileDrag). The drag's id.
+	int32 DragFiles(int32 count, const char* label);
+	// The answer to B_COPY_TARGET: the files, absolute paths; none refuses the drop.
+	static void ProvideDraggedFiles(int32 drag, const std::vector<std::string>& paths);
 	const std::string& ToolTip() const { return fToolTip; }
 	// With B_POINTER_EVENTS the view gets every move and the release of the current press.
 	status_t SetMouseEventMask(uint32 mask, uint32 options = 0);

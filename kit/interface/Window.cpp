@@ -7,6 +7,7 @@
 #include "kit/app/Application.h"
 #include "kit/interface/Button.h"
 #include "kit/interface/PulseTimer.h"
+#include "kit/interface/ServerExtensions.h"
 #include "kit/interface/TextView.h"
 #include "kit/interface/View.h"
 #include "kit/kernel/TestPauses.h"
@@ -663,6 +664,24 @@ void BWindow::RunUpdate()
 			view->RunDraw();
 	}
 	fUpdating = false;
+	// After the drawing it describes, so that the server tells it once it shows.
+	if (fStatusPending) {
+		fStatusPending = false;
+		BMessage message;
+		message.AddString("text", fStatusText.c_str());
+		kit::server_link()->Send(kit::ExtensionCommand{kit::kSetStatusText, Token(), -1,
+			std::move(message), {}});
+	}
+}
+
+void BWindow::SetStatusText(const char* text)
+{
+	std::string given = text != nullptr ? text : "";
+	if (given == fStatusText)
+		return;
+	fStatusText = std::move(given);
+	fStatusPending = true;
+	PostUpdate();
 }
 
 void BWindow::DirectDrawing(BView* view)

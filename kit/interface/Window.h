@@ -106,6 +106,12 @@ public:
 	// What the desktop shows; null or empty makes it follow the title again.
 	void SetShownTitle(const char* title);
 	const char* ShownTitle() const { return fDescription.title.c_str(); }
+	// What the window says of its state in a few words (the main window: how much of its
+	// archive is listed, and the result of the last operation), for what reads windows from
+	// outside: the desktop's assistive tools, tests, benchmarks. The display server
+	// publishes it once it has painted the window as it stood when the text was set.
+	void SetStatusText(const char* text);
+	const char* StatusText() const { return fStatusText.c_str(); }
 	// The window the desktop keeps this one above and groups it with; null for none. A
 	// modal or floating window has the main window (kit::set_main_window) unless told.
 	void SetTransientFor(BWindow* owner);
@@ -193,6 +199,8 @@ private:
 	};
 	std::vector<Shortcut> fShortcuts;
 	std::vector<int32> fDirectViews;  // tokens of views drawn outside Draw() this message
+	std::string fStatusText;
+	bool fStatusPending = false;  // set, and not yet sent after an update
 	std::shared_ptr<std::atomic<bool>> fPulsePending = std::make_shared<std::atomic<bool>>(false);
 };
 

@@ -66,7 +66,7 @@ void HeadlessExtensions::Install(HeadlessServer* server)
 		fServer = server;
 	}
 	for (uint32 what : {kSetMenuBar, kRemoveMenuBar, kOpenMenu, kShowPopUpMenu, kSetToolTip,
-			kEnableToolTips})
+			kEnableToolTips, kSetStatusText})
 		server->SetExtensionHandler(what, [this](const ExtensionCommand& c) { Handle(c); });
 }
 
@@ -118,6 +118,9 @@ void HeadlessExtensions::Handle(const ExtensionCommand& command)
 		}
 		case kEnableToolTips:
 			fToolTipsEnabled = command.message.GetBool("enabled", true);
+			break;
+		case kSetStatusText:
+			fStatusTexts[command.window] = command.message.GetString("text", "");
 			break;
 	}
 	fChanged.notify_all();
@@ -234,6 +237,13 @@ std::string HeadlessExtensions::ToolTip(int32 view) const
 		return "";
 	auto it = fToolTips.find(view);
 	return it == fToolTips.end() ? "" : it->second;
+}
+
+std::string HeadlessExtensions::StatusText(int32 window) const
+{
+	std::lock_guard lock(fMutex);
+	auto it = fStatusTexts.find(window);
+	return it == fStatusTexts.end() ? "" : it->second;
 }
 
 bool HeadlessExtensions::DropFiles(int32 window, const std::vector<std::string>& paths,

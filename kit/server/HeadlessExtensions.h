@@ -40,6 +40,9 @@ public:
 	// The tooltip the server would show over a view; "" for none or while tooltips are off.
 	std::string ToolTip(int32 view) const;
 
+	// The window's status text as the server last published it; "" for none.
+	std::string StatusText(int32 window) const;
+
 	// Drops files on a window at a point in its coordinates, as the desktop's file manager
 	// would. False when the window is unknown or no path was usable.
 	bool DropFiles(int32 window, const std::vector<std::string>& paths, BPoint where);
@@ -61,6 +64,7 @@ private:
 	std::map<int32, std::string> fOpenedMenus;  // window -> title of the menu open
 	std::vector<PopUp> fPopUps;                 // open ones, innermost last
 	std::map<int32, std::string> fToolTips;     // by view token
+	std::map<int32, std::string> fStatusTexts;  // by window
 	bool fToolTipsEnabled = true;
 };
 

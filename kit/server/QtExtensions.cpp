@@ -145,7 +145,7 @@ public:
 	{
 		auto handler = [this](const ExtensionCommand& command) { Handle(command); };
 		for (uint32 what : {kSetMenuBar, kRemoveMenuBar, kOpenMenu, kShowPopUpMenu, kSetToolTip,
-				kEnableToolTips, kEditText, kEndEditText})
+				kEnableToolTips, kEditText, kEndEditText, kSetStatusText})
 			server->SetExtensionHandler(what, handler);
 		// Watching every object lets the extensions see each window appear without the
 		// window knowing of them.
@@ -253,6 +253,10 @@ private:
 				break;
 			case kEndEditText:
 				EndEditText(command.window, command.view);
+				break;
+			case kSetStatusText:
+				if (QtWindow* widget = fServer->WindowFor(command.window))
+					widget->SetStatusText(QString::fromUtf8(command.message.GetString("text", "")));
 				break;
 		}
 	}

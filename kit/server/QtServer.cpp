@@ -335,22 +335,43 @@ QImage QtServer::Capture() const
 	return canvas;
 }
 
+QImage QtServer::CaptureScreen() const
+{
+	// The windows with the frames the window manager gave them, as the screen shows them.
+	QRect shown;
+	for (int32 token : fOrder) {
+		QtWindow* window = WindowFor(token);
+		if (window != nullptr && window->isVisible())
+			shown |= window->frameGeometry();
+	}
+	QScreen* screen = QGuiApplication::primaryScreen();
+	if (shown.isEmpty() || screen == nullptr)
+		return {};
+	shown.adjust(-16, -16, 16, 16);
+	shown &= screen->geometry();
+	return screen->grabWindow(0, shown.x(), shown.y(), shown.width(), shown.height()).toImage();
+}
+
 void QtServer::StartScreenshotTimer()
 {
 	// The picture is taken once a window is on show and every looper has gone idle, after
-	// a settling time for pulses and late repaints.
+	// a settling time for pulses and late repaints, or the seconds KIT_SCREENSHOT_WAIT says
+	// (for a script that works the windows meanwhile).
 	auto* timer = new QTimer(fBridge.get());
 	auto started = std::make_shared<bigtime_t>(system_time());
-	QObject::connect(timer, &QTimer::timeout, fBridge.get(), [this, timer, started]() {
+	const char* wait = getenv("KIT_SCREENSHOT_WAIT");
+	bigtime_t settle = wait != nullptr && atof(wait) > 0 ? bigtime_t(atof(wait) * 1e6) : 700000;
+	QObject::connect(timer, &QTimer::timeout, fBridge.get(), [this, timer, started, settle]() {
 		Drain();
 		bool shown = false;
 		for (auto& [token, window] : fWindows)
 			shown = shown || window->isVisible();
-		if (!shown || system_time() - *started < 700000 || wait_for_loopers_idle(0) != B_OK)
+		if (!shown || system_time() - *started < settle || wait_for_loopers_idle(0) != B_OK)
 			return;
 		timer->stop();
 		const char* path = getenv("KIT_SCREENSHOT");
-		QImage picture = Capture();
+		const char* screen = getenv("KIT_SCREENSHOT_SCREEN");
+		QImage picture = screen != nullptr && *screen != '\0' ? CaptureScreen() : Capture();
 		if (picture.isNull() || !picture.save(QString::fromLocal8Bit(path), "PNG"))
 			fprintf(stderr, "screenshot: could not write %s\n", path);
 		if (be_app != nullptr)

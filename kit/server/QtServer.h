@@ -3,7 +3,8 @@
 // main thread applies in order; fonts are measured on the calling thread (Qt's font metrics
 // are reentrant once the application object exists). With KIT_SCREENSHOT=FILE.png set, the
 // server saves its windows side by side into that file once the program is idle, then asks
-// the application to quit.
+// the application to quit; with KIT_SCREENSHOT_SCREEN set it saves the part of the screen
+// they cover instead, and KIT_SCREENSHOT_WAIT=SECONDS waits at least that long.
 
 #include <QImage>
 #include <QObject>
@@ -44,6 +45,8 @@ public:
 	int32 TokenOf(const QWindow* window) const;
 	// Every window's current picture, side by side in creation order.
 	QImage Capture() const;
+	// The part of the screen the windows cover, the window manager's frames included.
+	QImage CaptureScreen() const;
 
 	// Kit internals: applies what is queued (main thread).
 	void Drain();

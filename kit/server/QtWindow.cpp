@@ -1,6 +1,8 @@
 #include "kit/server/QtWindow.h"
 
 #include <QCloseEvent>
+#include <QGuiApplication>
+#include <QtGui/qguiapplication_platform.h>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -8,6 +10,9 @@
 #include <QWindow>
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <xcb/xcb.h>
 
 #include "kit/app/AppDefs.h"
 #include "kit/server/QtConvert.h"
@@ -198,6 +203,48 @@ void QtWindow::paintEvent(QPaintEvent*)
 	painter.fillRect(rect(), to_qcolor(ui_color(B_PANEL_BACKGROUND_COLOR)));
 	for (int32 view : fTopViews)
 		PaintView(painter, view, QPointF(0, 0), QRectF(rect()));
+	// Once the picture is on its way to the screen.
+	if (fStatusWaits) {
+		fStatusWaits = false;
+		QMetaObject::invokeMethod(this, [this] { PublishStatus(); }, Qt::QueuedConnection);
+	}
+}
+
+// --- Status ------------------------------------------------------------------------------------
+
+void QtWindow::SetStatusText(const QString& text)
+{
+	fStatus = text;
+	fStatusWaits = true;
+	// A window not on show publishes when it is painted at last.
+	update();
+}
+
+void QtWindow::PublishStatus()
+{
+	if (fPublished == fStatus)
+		return;
+	fPublished = fStatus;
+	setAccessibleDescription(fPublished);
+	auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+	xcb_connection_t* connection = x11 != nullptr ? x11->connection() : nullptr;
+	if (connection == nullptr)
+		return;
+	auto atom = [connection](const char* name) {
+		xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(connection,
+			xcb_intern_atom(connection, 0, uint16_t(strlen(name)), name), nullptr);
+		xcb_atom_t found = reply != nullptr ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+		free(reply);
+		return found;
+	};
+	static const xcb_atom_t status = atom("_KIT_STATUS");
+	static const xcb_atom_t utf8 = atom("UTF8_STRING");
+	if (status == XCB_ATOM_NONE || utf8 == XCB_ATOM_NONE)
+		return;
+	QByteArray bytes = fPublished.toUtf8();
+	xcb_change_property(connection, XCB_PROP_MODE_REPLACE, xcb_window_t(winId()), status, utf8, 8,
+		uint32_t(bytes.size()), bytes.constData());
+	xcb_flush(connection);
 }
 
 void QtWindow::PaintView(QPainter& painter, int32 view, QPointF parentOrigin, QRectF clip)

@@ -30,6 +30,10 @@ public:
 	std::vector<int32> ViewsAt(QPoint where) const;
 	// The kit has destroyed the window: a close is no longer a request.
 	void Release() { fReleased = true; }
+	// Published after the next paint: what paints meanwhile is what the text describes.
+	void SetStatusText(const QString& text);
+	// What was published last.
+	const QString& PublishedStatus() const { return fPublished; }
 
 protected:
 	void paintEvent(QPaintEvent* event) override;
@@ -64,6 +68,7 @@ private:
 	void ApplyGeometry();
 	// Stands above the window the description names, or none.
 	void ApplyOwner();
+	void PublishStatus();
 
 	QtServer* fServer;
 	int32 fToken;
@@ -76,6 +81,9 @@ private:
 	QPoint fKitPosition;
 	bool fReleased = false;
 	bool fApplying = false;
+	QString fStatus;
+	QString fPublished;
+	bool fStatusWaits = false;  // for a paint
 };
 
 }

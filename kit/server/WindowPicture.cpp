@@ -45,6 +45,7 @@ bool grab_window_picture(int32 windowToken, WindowPicture* picture, bigtime_t ti
 					uint8(qBlue(line[x]))));
 		}
 		taken.title = widget->windowTitle().toStdString();
+		taken.status = server.WindowFor(windowToken)->PublishedStatus().toStdString();
 		return true;
 	}, picture, timeout);
 }

@@ -15,6 +15,8 @@ struct WindowPicture {
 	int32 height = 0;
 	std::vector<rgb_color> pixels;  // rows top to bottom, alpha 255
 	std::string title;
+	// The window's status text as the server has published it (after a paint).
+	std::string status;
 
 	// Black outside the picture.
 	rgb_color At(int32 x, int32 y) const;

@@ -81,12 +81,17 @@ bool AppTest::Quit()
 	return true;
 }
 
-void AppTest::Restart(const std::vector<std::string>& files)
+void AppTest::Stop()
 {
 	ASSERT_TRUE(Quit());
 	delete app;
 	app = nullptr;
 	fEnded = false;
+}
+
+void AppTest::Restart(const std::vector<std::string>& files)
+{
+	Stop();
 	Start(files);
 }
 

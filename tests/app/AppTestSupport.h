@@ -35,7 +35,9 @@ protected:
 	bool Quit();
 	// Waits until Run has returned by itself.
 	bool WaitForEnd();
-	// Quits as "Quit" does and starts the program again, as a user would the next day.
+	// Quits as "Quit" does and deletes the application, so that Start may run it again.
+	void Stop();
+	// Stops and starts the program again, as a user would the next day.
 	void Restart(const std::vector<std::string>& files = {});
 
 	const ScratchFolder& Home() const { return fHome; }

@@ -139,13 +139,14 @@ TEST_F(CommandLineProcess, AddToMakesTheArchiveAndAMissingFileExitsWithOne)
 
 TEST_F(CommandLineProcess, AFileInTheWayIsAskedAboutAndCancelExitsWithOne)
 {
-	if (!Installed("xvfb-run") || !Installed("xdotool"))
-		GTEST_SKIP() << "needs xvfb-run and xdotool (scripts/bootstrap installs them)";
+	if (!Installed("Xvfb") || !Installed("xdotool"))
+		GTEST_SKIP() << "needs Xvfb and xdotool (scripts/bootstrap installs them)";
 	std::string archive = MakeZip("photos.zip", {{"photos/a.jpg", "new"}});
 	home.File("photos/a.jpg", "old");
 	// The program on a virtual display; the question's buttons are clicked where the window
-	// shows them: "Yes" at the right, "Cancel" at the left.
-	std::string script = R"(
+	// shows them, in its bottom row: "Cancel" at the left, "Yes" at the right, whatever
+	// the width its labels give it.
+	std::string script = R"sh(
 		"$0" --extract-here photos.zip & program=$!
 		for try in $(seq 400); do
 			question=$(xdotool search --onlyvisible --name '^VeskZip$' | head -1)
@@ -154,26 +155,22 @@ TEST_F(CommandLineProcess, AFileInTheWayIsAskedAboutAndCancelExitsWithOne)
 		done
 		if [ -z "$question" ]; then echo "no question was asked" >&2; kill $program; exit 99; fi
 		sleep 0.3
-		xdotool mousemove --window "$question" $1 60 click 1
+		eval "$(xdotool getwindowgeometry --shell "$question")"
+		[ "$1" = cancel ] && x=30 || x=$((WIDTH - 30))
+		xdotool mousemove --window "$question" $x $((HEIGHT - 20)) click 1
 		wait $program
-		echo "exit $?"
-	)";
-	// The program's own status, not xvfb-run's, which may fail to clean up after itself.
-	auto answer = [&](const char* x) {
-		ChildProgram::Result run = ChildProgram::Run({"xvfb-run", "-a", "-s",
-			"-screen 0 1024x768x24 -nolisten tcp", "sh", "-c", script, kProgram, x}, home.Path(),
+	)sh";
+	auto answer = [&](const char* button) {
+		return ChildProgram::Run(OnVirtualDisplay(script, {kProgram, button}), home.Path(),
 			Environment({"KIT_BACKEND=qt", "QT_QPA_PLATFORM=xcb"}), 120);
-		size_t at = run.out.rfind("exit ");
-		run.status = at == std::string::npos ? -1 : atoi(run.out.c_str() + at + 5);
-		return run;
 	};
-	ChildProgram::Result cancelled = answer("30");
+	ChildProgram::Result cancelled = answer("cancel");
 	EXPECT_EQ(cancelled.status, 1) << cancelled.err;
 	EXPECT_NE(cancelled.err.find("veskzip: photos.zip: the extraction was cancelled\n"),
 		std::string::npos) << cancelled.err;
 	EXPECT_EQ(ReadFile(home / "photos/a.jpg"), "old");
 
-	ChildProgram::Result replaced = answer("290");
+	ChildProgram::Result replaced = answer("yes");
 	EXPECT_EQ(replaced.status, 0) << replaced.err;
 	EXPECT_EQ(ReadFile(home / "photos/a.jpg"), "new");
 }

@@ -73,7 +73,10 @@ TEST_F(Keyboard, TheListHasTheFocusAndTheShiftedKeysExtendFromTheAnchor)
 	EXPECT_EQ(Selection(), (std::vector<int32>{0}));
 	Key(B_END);
 	EXPECT_EQ(Selection(), (std::vector<int32>{7}));
-	// Enter on the selection asks where to extract it.
+	// Enter on a selection of several rows asks where to extract them (on one file's row it
+	// opens the entry).
+	Key(B_UP_ARROW, B_SHIFT_KEY);
+	EXPECT_EQ(Selection(), (std::vector<int32>{6, 7}));
 	Key(B_ENTER);
 	BWindow* panel = desktop.WaitForWindow("Choose a destination folder");
 	ASSERT_NE(panel, nullptr);

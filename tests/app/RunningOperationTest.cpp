@@ -217,9 +217,10 @@ TEST_F(RunningOperation, TheBusyAlertLetsTheExtractionGoOnUnderIt)
 	size_t shown = CountEntries(out);
 	// Under the alert, unanswered, the extraction runs to its end: the progress it posts to
 	// the application is relayed meanwhile.
-	bigtime_t until = system_time() + 60'000'000;
+	// Looked at now and then: each look reads the whole folder.
+	bigtime_t until = system_time() + 90'000'000;
 	while (CountEntries(out) < files.size() && system_time() < until)
-		snooze(20000);
+		snooze(250000);
 	EXPECT_EQ(CountEntries(out), files.size()) << shown << " when the alert came";
 	EXPECT_TRUE(desktop.HasWindow(busy)) << "the alert went by itself";
 	EXPECT_LT(shown, files.size()) << "the extraction ended before the alert came";
@@ -252,6 +253,7 @@ TEST_F(RunningOperation, ADamagedEntrysAlertNamesItAndItsCopyStays)
 	WriteFile(archive, bytes);
 	std::string out = Home().Folder("out");
 	Start({archive});
+	ASSERT_EQ(Rows(), (Strings{"META-INF/MANIFEST.MF", "lib/good.txt"}));
 	Pick({"Edit", "Extract..."});
 	ChooseInPanel("Choose a destination folder", {"out"});
 	AlertSeen damaged = AnswerAlert(desktop, "title");

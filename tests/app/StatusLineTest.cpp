@@ -6,7 +6,9 @@
 #include "app/StatusLine.h"
 #include "app/StatusTexts.h"
 #include "app/ZipWindow.h"
+#include "kit/server/HeadlessExtensions.h"
 #include "kit/support/QuantityText.h"
+#include "list/MiCLV.h"
 #include "runner/MessageCodes.h"
 #include "tests/app/AppTestSupport.h"
 
@@ -105,6 +107,40 @@ TEST_F(StatusLineShown, ShowsAnOperationsResultForAWhileThenTheSummaryAgain)
 	// A new archive clears what was said of the old one.
 	Pick({"File", "Close"});
 	EXPECT_EQ(Detail(), "");
+}
+
+class ListingEnd : public AppTest {};
+
+TEST_F(ListingEnd, IsToldOutsideTheWindowOnlyOnceEveryRowIsIn)
+{
+	std::vector<std::pair<std::string, std::string>> files;
+	for (int i = 0; i < 3000; i++)
+		files.push_back({"f/" + std::to_string(i) + ".txt", "x"});
+	std::string archive = MakeZip("many.zip", files);
+	Start();
+	BMessage drop(B_SIMPLE_DATA);
+	entry_ref ref;
+	ASSERT_EQ(get_ref_for_path(archive.c_str(), &ref), B_OK);
+	drop.AddRef("refs", &ref);
+	Window()->PostMessage(&drop);
+	// Watched as a tool outside would: the first time the window says the listing has
+	// ended, every row is in.
+	int32 token = Window()->Token();
+	bigtime_t until = system_time() + 60'000'000;
+	std::string told;
+	while (told.rfind("3,000 entries", 0) != 0 && system_time() < until) {
+		told = kit::HeadlessExtensions::Get().StatusText(token);
+		if (told.rfind("3,000 entries", 0) == 0) {
+			Window()->Lock();
+			int32 rows = List()->CountItems();
+			Window()->Unlock();
+			EXPECT_EQ(rows, 3000);
+		}
+		snooze(200);
+	}
+	EXPECT_EQ(told, "3,000 entries, 2.9 KiB (" + PackedSize(archive) + " packed)");
+	ASSERT_TRUE(WaitForOperation());
+	EXPECT_EQ(told, Detail());
 }
 
 TEST(StatusTexts, SayCountsSizesAndPathsAsTheUserReadsThem)

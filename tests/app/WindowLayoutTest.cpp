@@ -6,6 +6,7 @@
 #include "app/ZipWindow.h"
 #include "archive/ZipMiArch.h"
 #include "kit/columnlist/CLVHeaderView.h"
+#include "kit/server/HeadlessExtensions.h"
 #include "list/MiCLV.h"
 #include "prefs/PrefDefaults.h"
 #include "prefs/Preference.h"
@@ -192,4 +193,34 @@ TEST_F(WindowLayout, NameKeepsTheWidthGivenItNotTheRoomItFilled)
 	desktop.ResizeWindow(Window(), 350, 460);
 	desktop.WaitIdle();
 	EXPECT_EQ(Width(kName), name);
+}
+
+TEST_F(WindowLayout, AColumnHiddenByTheHeadersMenuIsHiddenAtTheNextStart)
+{
+	Start();
+	desktop.ClickAt(List()->HeaderView(), Edge(kName, true), B_SECONDARY_MOUSE_BUTTON);
+	ASSERT_TRUE(kit::HeadlessExtensions::Get().WaitForPopUp(kit::testing::Desktop::kTimeout));
+	ASSERT_TRUE(kit::HeadlessExtensions::Get().PickPopUpItem("CRC-32"));
+	desktop.WaitIdle();
+	Restart();
+	auto shown = [this] {
+		std::vector<bool> columns;
+		Window()->Lock();
+		for (int32 i = 0; i < List()->CountColumns(); i++)
+			columns.push_back(List()->ColumnAt(i)->IsShown());
+		Window()->Unlock();
+		return columns;
+	};
+	EXPECT_EQ(shown(), (std::vector<bool>{true, true, true, true, true, true, true, true, true,
+		false}));
+
+	// Kept hidden, Name and the icons still show: the menu never hides them.
+	Stop();
+	StoreSettings([](BMessage* stored) {
+		for (int i = 0; i < 10; i++)
+			stored->AddBool(kPrefColumnShown, false);
+	});
+	Start();
+	EXPECT_EQ(shown(), (std::vector<bool>{true, true, true, false, false, false, false, false,
+		false, false}));
 }

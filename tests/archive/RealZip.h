@@ -17,6 +17,12 @@ std::vector<std::string> TreeOf(const std::string& root);
 // Makes archive from the files named (relative to folder), stored by zip under those names.
 void MakeArchive(const std::string& archive, const std::string& folder,
 	const std::vector<std::string>& names, bool directoryEntries = false);
+// An archive of empty files of those names, stored, written here directly: zip takes
+// seconds to read a hundred thousand files, and a list that long is what some tests need.
+// The zip64 records are written when there are more entries than the plain ones can count.
+void MakeArchiveOfEmptyFiles(const std::string& archive, const std::vector<std::string>& names);
+// Changes one byte of the entry's stored data (offset bytes into it) as a bad disk would.
+void FlipDataByte(const std::string& archive, const std::string& entry, size_t offset);
 // Lists the archive in the engine and waits for the listing to end.
 void ListArchive(Engine& engine, const std::string& archive);
 // Hands the engine the names of the next operation.

@@ -1,5 +1,6 @@
 // The parsers of zip and unzip output, fed recorded transcripts line by line.
 
+#include <algorithm>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <string>
@@ -9,6 +10,7 @@
 #include "archive/LineJoiner.h"
 #include "archive/ListingParser.h"
 #include "archive/ProgressText.h"
+#include "archive/TestReport.h"
 
 namespace {
 
@@ -322,4 +324,84 @@ TEST(ErrorLines, KeepsTheLastCompleteLinesAndAPendingQuestion)
 		lines.AddErrorSoFar(text.substr(0, length));
 	lines.AddErrorSoFar("x: Continue? ");
 	EXPECT_EQ(lines.Text(), "skipping: s.txt   unable to get password\nx: Continue? \n");
+}
+
+namespace {
+
+// Each transcript through a report that knows the archive's entries.
+struct Tested {
+	TestReport report;
+	std::vector<std::string> progress;
+};
+
+Tested TestTranscript(const char* transcript, const std::vector<std::string>& entries)
+{
+	Tested tested{TestReport([entries](std::string_view name) {
+		return std::find(entries.begin(), entries.end(), name) != entries.end();
+	}), {}};
+	for (const std::string& line : Transcript(transcript))
+		if (std::optional<std::string> name = tested.report.AddLine(line))
+			tested.progress.push_back(*name);
+	tested.report.Finish();
+	return tested;
+}
+
+}
+
+TEST(TestReport, ASoundArchiveCountsEveryEntryAndNamesNoneEvenWithBlanksInNames)
+{
+	const std::string longName = "sp dir/a long name with  two blanks and more words in it.txt";
+	Tested tested = TestTranscript("unzip-6.0-test-sound.txt",
+		{"a.txt", "b.bin", "c.txt", "sp dir/", longName});
+	EXPECT_EQ(tested.report.Entries(), 5);
+	EXPECT_EQ(tested.report.Sound(), 5);
+	EXPECT_TRUE(tested.report.Failures().empty());
+	EXPECT_EQ(tested.report.ArchiveWords(), "");
+	EXPECT_EQ(tested.progress, (std::vector<std::string>{"a.txt", "b.bin", "c.txt", "sp dir/",
+		longName}));
+}
+
+TEST(TestReport, DamagedEntriesAreNamedWithUnzipsOwnWords)
+{
+	Tested tested = TestTranscript("unzip-6.0-test-damaged.txt", {"a.txt", "b.bin", "c.txt", "d.txt"});
+	EXPECT_EQ(tested.report.Entries(), 4);
+	EXPECT_EQ(tested.report.Sound(), 1);
+	std::vector<std::string> failures;
+	for (const TestReport::Failure& failure : tested.report.Failures())
+		failures.push_back(failure.name + ": " + failure.words);
+	EXPECT_EQ(failures, (std::vector<std::string>{
+		"c.txt: unsupported compression method 99",
+		"a.txt: error:  invalid compressed data to inflate",
+		"b.bin: bad CRC ab9dcaff  (should be de25a572)"}));
+	EXPECT_EQ(tested.report.ArchiveWords(), "");
+}
+
+TEST(TestReport, WhatIsSaidBeforeAnyEntryIsOfTheWholeArchive)
+{
+	struct Case {
+		const char* transcript;
+		const char* words;
+	};
+	const Case cases[] = {
+		{"unzip-6.0-test-cut-short.txt", "End-of-central-directory signature not found.  Either "
+			"this file is not\na zipfile, or it constitutes one disk of a multi-part archive.  In "
+			"the\nlatter case the central directory and zipfile comment will be found on\nthe last "
+			"disk(s) of this archive.\nunzip:  cannot find zipfile directory in one of cut.zip or"
+			"\ncut.zip.zip, and cannot find cut.zip.ZIP, period."},
+		{"unzip-6.0-test-missing-bytes.txt", "error [missing.zip]:  missing 1000 bytes in zipfile"
+			"\n(attempting to process anyway)\nerror: invalid zip file with overlapped components "
+			"(possible zip bomb)"},
+	};
+	for (const Case& c : cases) {
+		Tested tested = TestTranscript(c.transcript, {"a.txt", "b.bin"});
+		EXPECT_EQ(tested.report.Entries(), 0) << c.transcript;
+		EXPECT_EQ(tested.report.ArchiveWords(), c.words) << c.transcript;
+	}
+	// Without the entries' names a name ends before two blanks.
+	TestReport plain;
+	EXPECT_EQ(plain.AddLine("    testing: x y.txt                  OK\n"), "x y.txt");
+	plain.AddLine("    testing: z.txt                   \n");
+	plain.Finish();
+	ASSERT_EQ(plain.Failures().size(), 1u);
+	EXPECT_EQ(plain.Failures()[0].words, "no result");
 }

@@ -1,6 +1,7 @@
 // The contents list driven as the main window drives it: rows from "inls" messages, the
 // selection commands, and sorting by clicks on the headers.
 
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -8,10 +9,12 @@
 #include "kit/app/Application.h"
 #include "kit/app/Message.h"
 #include "kit/columnlist/CLVContainerView.h"
-#include "kit/columnlist/CLVHeaderView.h"
 #include "kit/columnlist/CLVEasyItem.h"
+#include "kit/columnlist/CLVHeaderView.h"
 #include "kit/interface/Bitmap.h"
 #include "kit/interface/ServerProtocol.h"
+#include "kit/interface/TextControl.h"
+#include "kit/interface/TextView.h"
 #include "kit/testing/Desktop.h"
 #include "list/MiCLV.h"
 #include "list/MiCol.h"
@@ -90,11 +93,14 @@ TEST_F(MiColTest, BuildsTheTenColumnsWithTheirLabelsWidthsAndFlags)
 	} columns[] = {
 		{nullptr, 20, 20, CLV_EXPANDER | CLV_NOT_MOVABLE | CLV_NOT_RESIZABLE | CLV_LOCK_AT_BEGINNING | CLV_MERGE_WITH_RIGHT},
 		{nullptr, 20, 20, CLV_NOT_MOVABLE | CLV_NOT_RESIZABLE | CLV_LOCK_AT_BEGINNING | CLV_MERGE_WITH_RIGHT},
-		{"Name", 108, 50, CLV_SORT_KEYABLE}, {"Size", 60, 20, CLV_SORT_KEYABLE},
-		{"Length", 60, 20, CLV_SORT_KEYABLE}, {"Ratio", 40, 20, CLV_SORT_KEYABLE},
-		{"Date", 50, 20, CLV_SORT_KEYABLE}, {"Time", 40, 20, CLV_SORT_KEYABLE},
-		{"Method", 50, 20, CLV_SORT_KEYABLE | CLV_LOCK_WITH_RIGHT},
-		{"CRC-32", 55, 20, CLV_SORT_KEYABLE},
+		// Every text column but Name may be hidden from the header's menu.
+		{"Name", 108, 50, CLV_SORT_KEYABLE}, {"Size", 60, 20, CLV_SORT_KEYABLE | CLV_HIDEABLE},
+		{"Length", 60, 20, CLV_SORT_KEYABLE | CLV_HIDEABLE},
+		{"Ratio", 40, 20, CLV_SORT_KEYABLE | CLV_HIDEABLE},
+		{"Date", 50, 20, CLV_SORT_KEYABLE | CLV_HIDEABLE},
+		{"Time", 40, 20, CLV_SORT_KEYABLE | CLV_HIDEABLE},
+		{"Method", 50, 20, CLV_SORT_KEYABLE | CLV_LOCK_WITH_RIGHT | CLV_HIDEABLE},
+		{"CRC-32", 55, 20, CLV_SORT_KEYABLE | CLV_HIDEABLE},
 	};
 	window->Lock();
 	MiCLV* list = window->list;
@@ -116,8 +122,13 @@ TEST_F(MiColTest, BuildsTheTenColumnsWithTheirLabelsWidthsAndFlags)
 	EXPECT_EQ(list->ListType(), B_MULTIPLE_SELECTION_LIST);
 	EXPECT_TRUE(list->IsHierarchical());
 	EXPECT_EQ(window->contents->ViewColor(), make_color(216, 216, 216));
-	// The list's rectangle: the frame less 18 on the right and 74 at the bottom.
-	EXPECT_EQ(list->Container()->Frame(), BRect(0, 0, 599 - 18, 399 - 74));
+	// The list's rectangle: the frame less 18 on the right and 74 at the bottom, its top
+	// taken by the filter field.
+	EXPECT_EQ(list->Container()->Frame(), BRect(0, MiCol::kFilterHeight, 599 - 18, 399 - 74));
+	BView* field = window->contents->FindView("filter");
+	ASSERT_NE(field, nullptr);
+	EXPECT_LT(field->Frame().bottom, MiCol::kFilterHeight);
+	EXPECT_GE(field->Frame().top, 0);
 	// The row icons: 16 by 16, colour-mapped, made once.
 	ASSERT_NE(Folder_MICN, nullptr);
 	EXPECT_EQ(Folder_MICN->Bounds(), BRect(0, 0, 15, 15));
@@ -432,4 +443,99 @@ TEST_F(MiColTest, StoredWidthsReplaceTheDefaultsAndOnlyDefaultsGrowForLargeSizes
 	contents->EndListing(999999999999, 1);
 	EXPECT_EQ(list->ColumnAt(MiItem::kLengthColumn)->Width(), 44);
 	window->Unlock();
+}
+
+namespace {
+
+// The names of the rows on show, in the order shown.
+std::vector<std::string> ShownNames(MiCLV* list)
+{
+	std::vector<std::string> names = RowNames(list);
+	std::vector<std::string> shown;
+	for (int32 p = 0; list->VisibleAt(p) >= 0; p++)
+		shown.push_back(names[size_t(list->VisibleAt(p))]);
+	return shown;
+}
+
+}
+
+TEST_F(MiColTest, TheFilterShowsWhatIsTypedAndEscapeShowsEveryRowWithItsSelection)
+{
+	for (const char* name : {"src/Looper.cpp", "src/Looper.h", "docs/README", "docs/readme.de",
+			"Makefile"})
+		PostEntry(name);
+	ASSERT_TRUE(desktop.WaitIdle());
+	MiCol* contents = window->contents;
+	MiCLV* list = window->list;
+	Locked([&] {
+		list->Select(1);
+		list->Select(4, true);
+		return 0;
+	});
+
+	// As the user types, character by character, each one narrowing the rows.
+	BView* field = Locked([&] { return contents->FilterField()->TextView(); });
+	desktop.Click(field);
+	desktop.Type(window, "r");
+	ASSERT_TRUE(desktop.WaitIdle());
+	EXPECT_EQ(Locked([&] { return ShownNames(list); }),
+		(std::vector<std::string>{"src/Looper.cpp", "src/Looper.h", "docs/README",
+			"docs/readme.de"}));
+	desktop.Type(window, "e");
+	ASSERT_TRUE(desktop.WaitIdle());
+	EXPECT_EQ(Locked([&] { return ShownNames(list); }),
+		(std::vector<std::string>{"docs/README", "docs/readme.de"}));
+	EXPECT_EQ(window->Count(kMsgFilterChanged), 2);
+	// The rows hidden keep their selection out of every command's reach.
+	EXPECT_EQ(Locked([&] { return contents->DameNumItemsSeleccionados(); }), 0);
+	Locked([&] {
+		contents->SelecTodo();
+		return 0;
+	});
+	EXPECT_EQ(Locked([&] { return Selection(list); }), (std::vector<int32>{2, 3}));
+	EXPECT_EQ(Locked([&] { return MiCol::ShownText(contents->CountShown(),
+		contents->CountRows()); }), "2 of 5 entries shown");
+
+	// Sorting sorts what is shown.
+	ClickHeader(MiItem::kNameColumn);
+	ClickHeader(MiItem::kNameColumn);
+	EXPECT_EQ(Locked([&] { return ShownNames(list); }),
+		(std::vector<std::string>{"docs/readme.de", "docs/README"}));
+
+	// Escape gives every row back, with the selection of before and of meanwhile.
+	desktop.Click(field);
+	desktop.TypeKey(window, B_ESCAPE);
+	ASSERT_TRUE(desktop.WaitIdle());
+	EXPECT_EQ(Locked([&] { return std::string(contents->FilterText()); }), "");
+	EXPECT_EQ(Locked([&] { return contents->CountShown(); }), 5);
+	std::vector<std::string> selected;
+	Locked([&] {
+		for (int32 index : Selection(list))
+			selected.push_back(RowNames(list)[size_t(index)]);
+		return 0;
+	});
+	std::sort(selected.begin(), selected.end());
+	EXPECT_EQ(selected, (std::vector<std::string>{"Makefile", "docs/README", "docs/readme.de",
+		"src/Looper.h"}));
+
+	// Wildcards, and rows that arrive while filtered.
+	Locked([&] {
+		contents->SetFilterText("s*.h");
+		return 0;
+	});
+	PostEntry("src/Window.h");
+	PostEntry("src/Window.cpp");
+	ASSERT_TRUE(desktop.WaitIdle());
+	std::vector<std::string> shown = Locked([&] { return ShownNames(list); });
+	std::sort(shown.begin(), shown.end());
+	EXPECT_EQ(shown, (std::vector<std::string>{"src/Looper.h", "src/Window.h"}));
+
+	// The down arrow leaves the field for the list.
+	desktop.Click(field);
+	desktop.TypeKey(window, B_DOWN_ARROW);
+	ASSERT_TRUE(desktop.WaitIdle());
+	EXPECT_TRUE(Locked([&] { return list->IsFocus(); }));
+	desktop.TypeKey(window, B_ESCAPE);
+	ASSERT_TRUE(desktop.WaitIdle());
+	EXPECT_EQ(Locked([&] { return contents->CountShown(); }), 7);
 }

@@ -242,9 +242,11 @@ void WindowStandIn::MessageReceived(BMessage* message)
 			entry = open ? "aniq:open" : "aniq";
 			break;
 		}
-		default:
-			BLooper::MessageReceived(message);
+		default: {
+			std::lock_guard lock(fMutex);
+			fOthers.push_back(*message);
 			return;
+		}
 	}
 	fLog.Add(entry);
 }
@@ -261,6 +263,16 @@ std::vector<std::string> WindowStandIn::Rows() const
 std::vector<std::string> WindowStandIn::ShownRows() const
 {
 	return fShown.Entries();
+}
+
+std::vector<BMessage> WindowStandIn::Received(uint32 what) const
+{
+	std::lock_guard lock(fMutex);
+	std::vector<BMessage> found;
+	for (const BMessage& message : fOthers)
+		if (message.what == what)
+			found.push_back(message);
+	return found;
 }
 
 std::vector<std::string> WindowStandIn::Methods() const

@@ -120,6 +120,8 @@ public:
 	// The child ids that "aniq" named.
 	std::vector<thread_id> AbortedChildren() const;
 	size_t KeptRows() const { return fKept.size(); }
+	// Every other message the engine sent, of that code, in order.
+	std::vector<BMessage> Received(uint32 what) const;
 	// "NAME=KIND" for every row that carried a lock, in order.
 	std::vector<std::string> Locks() const { return fLocks.Entries(); }
 
@@ -134,6 +136,7 @@ private:
 	std::vector<BMessage*> fKept;
 	mutable std::mutex fMutex;
 	std::vector<thread_id> fAbortedChildren;
+	std::vector<BMessage> fOthers;
 	ZipMiArch* fHandler = nullptr;
 	BLooper* fApp = nullptr;
 };

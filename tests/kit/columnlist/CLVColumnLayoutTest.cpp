@@ -122,3 +122,24 @@ TEST_F(ColumnLayoutTest, LockedColumnAddedLateGoesToTheBeginning)
 	EXPECT_EQ(fLayout.ColumnAt(9), &late);
 	EXPECT_EQ(fLayout.PositionOf(9), 2);
 }
+
+TEST_F(ColumnLayoutTest, AHiddenColumnTakesNoRoomAndKeepsItsPlaceAndWidth)
+{
+	float total = fLayout.TotalWidth();
+	float length = fLayout.ColumnLeft(4);
+	fColumns[3]->SetShown(false);  // Size
+	EXPECT_EQ(fLayout.TotalWidth(), total - 61);
+	EXPECT_EQ(fLayout.ColumnLeft(4), length - 61);
+	EXPECT_EQ(fLayout.ColumnAtX(length - 61), 4) << "where Size stood is Length's now";
+	std::vector<CLVColumnLayout::HeaderCell> cells = fLayout.HeaderCells();
+	ASSERT_EQ(cells.size(), 7u);
+	for (const CLVColumnLayout::HeaderCell& cell : cells)
+		EXPECT_NE(cell.owner, 3);
+	EXPECT_EQ(cells[1].owner, 4);
+	EXPECT_EQ(cells[1].left, length - 61);
+	EXPECT_EQ(fLayout.DisplayOrder(), (std::vector<int32>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9}));
+	fColumns[3]->SetShown(true);
+	EXPECT_EQ(fLayout.TotalWidth(), total);
+	EXPECT_EQ(fColumns[3]->Width(), 60);
+	EXPECT_EQ(fLayout.HeaderCells().size(), 8u);
+}

@@ -1,5 +1,6 @@
 #include "kit/columnlist/CLVRowList.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
@@ -290,4 +291,144 @@ TEST_F(RowListTest, KeysSortRowsUnderTheirParent)
 	fOrder.AddSortKey(2, CLV_SORT_DESCENDING);
 	fList.Sort(fOrder, nullptr, &size_key);
 	EXPECT_EQ(Names(), (std::vector<std::string>{"small", "big", "y", "x"}));
+}
+
+namespace {
+
+// A filter on column 2 that counts the rows it is asked about.
+struct CountingFilter {
+	std::string part;
+	std::shared_ptr<int> asked = std::make_shared<int>(0);
+
+	CLVRowFilter Make() const
+	{
+		return [part = part, asked = asked](const CLVListItem* item) {
+			(*asked)++;
+			std::string name = static_cast<const CLVEasyItem*>(item)->GetColumnContentText(2);
+			return name.find(part) != std::string::npos;
+		};
+	}
+};
+
+} // namespace
+
+TEST_F(RowListTest, FilterShowsOnlyAcceptedRowsAndClearingShowsAllAgain)
+{
+	for (const char* name : {"alpha", "beta", "gamma", "delta", "alphabet"})
+		Add(name);
+	EXPECT_FALSE(fList.SetFilter(CountingFilter{"alpha"}.Make()));
+	EXPECT_TRUE(fList.IsFiltered());
+	EXPECT_EQ(fList.CountVisible(), 2);
+	EXPECT_EQ(fList.CountFilteredOut(), 3);
+	EXPECT_EQ(fList.VisibleAt(0), 0);
+	EXPECT_EQ(fList.VisibleAt(1), 4);
+	EXPECT_EQ(fList.VisibleAt(2), -1);
+	EXPECT_EQ(fList.VisiblePositionOf(4), 1);
+	EXPECT_EQ(fList.VisiblePositionOf(1), -1);
+
+	fList.SetFilter(nullptr);
+	EXPECT_FALSE(fList.IsFiltered());
+	EXPECT_EQ(fList.CountVisible(), 5);
+	EXPECT_EQ(fList.CountFilteredOut(), 0);
+	EXPECT_EQ(fList.VisiblePositionOf(1), 1);
+}
+
+TEST_F(RowListTest, HiddenRowsKeepTheirSelectionAsideAndOnlyShownRowsAreChosen)
+{
+	for (const char* name : {"a1", "b1", "a2", "b2", "a3"})
+		Add(name);
+	fList.Select(0, 1);  // a1 b1
+	EXPECT_TRUE(fList.SetFilter(CountingFilter{"a"}.Make()));
+	// b1 is hidden: the selection calls see a1 alone.
+	EXPECT_EQ(Selected(), (std::vector<int32>{0}));
+	EXPECT_EQ(fList.CountSelected(), 1);
+	// A range over every row chooses only the shown ones, and leaves b1's aside.
+	fList.Select(0, 4);
+	EXPECT_EQ(Selected(), (std::vector<int32>{0, 2, 4}));
+	EXPECT_FALSE(fList.Select(1, 1));
+	fList.Deselect(2);
+	// Deselecting every row reaches only the shown ones.
+	fList.SetFilter(nullptr);
+	EXPECT_EQ(Selected(), (std::vector<int32>{0, 1, 4}));
+	fList.SetFilter(CountingFilter{"a"}.Make());
+	fList.DeselectAll();
+	fList.SetFilter(nullptr);
+	EXPECT_EQ(Selected(), (std::vector<int32>{1}));
+
+	// Removing or emptying forgets what was kept aside.
+	fList.SetFilter(CountingFilter{"a"}.Make());
+	CLVListItem* removed = fList.RemoveItem(1);
+	ASSERT_NE(removed, nullptr);
+	EXPECT_FALSE(removed->IsFilteredOut());
+	EXPECT_FALSE(removed->IsSelected());
+	EXPECT_EQ(fList.CountFilteredOut(), 1);  // b2
+	fList.SetFilter(nullptr);
+	EXPECT_TRUE(Selected().empty());
+	EXPECT_EQ(fList.CountItems(), 4);
+}
+
+TEST_F(RowListTest, NarrowerFiltersAskOnlyShownRowsAndWiderOnlyHiddenOnes)
+{
+	for (int i = 0; i < 100; i++)
+		Add(("row" + std::to_string(i)).c_str());
+	CountingFilter one{"1"};
+	fList.SetFilter(one.Make());
+	EXPECT_EQ(*one.asked, 100);
+	int shown = fList.CountVisible();  // 1, 10-19, 21, 31 ... 91: 19
+	EXPECT_EQ(shown, 19);
+
+	CountingFilter eleven{"11"};
+	fList.SetFilter(eleven.Make(), CLV_FILTER_NARROWER);
+	EXPECT_EQ(*eleven.asked, shown);
+	EXPECT_EQ(fList.CountVisible(), 1);
+
+	CountingFilter back{"1"};
+	fList.SetFilter(back.Make(), CLV_FILTER_WIDER);
+	EXPECT_EQ(*back.asked, 99);
+	EXPECT_EQ(fList.CountVisible(), 19);
+}
+
+TEST_F(RowListTest, RowsAddedAndSortedWhileFilteredTakeTheirPlaceAmongTheShown)
+{
+	Add("b-x"); Add("a-y");
+	CountingFilter x{"x"};
+	fList.SetFilter(x.Make());
+	EXPECT_EQ(fList.CountVisible(), 1);
+	// Appended rows are asked as they come; the shown rows follow without a recount.
+	Add("c-x"); Add("d-y"); Add("a-x");
+	EXPECT_EQ(*x.asked, 5);
+	EXPECT_EQ(fList.CountVisible(), 3);
+	std::vector<std::string> shown;
+	for (int32 p = 0; p < fList.CountVisible(); p++)
+		shown.push_back(static_cast<CLVEasyItem*>(fList.ItemAt(fList.VisibleAt(p)))
+			->GetColumnContentText(2));
+	EXPECT_EQ(shown, (std::vector<std::string>{"b-x", "c-x", "a-x"}));
+
+	fOrder.Click(2, false);
+	Sort();
+	shown.clear();
+	for (int32 p = 0; p < fList.CountVisible(); p++)
+		shown.push_back(static_cast<CLVEasyItem*>(fList.ItemAt(fList.VisibleAt(p)))
+			->GetColumnContentText(2));
+	EXPECT_EQ(shown, (std::vector<std::string>{"a-x", "b-x", "c-x"}));
+	EXPECT_EQ(Names(), (std::vector<std::string>{"a-x", "a-y", "b-x", "c-x", "d-y"}));
+
+	// Filters set on the sorted list, narrower, wider and new, and a row appended meanwhile:
+	// the rows on show are always those that pass, in the list's order.
+	auto shownNames = [this] {
+		std::vector<std::string> names;
+		for (int32 p = 0; p < fList.CountVisible(); p++)
+			names.push_back(static_cast<CLVEasyItem*>(fList.ItemAt(fList.VisibleAt(p)))
+				->GetColumnContentText(2));
+		return names;
+	};
+	fList.SetFilter(CountingFilter{"-"}.Make(), CLV_FILTER_WIDER);
+	EXPECT_EQ(shownNames(), (std::vector<std::string>{"a-x", "a-y", "b-x", "c-x", "d-y"}));
+	Add("b-y");
+	fList.SetFilter(CountingFilter{"-y"}.Make(), CLV_FILTER_NARROWER);
+	EXPECT_EQ(shownNames(), (std::vector<std::string>{"a-y", "d-y", "b-y"}));
+	fList.SetFilter(CountingFilter{"b"}.Make());
+	EXPECT_EQ(shownNames(), (std::vector<std::string>{"b-x", "b-y"}));
+	fList.SetFilter(nullptr);
+	EXPECT_EQ(fList.CountVisible(), 6);
 }

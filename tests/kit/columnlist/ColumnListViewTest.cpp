@@ -58,7 +58,8 @@ protected:
 		const char* labels[] = {"Name", "Size", "Length", "Ratio", "Date", "Time", "Method", "CRC-32"};
 		const float widths[] = {108, 60, 60, 40, 50, 40, 50, 55};
 		for (int i = 0; i < 8; i++) {
-			uint32 flags = CLV_SORT_KEYABLE | (i == 6 ? uint32(CLV_LOCK_WITH_RIGHT) : 0u);
+			uint32 flags = CLV_SORT_KEYABLE | (i == 6 ? uint32(CLV_LOCK_WITH_RIGHT) : 0u)
+				| (i > 0 ? uint32(CLV_HIDEABLE) : 0u);
 			fList->AddColumn(new CLVColumn(labels[i], widths[i], flags, i == 0 ? 50 : 20));
 		}
 		fList->SetSortFunction(&CLVEasyItem::CompareItems);
@@ -578,6 +579,17 @@ TEST_F(ColumnListViewTest, TheStretchColumnTakesTheRoomTheListGivesAndTheOthersK
 	ASSERT_TRUE(fDesktop.WaitIdle());
 	EXPECT_EQ(widths()[3], wider[3] + 30);
 	EXPECT_EQ(widths()[2], wider[2] - 30);
+	// A column hidden gives Name its room; shown again, takes it back.
+	fWindow->Lock();
+	float size = fList->ColumnAt(3)->Width();
+	fList->ColumnAt(3)->SetShown(false);
+	fWindow->Unlock();
+	EXPECT_EQ(widths()[2], wider[2] - 30 + size + 1);
+	EXPECT_EQ(room(), 0);
+	fWindow->Lock();
+	fList->ColumnAt(3)->SetShown(true);
+	fWindow->Unlock();
+	EXPECT_EQ(widths()[2], wider[2] - 30);
 	// Narrower than the columns, Name keeps the width it was given and the list scrolls.
 	fDesktop.ResizeWindow(fWindow, 299, 399);
 	ASSERT_TRUE(fDesktop.WaitIdle());
@@ -679,4 +691,49 @@ TEST_F(ColumnListViewTest, ARowsOwnTextOverACellIsItsTooltipBeforeACutText)
 		ASSERT_TRUE(fDesktop.WaitIdle());
 		EXPECT_EQ(server.ToolTip(fList->Token()), tip);
 	}
+}
+
+TEST_F(ColumnListViewTest, TheHeadersMenuHidesAndShowsTheColumnsThatMayBeHidden)
+{
+	AddRows({{"a.txt", "1234"}});
+	auto headerLabels = [&] {
+		std::vector<std::string> labels;
+		for (const kit::DrawOp& op : Drawn(fList->HeaderView()).ops)
+			if (op.kind == kit::DrawOpKind::NativeControl && !op.control.label.empty())
+				labels.push_back(op.control.label);
+		return labels;
+	};
+	auto openMenu = [&](std::vector<std::pair<std::string, bool>>* items) {
+		fDesktop.ClickAt(fList->HeaderView(), HeaderPoint(2), B_SECONDARY_MOUSE_BUTTON);
+		BMessage model;
+		ASSERT_TRUE(kit::HeadlessExtensions::Get().WaitForPopUp(fDesktop.kTimeout, &model));
+		BMessage item;
+		for (int32 i = 0; model.FindMessage("item", i, &item) == B_OK; i++)
+			items->emplace_back(item.GetString("label", ""), item.GetBool("marked"));
+	};
+	std::vector<std::pair<std::string, bool>> items;
+	openMenu(&items);
+	// Name may not be hidden; the others show marked while they are shown.
+	EXPECT_EQ(items, (std::vector<std::pair<std::string, bool>>{{"Size", true},
+		{"Length", true}, {"Ratio", true}, {"Date", true}, {"Time", true}, {"Method", true},
+		{"CRC-32", true}}));
+	ASSERT_TRUE(kit::HeadlessExtensions::Get().PickPopUpItem("Size"));
+	fDesktop.WaitIdle();
+	EXPECT_EQ(headerLabels(), (std::vector<std::string>{"Name", "Length", "Ratio", "Date", "Time",
+		"Method", "CRC-32"}));
+	std::vector<std::string> cells = drawn_strings(Drawn(fList));
+	EXPECT_EQ(std::count(cells.begin(), cells.end(), "1234"), 0);
+	EXPECT_EQ(std::count(cells.begin(), cells.end(), "La.txt"), 1);
+	EXPECT_EQ(Column(3), std::vector<std::string>{"1234"}) << "the row keeps its text";
+
+	items.clear();
+	openMenu(&items);
+	ASSERT_FALSE(items.empty());
+	EXPECT_EQ(items[0], (std::pair<std::string, bool>{"Size", false}));
+	ASSERT_TRUE(kit::HeadlessExtensions::Get().PickPopUpItem("Size"));
+	fDesktop.WaitIdle();
+	EXPECT_EQ(headerLabels().size(), 8u);
+	fWindow->Lock();
+	EXPECT_TRUE(fList->ColumnAt(3)->IsShown());
+	fWindow->Unlock();
 }

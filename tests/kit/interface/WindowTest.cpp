@@ -1,11 +1,15 @@
 #include <chrono>
 #include <gtest/gtest.h>
+#include <mutex>
 #include <thread>
 
 #include "InterfaceTestSupport.h"
 #include "kit/app/Application.h"
 #include "kit/interface/View.h"
 #include "kit/server/DisplayServer.h"
+#include "kit/interface/ServerExtensions.h"
+#include "kit/interface/StringView.h"
+#include "kit/server/HeadlessExtensions.h"
 #include "kit/server/HeadlessServer.h"
 
 namespace {
@@ -96,6 +100,66 @@ TEST(Window, TheShownTitleIsKeptApartFromTheNameThatFindsTheWindow)
 	window->Unlock();
 	EXPECT_EQ(ServerTitle(window.get()), "Again");
 	EXPECT_EQ(desktop.Inspect(window.get()).shownTitle, "Again");
+}
+
+// The texts a view's last display list draws, joined.
+std::string DrawnText(kit::HeadlessServer* server, BWindow* window, BView* view)
+{
+	std::string drawn;
+	if (std::shared_ptr<const kit::DisplayList> list = server->ViewList(window->Token(),
+			view->Token())) {
+		for (const kit::DrawOp& op : list->ops)
+			if (op.kind == kit::DrawOpKind::DrawString)
+				drawn += op.text;
+	}
+	return drawn;
+}
+
+TEST(Window, TheStatusTextReachesTheServerAfterTheDrawingThatShowsIt)
+{
+	kit::testing::Desktop desktop;
+	auto* server = dynamic_cast<kit::HeadlessServer*>(kit::installed_display_server());
+	ASSERT_NE(server, nullptr);
+	test::WindowPtr window(new BWindow(BRect(50, 50, 249, 149), "Status", B_TITLED_WINDOW, 0));
+	auto* shown = new BStringView(BRect(0, 0, 199, 19), "shown", "");
+	window->AddChild(shown);
+	window->Show();
+	ASSERT_TRUE(desktop.WaitIdle());
+	// What the server holds of the view as each status text reaches it.
+	std::mutex mutex;
+	std::vector<std::string> arrivals;
+	struct Restore {
+		kit::HeadlessServer* server;
+		~Restore() { kit::HeadlessExtensions::Get().Install(server); }
+	} restore{server};
+	server->SetExtensionHandler(kit::kSetStatusText, [&](const kit::ExtensionCommand& command) {
+		std::lock_guard lock(mutex);
+		arrivals.push_back(std::string(command.message.GetString("text", "")) + " | "
+			+ DrawnText(server, window.get(), shown));
+	});
+	window->Lock();
+	window->SetStatusText("3 entries");
+	shown->SetText("3 entries");
+	window->SetStatusText("3 entries");
+	window->Unlock();
+	ASSERT_TRUE(desktop.WaitIdle());
+	window->Lock();
+	shown->SetText("2 entries");
+	window->SetStatusText("2 entries");
+	window->Unlock();
+	ASSERT_TRUE(desktop.WaitIdle());
+	{
+		std::lock_guard lock(mutex);
+		EXPECT_EQ(arrivals, (std::vector<std::string>{"3 entries | 3 entries",
+			"2 entries | 2 entries"}));
+	}
+	kit::HeadlessExtensions::Get().Install(server);
+	window->Lock();
+	window->SetStatusText("done");
+	window->Unlock();
+	ASSERT_TRUE(desktop.WaitIdle());
+	EXPECT_EQ(kit::HeadlessExtensions::Get().StatusText(window->Token()), "done");
+	EXPECT_STREQ(window->StatusText(), "done");
 }
 
 TEST(Window, ModalAndFloatingWindowsStandAboveTheMainWindowUnlessToldOtherwise)

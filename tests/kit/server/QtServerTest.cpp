@@ -209,6 +209,28 @@ TEST_F(QtServerTest, AWindowStuckInAHandlerStillRepaints)
 	EXPECT_EQ(fDesktop.Inspect(window).frame.Width(), 119);  // the resize arrived afterwards
 }
 
+TEST_F(QtServerTest, TheStatusTextIsPublishedOnTheWindowOnceItIsPainted)
+{
+	std::unique_ptr<BWindow, WindowCloser> window(new BWindow(BRect(40, 40, 239, 139),
+		"Qt status", B_TITLED_WINDOW, 0));
+	window->Show();
+	auto* widget = dynamic_cast<kit::qt::QtWindow*>(WidgetOf(window.get()));
+	ASSERT_NE(widget, nullptr);
+	for (const char* text : {"Listing\u2026", "12 entries, 3 KiB (1 KiB packed)"}) {
+		window->Lock();
+		window->SetStatusText(text);
+		window->Unlock();
+		bigtime_t until = system_time() + 5000000;
+		while (widget->PublishedStatus().toStdString() != text && system_time() < until) {
+			fDesktop.WaitIdle();
+			fServer->ProcessEvents(10000);
+		}
+		EXPECT_EQ(widget->PublishedStatus().toStdString(), text);
+		// Where the desktop's assistive tools read it.
+		EXPECT_EQ(widget->accessibleDescription().toStdString(), text);
+	}
+}
+
 TEST_F(QtServerTest, WindowsHonourLookFeelAndSizeLimits)
 {
 	std::unique_ptr<BWindow, WindowCloser> modal(new BWindow(BRect(50, 50, 385, 130), "VeskAlert",

@@ -1,0 +1,128 @@
+// Entries in hand: one entry extracted for the desktop's application, and its changed bytes
+// put back under its own name.
+
+#include "archive/EntryNames.h"
+#include "archive/SafeNames.h"
+#include "archive/ZipMiArch.h"
+#include "kit/storage/Path.h"
+#include "kit/storage/PrivateFolder.h"
+#include "runner/MessageCodes.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+void ZipMiArch::EntryFailed(const std::string& text)
+{
+	BMessage failed(kMsgEntryFailed);
+	failed.AddInt32(kCookieField, fEntryRequest.cookie);
+	failed.AddString(kNameField, fEntryRequest.name.c_str());
+	failed.AddString(kTextField, text.c_str());
+	SendToTarget(&failed);
+}
+
+int32 ZipMiArch::openEntry()
+{
+	const std::string name = fEntryRequest.name;
+	const std::string shown = VisibleName(name);
+	const ZipPrograms& programs = Programs();
+	if (ProgramMissing(programs.unzip, "unzip", "VESKZIP_UNZIP")) {
+		EntryFailed("");
+		return 0;
+	}
+	kit::PrivateFolder folder;
+	if (kit::PrivateFolder::Open(fEntryRequest.path.c_str(), &folder) != B_OK) {
+		EntryFailed("The folder to open " + shown + " in could not be used.");
+		return 0;
+	}
+	// Without its folders: the file keeps its name, and no part of the name can lead
+	// anywhere but into the folder, which is empty and the program's own.
+	fZipRun = false;
+	fRunFolder = folder.Path();
+	RunOutcome outcome = Run(programs.unzip, ExtractNamesCommand(archiveString, {true, false},
+		{name}, folder.Path()), kMsgOpenOutput, kMsgExtractError);
+	for (const std::string& path : UnzipDiskPaths(name, true, false)) {
+		int fd = folder.OpenInside(path, O_RDONLY | O_NONBLOCK);
+		struct stat st;
+		bool regular = fd >= 0 && fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+		if (fd >= 0)
+			close(fd);
+		if (regular) {
+			BMessage ready(kMsgEntryReady);
+			ready.AddInt32(kCookieField, fEntryRequest.cookie);
+			ready.AddString(kNameField, name.c_str());
+			ready.AddString(kPathField, (folder.Path() + "/" + path).c_str());
+			SendToTarget(&ready);
+			return 1;
+		}
+		struct stat there;
+		if (fstatat(folder.Descriptor(), path.c_str(), &there, AT_SYMLINK_NOFOLLOW) == 0) {
+			EntryFailed(shown + " is not a plain file (it is a link or a folder), so it is not "
+				"opened.");
+			return 0;
+		}
+	}
+	std::string text = "unzip did not write " + shown + ", so it is not opened.";
+	if (!outcome.started)
+		text = "The program \"unzip\" could not be started, so " + shown + " is not opened.";
+	else if (std::string lines = fErrorLines.Text(); !lines.empty())
+		text += "\n\n" + lines;
+	EntryFailed(text);
+	return 0;
+}
+
+int32 ZipMiArch::updateEntry()
+{
+	const std::string name = fEntryRequest.name;
+	const std::string shown = VisibleName(name);
+	const ZipPrograms& programs = Programs();
+	fFailed = false;
+	if (ProgramMissing(programs.zip, "zip", "VESKZIP_ZIP"))
+		return 0;
+	// zip stores a file under the path it is given, less what it drops: a name it would
+	// store otherwise cannot be put back as itself.
+	if (!IsPlainEntryName(name) || name.back() == '/') {
+		Dialogs()->Alert(ArchiveDialogs::kWarningAlert, "The changed " + shown + " cannot be "
+			"put back in the archive: zip would store it under another name.");
+		return 0;
+	}
+	kit::PrivateFolder scratch;
+	status_t status = kit::make_use_folder(kHandedFilesPrefix, "update", &scratch);
+	size_t slash = name.rfind('/');
+	if (status == B_OK && slash != std::string::npos)
+		status = scratch.MakeFolders(name.substr(0, slash));
+	if (status == B_OK)
+		status = scratch.CopyInto(name, fEntryRequest.path.c_str());
+	if (status != B_OK) {
+		scratch.Remove();
+		Dialogs()->Alert(ArchiveDialogs::kWarningAlert, "The changed " + shown + " could not be "
+			"read to put it back in the archive: " + std::string(strerror_status(status)) + ".");
+		return 0;
+	}
+	// Removed also when the operation is ended during the run.
+	struct RemoveScratch {
+		kit::PrivateFolder& folder;
+		~RemoveScratch() { folder.Remove(); }
+	} removeScratch{scratch};
+	BeginProgress(1, kProgressTypeAdding, kOperationUpdate);
+	std::string archive = archiveString;
+	if (!archive.empty() && archive[0] != '/') {
+		BPath absolute(archive.c_str(), nullptr, false);
+		if (absolute.Path() != nullptr)
+			archive = absolute.Path();
+	}
+	AddOptions options;
+	options.junkDirs = false;
+	options.makeOld = makeOldFlag;
+	options.deleteFiles = false;
+	options.noDirEntries = true;
+	options.level = compressionLevel;
+	fStepsDone = 0;
+	fZipRun = true;
+	fRunFolder.clear();
+	RunAll(programs.zip, "zip", {{AddCommand(options, archive, {name}), scratch.Path()}},
+		kMsgAddOutput, kMsgAddError);
+	FinishChange();
+	TellOutcome(kOperationUpdate, fFailed ? 0 : 1);
+	return 1;
+}

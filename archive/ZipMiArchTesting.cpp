@@ -1,0 +1,59 @@
+// Testing the archive: unzip -t reads every entry and writes nothing.
+
+#include "archive/EntryNames.h"
+#include "archive/ProgressText.h"
+#include "archive/SafeNames.h"
+#include "archive/ZipMiArch.h"
+#include "runner/MessageCodes.h"
+
+int32 ZipMiArch::testArchive()
+{
+	const ZipPrograms& programs = Programs();
+	if (ProgramMissing(programs.unzip, "unzip", "VESKZIP_UNZIP"))
+		return 0;
+	BeginProgress(entryNames.CountItems(), kProgressTypeExtracting, kOperationTest);
+	fTestReport = std::make_unique<TestReport>([this](std::string_view name) {
+		return entryNames.HasItem(name);
+	});
+	fZipRun = false;
+	fRunFolder.clear();
+	RunOutcome outcome = Run(programs.unzip, TestCommand(archiveString), kMsgTestOutput,
+		kMsgTestError);
+	fTestReport->Finish();
+	PostToApp(kMsgCloseProgress);
+
+	BMessage result(kMsgTestResult);
+	result.AddInt32("entries", fTestReport->Entries());
+	result.AddInt32("sound", fTestReport->Sound());
+	const std::vector<TestReport::Failure>& failures = fTestReport->Failures();
+	for (size_t i = 0; i < failures.size() && int32(i) < kMaxTestFailures; i++) {
+		result.AddString("name", VisibleName(failures[i].name).c_str());
+		result.AddString("words", failures[i].words.c_str());
+	}
+	result.AddInt32("more", std::max<int32>(0, int32(failures.size()) - kMaxTestFailures));
+	std::string archiveWords = fTestReport->ArchiveWords();
+	if (!outcome.started) {
+		archiveWords = "The program \"unzip\" could not be started.";
+	} else if (archiveWords.empty() && failures.empty() && outcome.status >= 2) {
+		// Nothing unzip printed explains it: its last error lines, or its status.
+		archiveWords = fErrorLines.Text();
+		if (archiveWords.empty())
+			archiveWords = "unzip ended with exit status " + std::to_string(outcome.status) + ".";
+	}
+	result.AddString("archive", archiveWords.c_str());
+	result.AddInt32("status", outcome.status);
+	SendToTarget(&result);
+	fTestReport.reset();
+	return 1;
+}
+
+void ZipMiArch::HandleTestLine(const std::string& line)
+{
+	if (fTestReport == nullptr)
+		return;
+	if (std::optional<std::string> name = fTestReport->AddLine(line)) {
+		BMessage step(kMsgProgressStep);
+		step.AddString(kProgressNameField, ShortenedProgressName(VisibleName(*name)).c_str());
+		PostToApp(&step);
+	}
+}

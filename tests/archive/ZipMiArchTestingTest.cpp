@@ -1,0 +1,126 @@
+// Testing an archive with unzip -t through the engine.
+
+#include <gtest/gtest.h>
+
+#include "archive/ZipPrograms.h"
+#include "runner/MessageCodes.h"
+#include "tests/archive/RealZip.h"
+
+namespace {
+
+using Strings = std::vector<std::string>;
+
+struct Result {
+	int32 entries = -1;
+	int32 sound = -1;
+	Strings failed;  // "name: words"
+	std::string archive;
+};
+
+// Lists the archive, tests it, and reads what the window was sent.
+Result TestArchive(Engine& engine, const std::string& archive)
+{
+	engine.handler->SetFilePath(archive.c_str());
+	engine.Finish(engine.handler->GoOpen());
+	engine.Finish(engine.handler->GoTestArchive());
+	std::vector<BMessage> sent = engine.window->Received(kMsgTestResult);
+	Result result;
+	EXPECT_EQ(sent.size(), 1u);
+	if (sent.empty())
+		return result;
+	const BMessage& message = sent.back();
+	result.entries = message.GetInt32("entries", -1);
+	result.sound = message.GetInt32("sound", -1);
+	const char* name = nullptr;
+	const char* words = nullptr;
+	for (int32 i = 0; message.FindString("name", i, &name) == B_OK
+			&& message.FindString("words", i, &words) == B_OK; i++)
+		result.failed.push_back(std::string(name) + ": " + words);
+	result.archive = message.GetString("archive", "");
+	return result;
+}
+
+// A deflated, a stored and a small entry in a folder.
+std::string Sample(const ScratchFolder& work)
+{
+	WriteFile(work / "src/text.txt", std::string(4000, 't'));
+	std::string noise;
+	for (int i = 0; i < 3000; i++)
+		noise += char((i * 7919) % 251);
+	WriteFile(work / "src/noise.bin", noise);
+	WriteFile(work / "src/dir/small.txt", "s");
+	std::string archive = work / "sample.zip";
+	MakeArchive(archive, work / "src", {"text.txt", "noise.bin", "dir/small.txt"});
+	return archive;
+}
+
+}
+
+TEST(ZipMiArchTesting, ASoundArchiveHasNoErrorsAndIsFollowedByTheProgressWindow)
+{
+	ScratchFolder work;
+	std::string archive = Sample(work);
+	std::string before = ReadFile(archive);
+	Strings tree = TreeOf(work.Path());
+	Engine engine;
+	Result result = TestArchive(engine, archive);
+	EXPECT_EQ(result.entries, 3);
+	EXPECT_EQ(result.sound, 3);
+	EXPECT_TRUE(result.failed.empty());
+	EXPECT_EQ(result.archive, "");
+	EXPECT_EQ(engine.handler->CommandsRun().back(),
+		(Arguments{ZipPrograms::Get().unzip, "-t", archive}));
+	Strings log = engine.app->Log();
+	EXPECT_EQ(std::count(log.begin(), log.end(), "nwdl:3"), 1);
+	EXPECT_EQ(std::count_if(log.begin(), log.end(),
+		[](const std::string& e) { return e.rfind("inbr:", 0) == 0; }), 3);
+	EXPECT_EQ(log.back(), "qtdl");
+	// Nothing is written anywhere.
+	EXPECT_EQ(ReadFile(archive), before);
+	EXPECT_EQ(TreeOf(work.Path()), tree);
+	EXPECT_TRUE(engine.dialogs.Alerts().empty());
+}
+
+TEST(ZipMiArchTesting, AFlippedByteNamesExactlyItsEntryWithUnzipsWords)
+{
+	struct Case {
+		const char* entry;
+		const char* words;  // how unzip's words begin
+	};
+	// noise.bin is stored (it does not deflate), text.txt deflated.
+	const Case cases[] = {{"noise.bin", "bad CRC "}, {"text.txt", ""}};
+	for (const Case& c : cases) {
+		ScratchFolder work;
+		std::string archive = Sample(work);
+		FlipDataByte(archive, c.entry, 10);
+		std::string before = ReadFile(archive);
+		Engine engine;
+		Result result = TestArchive(engine, archive);
+		EXPECT_EQ(result.entries, 3) << c.entry;
+		EXPECT_EQ(result.sound, 2) << c.entry;
+		ASSERT_EQ(result.failed.size(), 1u) << c.entry;
+		EXPECT_EQ(result.failed[0].rfind(std::string(c.entry) + ": " + c.words, 0), 0u)
+			<< result.failed[0];
+		EXPECT_GT(result.failed[0].size(), std::string(c.entry).size() + 2) << c.entry;
+		EXPECT_EQ(ReadFile(archive), before);
+	}
+}
+
+TEST(ZipMiArchTesting, ATruncatedArchiveIsToldInUnzipsWords)
+{
+	ScratchFolder work;
+	std::string archive = Sample(work);
+	std::string whole = ReadFile(archive);
+	Engine engine;
+	engine.handler->SetFilePath(archive.c_str());
+	engine.Finish(engine.handler->GoOpen());
+	// Cut short after it was listed, as a download that stopped.
+	WriteFile(archive, whole.substr(0, whole.size() / 2));
+	engine.Finish(engine.handler->GoTestArchive());
+	std::vector<BMessage> sent = engine.window->Received(kMsgTestResult);
+	ASSERT_EQ(sent.size(), 1u);
+	EXPECT_EQ(sent[0].GetInt32("entries", -1), 0);
+	EXPECT_EQ(std::string(sent[0].GetString("archive", "")).rfind(
+		"End-of-central-directory signature not found.", 0), 0u) << sent[0].GetString("archive", "");
+	EXPECT_EQ(ReadFile(archive), whole.substr(0, whole.size() / 2));
+}
