@@ -194,6 +194,14 @@ thread_id ZipMiArch::GoUpdateEntry(const std::string& name, const std::string& s
 	return Start(LanzaUpdateEntry, "Updating entry Thread");
 }
 
+thread_id ZipMiArch::GoExtractInto(const std::vector<std::string>& names, const std::string& folder,
+	int32 cookie)
+{
+	fEntryRequest = {"", folder, cookie};
+	fDragNames = names;
+	return Start(LanzaExtractInto, "Extracting dragged Thread");
+}
+
 status_t ZipMiArch::LanzaOpenMiArch(void* handler)
 {
 	return static_cast<MiArch*>(handler)->openMiArch();
@@ -232,6 +240,11 @@ status_t ZipMiArch::LanzaOpenEntry(void* handler)
 status_t ZipMiArch::LanzaUpdateEntry(void* handler)
 {
 	return static_cast<ZipMiArch*>(handler)->updateEntry();
+}
+
+status_t ZipMiArch::LanzaExtractInto(void* handler)
+{
+	return static_cast<ZipMiArch*>(handler)->extractInto();
 }
 
 bool ZipMiArch::HasThreads() const
@@ -323,6 +336,8 @@ ZipMiArch::RunOutcome ZipMiArch::Run(const std::string& program, const Arguments
 		run->Delete();
 	}
 	runner = nullptr;
+	if (fUseTerminal)
+		SettleTypedPassword();
 	// An aborted run ends its operation: the window ends this thread as well, and none of the
 	// operation's remaining steps may run meanwhile.
 	if (fRunAborted)
@@ -523,7 +538,7 @@ void ZipMiArch::MessageReceived(BMessage* message)
 	}
 	std::string line(text);
 	if ((message->what == kMsgAddError || message->what == kMsgExtractError
-			|| message->what == kMsgTerminalText)
+			|| message->what == kMsgTestError || message->what == kMsgTerminalText)
 			&& HandlePasswordPrompt(line))
 		return;
 	if (message->what == kMsgListError || message->what == kMsgAddError

@@ -99,6 +99,7 @@ int32 ZipMiArch::openMiArch()
 	fListingComplete = false;
 	fLockedNames.clear();
 	fAesNames.clear();
+	fArchivePlaces.clear();
 	fZipinfoLocked.clear();
 	fZipinfoEnds.clear();
 	fZipinfoNames.clear();
@@ -351,13 +352,14 @@ int64 ZipMiArch::FinishListing()
 		entryNames.Append(name_of(listed), listed.size);
 	};
 	auto before = [&name_of](const Listed& a, const Listed& b) { return name_of(a) < name_of(b); };
-	if (std::is_sorted(fListed.begin(), fListed.end(), before)) {
-		std::for_each(fListed.begin(), fListed.end(), keep);
-	} else {
-		for (uint32 i : SortedByName(uint32(fListed.size()),
-				[this, &name_of](uint32 i) { return name_of(fListed[i]); }))
-			keep(fListed[i]);
-	}
+	bool sorted = std::is_sorted(fListed.begin(), fListed.end(), before);
+	std::vector<uint32> order;
+	if (!sorted)
+		order = SortedByName(uint32(fListed.size()),
+			[this, &name_of](uint32 i) { return name_of(fListed[i]); });
+	auto place = [sorted, &order](size_t k) { return sorted ? uint32(k) : order[k]; };
+	for (size_t k = 0; k < fListed.size(); k++)
+		keep(fListed[place(k)]);
 	entryNames.ShrinkToFit();
 	for (const Listed& listed : fListed) {
 		if (listed.lock == 0)
@@ -366,6 +368,19 @@ int64 ZipMiArch::FinishListing()
 	}
 	std::sort(fLockedNames.begin(), fLockedNames.end());
 	std::sort(fAesNames.begin(), fAesNames.end());
+	// Where unzip, which asks for passwords in the archive's order, has got to when the user
+	// cancels: only for archives that ask.
+	fArchivePlaces.clear();
+	if (!fLockedNames.empty()) {
+		for (size_t k = 0; k < fListed.size(); k++) {
+			// A name listed twice is one entry, first found at its first place.
+			if (k > 0 && name_of(fListed[place(k)]) == name_of(fListed[place(k - 1)]))
+				fArchivePlaces.back() = std::min(fArchivePlaces.back(), place(k));
+			else
+				fArchivePlaces.push_back(place(k));
+		}
+	}
+	fArchivePlaces.shrink_to_fit();
 	fZipinfoLocked.clear();
 	fZipinfoLocked.shrink_to_fit();
 	fZipinfoEnds.clear();

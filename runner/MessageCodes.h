@@ -177,3 +177,6 @@ const char* const kCookieField = "cookie";
 const char* const kNameField = "name";
 const char* const kPathField = "path";
 const char* const kTextField = "text";
+// Dragging entries out: the engine wrote the entries of the drag ("cookie", the drag's id)
+// into its folder.
+const uint32 kMsgDragFilesReady = FourCC("drRD");

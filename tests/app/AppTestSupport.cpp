@@ -157,6 +157,17 @@ BPoint row_point(MiCLV* list, int32 index)
 
 }
 
+BPoint AppTest::RowPoint(const std::string& name) const
+{
+	std::vector<std::string> rows = Rows();
+	auto found = std::find(rows.begin(), rows.end(), name);
+	EXPECT_NE(found, rows.end()) << name << " is not listed";
+	Window()->Lock();
+	BPoint where = row_point(List(), int32(found - rows.begin()));
+	Window()->Unlock();
+	return where;
+}
+
 void AppTest::SelectRows(const std::vector<std::string>& names) const
 {
 	std::vector<std::string> rows = Rows();

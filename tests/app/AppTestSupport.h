@@ -53,6 +53,9 @@ protected:
 	void Drop(const std::vector<std::string>& paths) const;
 	// Selects the rows of those names, the first alone, the others with the command key.
 	void SelectRows(const std::vector<std::string>& names) const;
+	// Where a click lands on the row of that name, in window coordinates; fails the test
+	// when no row has it.
+	BPoint RowPoint(const std::string& name) const;
 	// Right-clicks the list and picks the context menu's item; returns without waiting.
 	void ContextMenu(const char* item) const;
 	// Chooses entries in the open panel of that title: the rows of those names in the
