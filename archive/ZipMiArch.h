@@ -486,7 +486,7 @@ private:
 	bool NoteSkipped(const std::string& line);
 	// One alert for the entries an extraction skipped, then none are kept.
 	void ReportSkipped();
-	// Before an extraction, and before each run in terminal mode.
+	// Before an operation that reads entries, and before each run in terminal mode.
 	void BeginPasswordExtraction();
 	void BeginPasswordRun();
 	// Around the runs of unzip that read entries: with a terminal, and the passwords' state

@@ -57,6 +57,13 @@ void ZipMiArch::HandleTestLine(const std::string& line)
 {
 	if (fTestReport == nullptr)
 		return;
+	// Rubbish of a wrong password that passed the one-byte check: the password typed last is
+	// not kept. (Told here, on the output, it may come after unzip's next question.)
+	if (fUseTerminal && (line.find("bad CRC ") != std::string::npos
+			|| line.find("invalid compressed data") != std::string::npos)) {
+		std::lock_guard lock(fPasswordMutex);
+		fAnswerSpoiled = true;
+	}
 	if (std::optional<std::string> name = fTestReport->AddLine(line)) {
 		BMessage step(kMsgProgressStep);
 		step.AddString(kProgressNameField, ShortenedProgressName(VisibleName(*name)).c_str());

@@ -421,15 +421,14 @@ void Zip(const ScratchFolder& work, const std::string& archive, const std::strin
 std::string WrongPasswordUnzipSays(const std::string& archive, const std::string& entry,
 	const std::string& right, const std::string& words)
 {
-	std::string tried = "";
+	Strings tried;
 	for (int i = 0; i < 20; i++) {
-		std::string wrong = WrongPasswordThatPasses(archive, entry, right + tried);
+		std::string wrong = WrongPasswordThatPasses(archive, entry, right, tried);
 		std::string out;
 		RunProgram({ZipPrograms::Get().unzip, "-t", "-P", wrong, archive, entry}, "/", &out);
 		if (out.find(words) != std::string::npos)
 			return wrong;
-		// The next one that passes: the search skips those tried so far.
-		tried += " " + wrong;
+		tried.push_back(wrong);
 	}
 	ADD_FAILURE() << "no wrong password makes unzip say " << words;
 	return "";

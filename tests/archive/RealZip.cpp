@@ -242,12 +242,13 @@ bool PassesPasswordCheck(const std::string& archive, const std::string& entry,
 }
 
 std::string WrongPasswordThatPasses(const std::string& archive, const std::string& entry,
-	const std::string& right)
+	const std::string& right, const std::vector<std::string>& passedOver)
 {
 	// One in 256 passes: this many tries fail to find one about once in 10^17.
 	for (int i = 0; i < 10000; i++) {
 		std::string candidate = "n" + std::to_string(i);
-		if (candidate != right && PassesPasswordCheck(archive, entry, candidate))
+		if (candidate != right && std::find(passedOver.begin(), passedOver.end(), candidate)
+				== passedOver.end() && PassesPasswordCheck(archive, entry, candidate))
 			return candidate;
 	}
 	ADD_FAILURE() << "no wrong password passes the check of " << entry;

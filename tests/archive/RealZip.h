@@ -37,9 +37,10 @@ void MakeStoredArchive(const std::string& archive, const std::vector<StoredEntry
 // password in 256 does, and unzip then decrypts the entry to rubbish.
 bool PassesPasswordCheck(const std::string& archive, const std::string& entry,
 	const std::string& password);
-// The first of "n0", "n1", ... other than right that passes the entry's check.
+// The first of "n0", "n1", ... other than right and those passed over that passes the
+// entry's check.
 std::string WrongPasswordThatPasses(const std::string& archive, const std::string& entry,
-	const std::string& right);
+	const std::string& right, const std::vector<std::string>& passedOver = {});
 // Changes one byte of the entry's stored data (offset bytes into it) as a bad disk would.
 void FlipDataByte(const std::string& archive, const std::string& entry, size_t offset);
 // Lists the archive in the engine and waits for the listing to end.
