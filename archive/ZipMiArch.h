@@ -292,6 +292,11 @@ private:
 	void HandleAddError(const std::string& text);
 	// Extracts the entries: every entry, a part named to unzip, or a part staged.
 	void ExtractEntries(std::vector<std::string> wanted, ExtractOptions options);
+	// Counts a pending name given for a row whose name several rows show.
+	void NotePendingClash(const char* name);
+	// Takes out of the pending names each that several rows show when not all of those rows
+	// were chosen (nor a folder above them), and tells the user which.
+	void RefuseNameClashes(bool deleting);
 	static void SortNames(std::vector<std::string>* names);
 	// The names, as unzip knows them, sorted.
 	std::vector<std::string> UnzipNames(std::vector<std::string> names) const;
@@ -406,6 +411,10 @@ private:
 	// Of the last listing, read by the operations: the names unzip and zip know otherwise
 	// than their rows (few: converted names), and the rows of methods unzip cannot extract.
 	std::unordered_map<std::string, std::string> fUnzipNames;
+	// Names that rows of several entries show, whose stored names could not be read: how
+	// many rows show each, and how many of those rows the pending names came from.
+	std::unordered_map<std::string, uint32> fNameClashes;
+	std::unordered_map<std::string, uint32> fClashesPending;
 	std::unordered_map<std::string, std::string> fZipNames;
 	std::vector<std::string> fUnsupported;  // sorted
 	// The sums and largest of the lengths and sizes listed, and the rows of the last listing.

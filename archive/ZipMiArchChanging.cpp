@@ -161,6 +161,7 @@ void ZipMiArch::HandleAddError(const std::string& text)
 
 int32 ZipMiArch::deleteFile()
 {
+	RefuseNameClashes(true);
 	// Unshown entries must not go with a folder's pattern: its shown entries go by name.
 	if (!fListingComplete)
 		ExpandPendingFolders();

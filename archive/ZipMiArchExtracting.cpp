@@ -656,6 +656,7 @@ void ZipMiArch::ExpandPendingFolders()
 
 int32 ZipMiArch::unarchFile()
 {
+	RefuseNameClashes(false);
 	ExpandPendingFolders();
 	int32 files = 0;
 	for (int32 i = 0; i < pendingList.CountItems(); i++) {

@@ -4,6 +4,8 @@
 #include <cstring>
 #include <mutex>
 #include <numeric>
+#include <sys/stat.h>
+#include <unordered_map>
 
 #include "archive/EncryptionProbe.h"
 #include "archive/EntryNames.h"
@@ -57,6 +59,25 @@ AbilitiesCache& Abilities()
 
 }
 
+namespace {
+
+// What the path names when it is no file that could hold an archive; "" for a file, and for
+// what cannot be looked at (unzip then says why it cannot open it).
+std::string NotAFileText(const std::string& path)
+{
+	struct stat st;
+	if (path.empty() || stat(path.c_str(), &st) != 0 || S_ISREG(st.st_mode))
+		return "";
+	const char* kind = S_ISDIR(st.st_mode) ? "a folder"
+		: S_ISFIFO(st.st_mode) ? "a named pipe (FIFO)"
+		: S_ISSOCK(st.st_mode) ? "a socket"
+		: S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode) ? "a device" : "no file";
+	return "\"" + VisibleName(path) + "\" cannot be opened as an archive: it is " + kind
+		+ ", not a file.";
+}
+
+}
+
 int32 ZipMiArch::openMiArch()
 {
 	entryNames.LimpiaLista();
@@ -72,6 +93,8 @@ int32 ZipMiArch::openMiArch()
 	fWaits = 0;
 	fUnzipNames.clear();
 	fZipNames.clear();
+	fNameClashes.clear();
+	fClashesPending.clear();
 	fUnsupported.clear();
 	fListingComplete = false;
 	fLockedNames.clear();
@@ -82,6 +105,13 @@ int32 ZipMiArch::openMiArch()
 	fZipinfoNames.clear();
 	fTotals = Totals();
 	int64 rows = 0;
+	// unzip, and the probe below, would wait for ever to open a FIFO nobody writes to.
+	if (std::string text = NotAFileText(archiveString); !text.empty()) {
+		childThread = -1;
+		Abort(ArchiveDialogs::kStopAlert, text.c_str(), true);
+		kill_thread(find_thread(nullptr));
+		check_thread_killed();
+	}
 	const ZipPrograms& programs = Programs();
 	if (!ProgramMissing(programs.unzip, "unzip", "VESKZIP_UNZIP")) {
 		fAbilities = Abilities().Find(programs.unzip);
@@ -367,6 +397,18 @@ int64 ZipMiArch::FinishListing()
 void ZipMiArch::SendHeldRows(const std::vector<EntryForms>& forms)
 {
 	std::string_view all(fListedNames);
+	// Without the stored names, rows that show one name stand for entries that no name
+	// given to unzip or zip tells apart: how many show each.
+	fNameClashes.clear();
+	if (forms.empty() && (fWaits & kWaitsForNames)) {
+		std::unordered_map<std::string_view, uint32> shownBy;
+		for (const Listed& listed : fListed)
+			if (listed.waits & kWaitsForNames)
+				shownBy[all.substr(listed.offset, listed.length)]++;
+		for (const auto& [name, count] : shownBy)
+			if (count > 1)
+				fNameClashes.emplace(std::string(name), count);
+	}
 	for (size_t i = 0; i < fListed.size(); i++) {
 		Listed& listed = fListed[i];
 		std::string_view shown = all.substr(listed.offset, listed.length);
@@ -398,6 +440,8 @@ void ZipMiArch::SendHeldRows(const std::vector<EntryForms>& forms)
 			all = fListedNames;
 		}
 		AddName(&fRow, name);
+		if (!fNameClashes.empty() && fNameClashes.count(name) > 0)
+			fRow.AddBool(kNameClashField, true);
 		std::string display = DisplayName(unzipName);
 		SendRow(&fRow, listed.unsupported, display != name ? display : "");
 		fRow.Recycle();

@@ -137,7 +137,8 @@ status_t open_beneath(int folder, std::string_view path, int* opened)
 	return B_OK;
 }
 
-status_t read_names(int folder, std::vector<std::string>* names)
+status_t read_names(int folder, std::vector<std::string>* names,
+	std::vector<bool>* folders = nullptr)
 {
 	int readable = openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
 	if (readable < 0)
@@ -149,10 +150,24 @@ status_t read_names(int folder, std::vector<std::string>* names)
 		return status_of(error);
 	}
 	names->clear();
+	if (folders)
+		folders->clear();
 	errno = 0;
 	while (dirent* entry = readdir(dir)) {
-		if (strcmp(entry->d_name, ".") != 0 && strcmp(entry->d_name, "..") != 0)
-			names->emplace_back(entry->d_name);
+		if (strcmp(entry->d_name, ".") == 0 || strcmp(entry->d_name, "..") == 0) {
+			errno = 0;
+			continue;
+		}
+		names->emplace_back(entry->d_name);
+		if (folders) {
+			// A file system that does not tell the kind is asked.
+			bool isFolder = entry->d_type == DT_DIR;
+			struct stat st;
+			if (entry->d_type == DT_UNKNOWN)
+				isFolder = fstatat(dirfd(dir), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0
+					&& S_ISDIR(st.st_mode);
+			folders->push_back(isFolder);
+		}
 		errno = 0;
 	}
 	int error = errno;
@@ -418,11 +433,12 @@ status_t HeldFolder::Look(std::string_view name, struct stat* st) const
 	return B_OK;
 }
 
-status_t HeldFolder::ReadNames(std::vector<std::string>* names) const
+status_t HeldFolder::ReadNames(std::vector<std::string>* names,
+	std::vector<bool>* folders) const
 {
 	if (fFd < 0)
 		return B_NO_INIT;
-	return read_names(fFd, names);
+	return read_names(fFd, names, folders);
 }
 
 status_t HeldFolder::MakeFolders(std::string_view name, mode_t mode) const

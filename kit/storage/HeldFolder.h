@@ -40,8 +40,10 @@ public:
 
 	// The status of what lies at name (of a link itself); name "" is the folder.
 	status_t Look(std::string_view name, struct stat* st) const;
-	// Every name in the folder ("." and ".." aside), in the order the folder gives them.
-	status_t ReadNames(std::vector<std::string>* names) const;
+	// Every name in the folder ("." and ".." aside), in the order the folder gives them,
+	// and, when asked, whether each is a folder (a link to one is not).
+	status_t ReadNames(std::vector<std::string>* names,
+		std::vector<bool>* folders = nullptr) const;
 	// Opens the file at name as open(2) does with flags (O_CLOEXEC and O_NOFOLLOW added: a
 	// link there is refused with B_LINK_LIMIT): its descriptor, the caller's to close, or -1
 	// and the status in *status.

@@ -89,6 +89,16 @@ TEST_P(HeldFolderTest, TellsWhatStandsInTheWayAndNeverFollowsALink)
 		HeldFolder sub;
 		EXPECT_EQ(sub.SetTo(p.held, c.name) == B_OK, c.kind == S_IFDIR) << c.name;
 	}
+	// The names it holds, and which are folders: a link to one is not.
+	Strings names;
+	std::vector<bool> folders;
+	ASSERT_EQ(p.held.ReadNames(&names, &folders), B_OK);
+	std::vector<std::pair<std::string, bool>> kinds;
+	for (size_t i = 0; i < names.size(); i++)
+		kinds.push_back({names[i], folders[i]});
+	std::sort(kinds.begin(), kinds.end());
+	EXPECT_EQ(kinds, (std::vector<std::pair<std::string, bool>>{{"a", true}, {"out", false},
+		{"plain", false}}));
 	EXPECT_EQ(TreeSnapshot(p.scratch / "victim"), p.victim);
 }
 
