@@ -1,94 +1,53 @@
 #include "app/Indexer.h"
 
-#include <iterator>
-#include <sys/stat.h>
-
-#include "kit/storage/Directory.h"
-#include "kit/storage/Entry.h"
+#include "kit/kernel/OS.h"
 #include "kit/storage/Node.h"
-#include "kit/storage/Path.h"
+#include "kit/storage/StorageDefs.h"
 #include "kit/storage/Volume.h"
 #include "kit/support/List.h"
 #include "kit/support/String.h"
 
-namespace {
-
-// Opening follows links; comparing with what the look-up saw keeps a link that took the
-// entry's place meanwhile from being followed.
-bool is_node_seen(const BNode& node, const struct stat& seen)
-{
-	struct stat opened;
-	return node.InitCheck() == B_OK && node.GetStat(&opened) == B_OK
-		&& opened.st_dev == seen.st_dev && opened.st_ino == seen.st_ino;
-}
-
-} // namespace
-
 Indexer::Indexer(const entry_ref& folder, BList* outList)
 	: startRef(folder), outList(outList)
 {
-	BEntry entry(&startRef);
+	std::string path = startRef.Path();
 	struct stat st;
-	if (outList == nullptr || entry.GetStat(&st) != B_OK || !S_ISDIR(st.st_mode)
-		|| !AddRefNameToList(entry))
+	if (outList == nullptr || path.empty() || lstat(path.c_str(), &st) != 0
+		|| !S_ISDIR(st.st_mode))
 		return;
+	AddRefNameToList(path);
 	// The volume of the folder's contents: for a volume's root that is the volume itself,
 	// not the one it is mounted on.
 	startDevice = st.st_dev;
 	get_attribute_indices(startDevice, indexNames);
-	TraverseDirectory(startRef, st);
-	while (!fPending.empty()) {
-		Pending& top = fPending.back();
-		if (top.next == top.names.size()) {
-			fPending.pop_back();
-			continue;
-		}
-		entry_ref ref = top.directory;
-		ref.name = std::move(top.names[top.next++]);
-		EvaluateRef(ref);
-	}
+	fIndexed.insert(indexNames.begin(), indexNames.end());
+	status_t status = kit::walk_tree(path,
+		[this](const kit::WalkedEntry& entry) { return EvaluateRef(entry); }, &fUnreachable);
+	// Swapped for a link or gone since it was looked at: nothing below it is reached.
+	if (status != B_OK)
+		fUnreachable.push_back({path, status});
 }
 
-void Indexer::TraverseDirectory(const entry_ref& folder, const struct stat& seen)
+bool Indexer::EvaluateRef(const kit::WalkedEntry& entry)
 {
-	BDirectory directory(&folder);
-	if (!is_node_seen(directory, seen))
-		return;
-	Pending pending;
-	entry_ref ref;
-	while (directory.GetNextRef(&ref) == B_OK) {
-		if (pending.names.empty())
-			pending.directory = ref;
-		pending.names.push_back(std::move(ref.name));
+	// A walk that is no longer wanted ends here.
+	check_thread_killed();
+	AddRefNameToList(entry.path);
+	if (S_ISREG(entry.mode) && entry.device == startDevice && !fIndexed.empty()) {
+		BNode node;
+		struct stat opened;
+		// The file looked at, not one put in its place since.
+		if (node.SetTo(entry.folder, std::string(entry.name).c_str()) == B_OK
+			&& node.GetStat(&opened) == B_OK && opened.st_dev == entry.device
+			&& opened.st_ino == entry.inode)
+			reindex_node(node, fIndexed);
 	}
-	if (!pending.names.empty())
-		fPending.push_back(std::move(pending));
-}
-
-void Indexer::EvaluateRef(const entry_ref& ref)
-{
-	BEntry entry(&ref);
-	struct stat st;
-	if (entry.GetStat(&st) != B_OK || !AddRefNameToList(entry))
-		return;
-	if (S_ISREG(st.st_mode)) {
-		if (st.st_dev != startDevice || indexNames.empty())
-			return;
-		BNode node(&ref);
-		if (is_node_seen(node, st))
-			reindex_node(node, indexNames);
-	} else if (S_ISDIR(st.st_mode) && !is_volume_root(ref.Path().c_str())) {
-		TraverseDirectory(ref, st);
-	}
-}
-
-bool Indexer::AddRefNameToList(const BEntry& entry)
-{
-	BPath path;
-	if (entry.GetPath(&path) != B_OK)
-		return false;
-	outList->AddItem(new BString(path.Path()));
 	return true;
+}
+
+void Indexer::AddRefNameToList(const std::string& path)
+{
+	outList->AddItem(new BString(path.c_str()));
 }
 
 status_t get_attribute_indices(dev_t device, std::vector<std::string>& indexNames)
@@ -103,18 +62,31 @@ status_t get_attribute_indices(dev_t device, std::vector<std::string>& indexName
 
 void reindex_node(BNode& node, const std::vector<std::string>& indexNames)
 {
+	reindex_node(node, std::unordered_set<std::string>(indexNames.begin(), indexNames.end()));
+}
+
+void reindex_node(BNode& node, const std::unordered_set<std::string>& indexNames)
+{
+	// The node's own attributes, each looked up among the indexed names.
+	std::vector<std::string> indexed;
+	char name[B_ATTR_NAME_LENGTH];
+	node.RewindAttrs();
+	while (node.GetNextAttrName(name) == B_OK)
+		if (indexNames.count(name) != 0)
+			indexed.emplace_back(name);
 	// One buffer for all of the node's attributes; most values are short.
 	std::vector<char> buffer(1024);
-	for (const std::string& name : indexNames) {
+	for (const std::string& attribute : indexed) {
 		attr_info info;
-		if (node.GetAttrInfo(name.c_str(), &info) != B_OK || info.size <= 0)
+		if (node.GetAttrInfo(attribute.c_str(), &info) != B_OK || info.size <= 0)
 			continue;
 		// A byte to spare shows a value that grew since the look, which must not be cut.
 		if (size_t(info.size) >= buffer.size())
 			buffer.resize(size_t(info.size) + 1);
-		ssize_t read = node.ReadAttr(name.c_str(), info.type, 0, buffer.data(), buffer.size());
+		ssize_t read = node.ReadAttr(attribute.c_str(), info.type, 0, buffer.data(),
+			buffer.size());
 		if (read <= 0 || size_t(read) == buffer.size())
 			continue;
-		node.WriteAttr(name.c_str(), info.type, 0, buffer.data(), size_t(read));
+		node.WriteAttr(attribute.c_str(), info.type, 0, buffer.data(), size_t(read));
 	}
 }

@@ -13,6 +13,7 @@
 #include "dialogs/Pictures.h"
 #include "kit/app/Application.h"
 #include "kit/bubble/BubbleHelper.h"
+#include "kit/interface/Alert.h"
 #include "kit/interface/Bitmap.h"
 #include "kit/interface/Box.h"
 #include "kit/interface/MenuBar.h"
@@ -262,6 +263,16 @@ void ZipWindow::CargaPreferencias()
 {
 	SeedDefaults(settings);
 	settings->Load();
+	// Said once, the first time: the settings then live as long as the program.
+	std::string refused = Preference::TakeRefusedFolder();
+	if (!refused.empty()) {
+		std::string text = "The settings folder " + refused + " belongs to another user, so "
+			"VeskZip neither reads nor keeps its settings there. Settings changed now last "
+			"until VeskZip ends.";
+		BAlert* alert = new BAlert("alert", text.c_str(), "OK", nullptr, nullptr,
+			B_WIDTH_AS_USUAL, B_WARNING_ALERT);
+		alert->Go(nullptr);
+	}
 	entry_ref chosenBefore = extrDir;
 	junkPath = settings->GetBool(kPrefJunkPath, false);
 	junkFile = settings->GetBool(kPrefJunkFile, false);
@@ -316,6 +327,7 @@ bool ZipWindow::QuitRequested()
 
 void ZipWindow::DropHandler()
 {
+	EndWalks();
 	// The files handed out belong to the archive that goes.
 	fOpened->CloseAll();
 	if (archiveHandler == nullptr)

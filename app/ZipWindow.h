@@ -8,8 +8,10 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "kit/interface/Window.h"
+#include "kit/kernel/OS.h"
 #include "kit/storage/EntryRef.h"
 #include "kit/support/String.h"
 
@@ -42,6 +44,7 @@ public:
 	void AbreArchivo(entry_ref ref);
 	// Turns *name into the new archive's full path.
 	void CreateFile(entry_ref folder, BString* name);
+	// Walks the chosen folders on a thread of their own; the add starts when the walk ends.
 	void AddFiles(BMessage* reply);
 	void ExtractFile(entry_ref folder);
 	void UnarchFile(entry_ref folder);
@@ -83,6 +86,10 @@ private:
 	void CloseArchive();
 	// Ends the handler's running operation and retires it.
 	void DropHandler();
+	// The walk of added folders has ended: the add starts, and what it missed is told.
+	void FilesWalked(BMessage* message);
+	// Ends the walks under way, whose results nobody wants any more.
+	void EndWalks();
 	void ReadReply(BMessage* reply);
 	void CreateFromReply(BMessage* reply);
 	void Abandon(BMessage* message);
@@ -105,8 +112,16 @@ private:
 	// its entry with the desktop's application; false when the invocation is not that.
 	bool OpenInvokedEntry(const BMessage* invocation);
 	void EntryMessage(BMessage* message);
+	// A drop took the entries dragged out of the list: the engine writes them, then the
+	// drop gets them.
+	void DragWanted(int32 drag);
+	void DragFilesReady(int32 drag);
+	// Files dropped that are not only archives: added to the archive open, or, with none,
+	// to a new one the create panel names. False for a drop that opens an archive.
+	bool AddDropped(BMessage* drop);
 
 	ZipMiArch* archiveHandler = nullptr;
+	std::vector<thread_id> fWalks;
 	Preference* settings = nullptr;
 	bool overwriteOnExtract = false;
 	bool onlySelected = false;
@@ -144,6 +159,10 @@ private:
 	std::string fListSummary;
 	bigtime_t fStatusShown = 0;
 	std::unique_ptr<OpenedEntries> fOpened;
+	// A drop that waits for the create panel to name its archive; empty for none.
+	BMessage fDroppedFiles;
+	// In "crfl" posted for a drop (bool).
+	static constexpr const char* kForDropField = "for drop";
 	// The path of an archive created here that no add has written yet, "" for none: there
 	// is nothing to extract or delete.
 	std::string unwrittenArchive;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/ChosenFiles.h"
+#include "app/FolderWalk.h"
 #include "app/StatusLine.h"
 #include "app/StatusTexts.h"
 #include "archive/ZipMiArch.h"
@@ -149,9 +150,41 @@ void ZipWindow::AddFiles(BMessage* reply)
 	if (archiveHandler == nullptr)
 		return;
 	contentsList->Invalidate();
-	for (const ChosenFolder& chosen : chosen_files(*reply))
+	// Ended walks are forgotten; waiting for one that ends by itself costs nothing.
+	std::erase_if(fWalks, [](thread_id walk) {
+		thread_info info;
+		return get_thread_info(walk, &info) != B_OK;
+	});
+	thread_id walk = folder_walk::Start(*reply, BMessenger(this), archiveHandler->Token());
+	if (walk >= 0)
+		fWalks.push_back(walk);
+}
+
+void ZipWindow::FilesWalked(BMessage* message)
+{
+	// The files of an archive closed or replaced since go nowhere.
+	if (archiveHandler == nullptr
+		|| archiveHandler->Token() != folder_walk::HandlerOf(*message))
+		return;
+	for (const ChosenFolder& chosen : folder_walk::FoldersOf(*message))
 		archiveHandler->AddItemsFrom(chosen.folder, chosen.names);
 	archiveHandler->GoAddFile();
+	std::vector<NotReached> missed = folder_walk::NotReachedOf(*message);
+	if (!missed.empty()) {
+		// Told without waiting for its answer: the add goes on under it.
+		BAlert* alert = new BAlert("alert", not_reached_text(missed).c_str(), "OK", nullptr,
+			nullptr, B_WIDTH_AS_USUAL, B_WARNING_ALERT);
+		alert->Go(nullptr);
+	}
+}
+
+void ZipWindow::EndWalks()
+{
+	for (thread_id walk : fWalks)
+		kill_thread(walk);
+	for (thread_id walk : fWalks)
+		wait_for_thread(walk, nullptr);
+	fWalks.clear();
 }
 
 void ZipWindow::ExtractFile(entry_ref folder)

@@ -11,6 +11,7 @@ void BloqueTexto::ReadFrom(const BMessage& entry)
 		text = {};
 	shown = {};
 	unsupported = false;
+	nameClash = false;
 	// One walk over the fields (each name is one field), a million times for a million
 	// entries, rather than a lookup by name for each slot.
 	for (int32 i = 0; i < entry.CountFields(); i++) {
@@ -26,9 +27,12 @@ void BloqueTexto::ReadFrom(const BMessage& entry)
 				texto[name[0] - '0'] = text;
 			else if (strcmp(name, kShownNameField) == 0)
 				shown = text;
-		} else if (type == B_BOOL_TYPE && size == 1
-				&& strcmp(name, kUnsupportedMethodField) == 0) {
-			unsupported = *static_cast<const uint8*>(data) != 0;
+		} else if (type == B_BOOL_TYPE && size == 1) {
+			bool value = *static_cast<const uint8*>(data) != 0;
+			if (strcmp(name, kUnsupportedMethodField) == 0)
+				unsupported = value;
+			else if (strcmp(name, kNameClashField) == 0)
+				nameClash = value;
 		}
 	}
 }

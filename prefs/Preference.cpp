@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -23,12 +24,28 @@ namespace {
 const char* const kSettingsFolder = "veskzip";
 const char* const kPrefFolder = "PrefServer";
 
-// mkdir -m 0700 that takes an existing directory as success.
+std::mutex gRefusedMutex;
+std::string gRefused;       // the first settings folder refused, for the user to be told
+bool gRefusedTold = false;  // TakeRefusedFolder has given it
+
+// A settings folder of the user's own: made 0700 when missing. One that is there must be a
+// folder (no link) the user owns: another user's could read, remove or replace the settings.
 status_t make_folder(const std::string& path)
 {
-	if (mkdir(path.c_str(), 0700) == 0 || errno == EEXIST)
+	if (mkdir(path.c_str(), 0700) != 0 && errno != EEXIST)
+		return status_from_errno(errno);
+	struct stat st;
+	if (lstat(path.c_str(), &st) != 0)
+		return status_from_errno(errno);
+	if (S_ISDIR(st.st_mode) && st.st_uid == geteuid())
 		return B_OK;
-	return status_from_errno(errno);
+	std::lock_guard lock(gRefusedMutex);
+	if (gRefused.empty()) {
+		gRefused = path;
+		fprintf(stderr, "veskzip: %s is not a folder of your own; the settings are not kept "
+			"there\n", path.c_str());
+	}
+	return B_NOT_ALLOWED;
 }
 
 // The folder the file of that kind lives in, made when missing.
@@ -51,6 +68,15 @@ status_t pref_folder(bool saved, std::string* folder)
 	return create_private_directory(folder->c_str());
 }
 
+}
+
+std::string Preference::TakeRefusedFolder()
+{
+	std::lock_guard lock(gRefusedMutex);
+	if (gRefused.empty() || gRefusedTold)
+		return "";
+	gRefusedTold = true;
+	return gRefused;
 }
 
 Preference::Preference(const char* id)

@@ -9,6 +9,8 @@
 // saves). Every transfer blocks its caller for its length; between transfers the store
 // holds no transfer field.
 
+#include <string>
+
 #include "kit/app/Message.h"
 #include "kit/app/Messenger.h"
 
@@ -41,6 +43,11 @@ public:
 	// into the store, overwritten by the next call; null when the folder cannot be had (a
 	// temporary folder that is not private to the user is not used).
 	char* GetPrefsPathName(bool saved);
+
+	// A settings folder another user owns (or that is no folder) is never used: nothing is
+	// read from it or written to it, and the transfer fails. Its path, the
+	// first time one was refused, for the user to be told once; "" after that, and before.
+	static std::string TakeRefusedFolder();
 
 	// The preference server's signature.
 	static char servername[33];

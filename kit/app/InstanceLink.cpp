@@ -4,12 +4,15 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <algorithm>
 #include <cstring>
 #include <fcntl.h>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <poll.h>
 #include <strings.h>
+#include <sys/epoll.h>
 #include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -207,50 +210,109 @@ char answer_request(const std::string& request, const BMessenger& application)
 		? kTaken : kRefused;
 }
 
-// One launch's request; a peer that says nothing in time gets no answer.
-void serve_peer(int peer, const BMessenger& application)
-{
-	if (!peer_is_own_user(peer))
-		return;
+// One launch's connection: its request so far, and until when it may send the rest.
+struct Peer {
+	Descriptor fd;
 	std::string request;
-	bigtime_t deadline = system_time() + kit::kLinkRequestTime;
+	bigtime_t deadline;
+};
+
+// How many launches are read at once; more wait in the socket's queue.
+constexpr size_t kMaxPeers = 32;
+
+// Reads what the peer sent; true once its request is complete (the peer shut its side), or
+// it broke the rules (answered already), or went away, so that it is done with.
+bool read_peer(Peer& peer, const BMessenger& application)
+{
 	char buffer[4096];
 	for (;;) {
-		if (kit::killable_poll(peer, POLLIN, deadline) <= 0)
-			return;
-		ssize_t got = read(peer, buffer, sizeof buffer);
-		if (got < 0 && (errno == EINTR || errno == EAGAIN))
+		ssize_t got = read(peer.fd.Get(), buffer, sizeof buffer);
+		if (got < 0 && errno == EINTR)
 			continue;
 		if (got < 0)
-			return;
+			return errno != EAGAIN;
 		if (got == 0)
 			break;
-		if (request.size() + size_t(got) > kit::kMaxLinkRequest) {
-			send(peer, &kRefused, 1, MSG_NOSIGNAL);
-			return;
+		if (peer.request.size() + size_t(got) > kit::kMaxLinkRequest) {
+			send(peer.fd.Get(), &kRefused, 1, MSG_NOSIGNAL);
+			return true;
 		}
-		request.append(buffer, size_t(got));
+		peer.request.append(buffer, size_t(got));
 	}
-	char answer = answer_request(request, application);
-	send(peer, &answer, 1, MSG_NOSIGNAL);
+	char answer = answer_request(peer.request, application);
+	send(peer.fd.Get(), &answer, 1, MSG_NOSIGNAL);
+	return true;
 }
 
-// Runs until stop_instance_link kills it.
+// Runs until stop_instance_link kills it. Every launch is read as its bytes come, so that one
+// that says nothing holds up no other; one that says nothing in time gets no answer.
 status_t serve_link(void* data)
 {
 	auto* claim = static_cast<Claim*>(data);
+	Descriptor events(epoll_create1(EPOLL_CLOEXEC));
+	int listening = claim->socket.Get();
+	fcntl(listening, F_SETFL, fcntl(listening, F_GETFL) | O_NONBLOCK);
+	epoll_event watch{};
+	watch.events = EPOLLIN;
+	watch.data.fd = listening;
+	if (events.Get() < 0 || epoll_ctl(events.Get(), EPOLL_CTL_ADD, listening, &watch) != 0)
+		return B_ERROR;
+	std::map<int, std::unique_ptr<Peer>> peers;
+	bool accepting = true;
 	for (;;) {
-		if (kit::killable_poll(claim->socket.Get(), POLLIN, B_INFINITE_TIMEOUT) < 0)
+		bigtime_t deadline = B_INFINITE_TIMEOUT;
+		for (const auto& [fd, peer] : peers)
+			deadline = std::min(deadline, peer->deadline);
+		if (kit::killable_poll(events.Get(), POLLIN, deadline) < 0)
 			return B_ERROR;
-		Descriptor peer(accept4(claim->socket.Get(), nullptr, nullptr,
-			SOCK_CLOEXEC | SOCK_NONBLOCK));
-		if (peer.Get() < 0) {
-			// Out of descriptors, the connection stays queued; give others time to close.
-			if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM)
-				snooze(100000);
-			continue;
+		epoll_event ready[16];
+		int count = epoll_wait(events.Get(), ready, 16, 0);
+		for (int i = 0; i < count; i++) {
+			int fd = ready[i].data.fd;
+			if (fd == listening) {
+				Descriptor peer(accept4(listening, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK));
+				if (peer.Get() < 0) {
+					// Out of descriptors, the connection stays queued; give others time to close.
+					if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM)
+						snooze(100000);
+					continue;
+				}
+				if (!peer_is_own_user(peer.Get()))
+					continue;
+				epoll_event in{};
+				in.events = EPOLLIN | EPOLLRDHUP;
+				in.data.fd = peer.Get();
+				if (epoll_ctl(events.Get(), EPOLL_CTL_ADD, peer.Get(), &in) != 0)
+					continue;
+				int key = peer.Get();
+				auto reading = std::make_unique<Peer>();
+				reading->fd.Reset(peer.Release());
+				reading->deadline = system_time() + kit::kLinkRequestTime;
+				peers.emplace(key, std::move(reading));
+				continue;
+			}
+			auto it = peers.find(fd);
+			if (it != peers.end() && read_peer(*it->second, claim->application)) {
+				epoll_ctl(events.Get(), EPOLL_CTL_DEL, fd, nullptr);
+				peers.erase(it);
+			}
 		}
-		serve_peer(peer.Get(), claim->application);
+		bigtime_t now = system_time();
+		for (auto it = peers.begin(); it != peers.end();) {
+			if (it->second->deadline <= now) {
+				epoll_ctl(events.Get(), EPOLL_CTL_DEL, it->first, nullptr);
+				it = peers.erase(it);
+			} else {
+				++it;
+			}
+		}
+		// Full: the next launches wait in the socket's queue until one is done.
+		bool room = peers.size() < kMaxPeers;
+		if (room != accepting) {
+			accepting = room;
+			watch.events = room ? uint32_t(EPOLLIN) : 0;
+			epoll_ctl(events.Get(), EPOLL_CTL_MOD, listening, &watch);
+		}
 	}
 }
 
@@ -280,15 +342,13 @@ int claim_link(const char* signature, const LinkFiles& files)
 
 enum class Handed { kTaken, kRefused, kNoAnswer, kGone, kForeign };
 
-Handed send_paths(int fd, const std::vector<std::string>& paths)
+Handed send_paths(int fd, const std::string& request)
 {
 	if (!peer_is_own_user(fd))
 		return Handed::kForeign;
-	std::string request;
-	for (const std::string& path : paths)
-		request.append(path.c_str(), path.size() + 1);
-	if (!send_all(fd, request) || shutdown(fd, SHUT_WR) != 0)
-		return errno == EAGAIN ? Handed::kNoAnswer : Handed::kGone;
+	// The instance answers before it closes, even one that stops reading early.
+	if ((!send_all(fd, request) || shutdown(fd, SHUT_WR) != 0) && errno == EAGAIN)
+		return Handed::kNoAnswer;
 	char answer = 0;
 	for (;;) {
 		ssize_t got = recv(fd, &answer, 1, 0);
@@ -379,6 +439,15 @@ std::optional<int> kit::hand_over_launch(const char* signature, int argc, char**
 			"find this one\n", program, strerror_status(status));
 		return std::nullopt;
 	}
+	// As many paths as the instance takes, in order: the first, which it opens, always fits.
+	std::string request;
+	size_t handed = 0;
+	for (const std::string& path : paths) {
+		if (request.size() + path.size() + 1 > kMaxLinkRequest)
+			break;
+		request.append(path.c_str(), path.size() + 1);
+		handed++;
+	}
 	for (int attempt = 0; attempt < kLaunchTries; attempt++) {
 		LinkLock lock(files.lock);
 		if (!lock.Held()) {
@@ -390,8 +459,11 @@ std::optional<int> kit::hand_over_launch(const char* signature, int argc, char**
 		int error = connect_link(files.socket, &link);
 		if (error == 0) {
 			lock.Release();
-			switch (send_paths(link.Get(), paths)) {
+			switch (send_paths(link.Get(), request)) {
 				case Handed::kTaken:
+					if (handed < paths.size())
+						fprintf(stderr, "%s: handed the first %zu of %zu paths over, as many as "
+							"the running instance takes\n", program, handed, paths.size());
 					return 0;
 				case Handed::kRefused:
 					fprintf(stderr, "%s: the running instance refused the request\n", program);
@@ -404,6 +476,8 @@ std::optional<int> kit::hand_over_launch(const char* signature, int argc, char**
 						files.socket.c_str());
 					return std::nullopt;
 				case Handed::kGone:
+					// Taken but not answered: an instance that ends says nothing, and the
+					// next try finds it gone; one that lives goes on running alone.
 					continue;
 			}
 		}
@@ -420,8 +494,9 @@ std::optional<int> kit::hand_over_launch(const char* signature, int argc, char**
 				strerror(failure));
 		return std::nullopt;
 	}
-	fprintf(stderr, "%s: the running instance keeps ending; running on its own\n", program);
-	return std::nullopt;
+	// It took the connection each time: it runs, and a second instance must not.
+	fprintf(stderr, "%s: the running instance did not take the request\n", program);
+	return 1;
 }
 
 void kit::serve_instance_link(BApplication* application)

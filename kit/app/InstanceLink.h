@@ -6,8 +6,11 @@
 // user's private temporary directory (B_COMMON_TEMP_DIRECTORY). It answers only peers of
 // its own user, and takes from each at most kMaxLinkRequest bytes of absolute paths, each
 // ended by a zero byte, within kLinkRequestTime; a request that breaks a rule is refused
-// whole. A socket nobody listens on was left by an instance that ended without removing
-// it: a launch removes it and becomes the instance.
+// whole. A launch hands over as many of its paths as fit, in order. The instance reads every
+// launch as its bytes come, so that one that says nothing holds up no other. A socket
+// nobody listens on was left by an instance that ended without removing it: a launch
+// removes it and becomes the instance; a launch whose request an instance took and did not
+// answer never does.
 
 #include <optional>
 #include <string>
@@ -23,9 +26,10 @@ constexpr size_t kMaxLinkRequest = 1 << 20;
 constexpr bigtime_t kLinkRequestTime = 5'000'000;
 
 // For main(), before it builds any window. Each argument that does not start with '-' is a
-// path, and after "--" every one is; any that does not exist is named on standard error and the answer is 2. When an
-// instance of the signature runs, the paths go to it: the answer is 0 once it has taken
-// them, 1 (with a message) when it refused them or did not answer. Otherwise the answer is
+// path, and after "--" every one is; any that does not exist is named on standard error and
+// the answer is 2. When an instance of the signature runs, the paths go to it (as many as it
+// takes, the first one always): the answer is 0 once it has taken them, 1 (with a message)
+// when it refused them or did not answer. Otherwise the answer is
 // nullopt and this process is the instance: the application of that signature serves later
 // launches while its loop runs. Without a private temporary directory there is no instance
 // to find or to be: nullopt, after a warning.

@@ -14,6 +14,8 @@ enum class PausePoint {
 	// In BWindow::Show, on the showing thread, once the window is shown. The window may have
 	// quit and be deleted from here on: Show touches nothing of it after this point.
 	WindowShown,
+	// In kit::walk_tree, on the walking thread, before each entry is visited.
+	TreeWalkEntry,
 };
 
 using PauseHook = void (*)(PausePoint point);

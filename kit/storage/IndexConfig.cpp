@@ -5,9 +5,11 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <unordered_set>
 
 #include "kit/storage/FindDirectory.h"
 #include "kit/storage/Path.h"
+#include "kit/storage/SmallFile.h"
 #include "kit/storage/StorageDefs.h"
 #include "kit/storage/StorageErrors.h"
 #include "kit/storage/Volume.h"
@@ -66,34 +68,6 @@ std::vector<std::string_view> fields_of(std::string_view line)
 	return fields;
 }
 
-bool read_config(const std::string& path, std::string* text)
-{
-	// O_NONBLOCK: a FIFO planted at that path must not hold the caller.
-	int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-	if (fd < 0)
-		return false;
-	struct stat st;
-	bool ok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && size_t(st.st_size) <= kMaxConfigSize;
-	if (ok) {
-		text->resize(kMaxConfigSize + 1);
-		size_t done = 0;
-		while (done < text->size()) {
-			ssize_t got = read(fd, text->data() + done, text->size() - done);
-			if (got < 0 && errno == EINTR)
-				continue;
-			if (got <= 0) {
-				ok = got == 0;
-				break;
-			}
-			done += size_t(got);
-		}
-		ok = ok && done <= kMaxConfigSize;
-		text->resize(done);
-	}
-	close(fd);
-	return ok;
-}
-
 } // namespace
 
 std::vector<index_config_line> parse_index_config(std::string_view text)
@@ -117,10 +91,12 @@ std::vector<index_config_line> parse_index_config(std::string_view text)
 			|| entry.mountPoint.find('\0') != std::string::npos
 			|| entry.mountPoint.size() >= B_PATH_NAME_LENGTH)
 			continue;
+		// Each name once, found again in a set: a list of many names costs no more than
+		// its length.
+		std::unordered_set<std::string> seen;
 		for (size_t i = 1; i < fields.size(); i++) {
 			std::string name = decode_field(fields[i]);
-			if (is_usable_name(name)
-				&& std::find(entry.names.begin(), entry.names.end(), name) == entry.names.end())
+			if (is_usable_name(name) && seen.insert(name).second)
 				entry.names.push_back(std::move(name));
 		}
 		lines.push_back(std::move(entry));
@@ -146,9 +122,12 @@ status_t fs_index_names(dev_t device, std::vector<std::string>* names)
 	names->clear();
 	std::string path = index_config_path();
 	std::string text;
-	if (path.empty() || !read_config(path, &text))
+	// Only a regular file of the user's own, as the settings: another user's would choose
+	// which attributes of the user's files are written.
+	if (path.empty() || read_own_file(path.c_str(), kMaxConfigSize, &text) != B_OK)
 		return B_ENTRY_NOT_FOUND;
 	bool found = false;
+	std::unordered_set<std::string> seen;
 	for (index_config_line& line : parse_index_config(text)) {
 		struct stat st;
 		if (stat(line.mountPoint.c_str(), &st) != 0 || st.st_dev != device
@@ -156,7 +135,7 @@ status_t fs_index_names(dev_t device, std::vector<std::string>* names)
 			continue;
 		found = true;
 		for (std::string& name : line.names) {
-			if (std::find(names->begin(), names->end(), name) == names->end())
+			if (seen.insert(name).second)
 				names->push_back(std::move(name));
 		}
 	}

@@ -5,7 +5,7 @@
 // in /proc/mounts: \040, \011, \134, \043. The file is $KIT_INDEX_CONFIG when that is
 // set, else "veskzip/indices" in the user settings directory. A line whose mount point
 // is not absolute is skipped, and so is an unusable name; a file that cannot be read,
-// is not a regular file or is larger than 1 MiB counts as absent.
+// is not a regular file of the user's own or is larger than 1 MiB counts as absent.
 
 #include <string>
 #include <string_view>

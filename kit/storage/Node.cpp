@@ -149,6 +149,24 @@ status_t BNode::Fail(status_t status)
 	return fStatus = status;
 }
 
+status_t BNode::SetTo(int folder, const char* name)
+{
+	Unset();
+	if (folder < 0 || name == nullptr || *name == '\0' || strchr(name, '/') != nullptr)
+		return fStatus = B_BAD_VALUE;
+	int flags = O_RDONLY | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW;
+	fFd = openat(folder, name, flags | O_CLOEXEC);
+	if (fFd < 0 && (errno == EACCES || errno == EPERM)) {
+		flags = O_PATH | O_NOFOLLOW;
+		fFd = openat(folder, name, flags | O_CLOEXEC);
+		fPathOnly = fFd >= 0;
+	}
+	if (fFd < 0)
+		return fStatus = errno == ELOOP ? B_LINK_LIMIT : storage_status(errno);
+	fFlags = flags;
+	return fStatus = B_OK;
+}
+
 status_t BNode::OpenNode(const std::string& path, int flags, bool pathOnlyFallback)
 {
 	Close();

@@ -31,6 +31,9 @@ public:
 	status_t SetTo(const entry_ref* ref);
 	status_t SetTo(const BEntry* entry);
 	status_t SetTo(const BDirectory* dir, const char* path);
+	// The entry of that name in the folder of that descriptor, never through a link at the
+	// name (B_LINK_LIMIT); for walks on descriptors (kit/storage/TreeWalk.h).
+	status_t SetTo(int folder, const char* name);
 	virtual void Unset();
 	status_t InitCheck() const { return fStatus; }
 

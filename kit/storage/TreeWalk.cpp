@@ -8,6 +8,7 @@
 #include <unistd.h>
 #include <utility>
 
+#include "kit/kernel/TestPauses.h"
 #include "kit/storage/StorageErrors.h"
 
 namespace kit {
@@ -116,6 +117,7 @@ status_t walk_tree(const std::string& folder,
 			fd.Reset(up.Release());
 			continue;
 		}
+		kit::pause_point(kit::PausePoint::TreeWalkEntry);
 		const std::string& name = top.names[top.next++];
 		path.resize(top.pathLength);
 		path += '/';

@@ -1,13 +1,16 @@
 // Extracting, adding, creating and deleting through the whole program.
 
 #include <algorithm>
+#include <condition_variable>
 #include <filesystem>
+#include <mutex>
 
 #include "app/ZipWindow.h"
 #include "archive/ZipMiArch.h"
 #include "kit/interface/CheckBox.h"
 #include "kit/interface/TabView.h"
 #include "kit/interface/Window.h"
+#include "kit/kernel/TestPauses.h"
 #include "runner/MessageCodes.h"
 #include "tests/app/AppTestSupport.h"
 
@@ -145,6 +148,9 @@ TEST_F(ArchiveActions, AsksBeforeReplacingAndOpensTheFolderWhenAsked)
 	EXPECT_TRUE(WaitForOperation());
 	EXPECT_EQ(ReadFile(out + "/a.txt"), "old");
 	EXPECT_EQ(ReadFile(out + "/b.txt"), "b");
+	// The folder opener is a program of its own, which may still be writing.
+	for (int tries = 0; ReadFile(log).empty() && tries < 1000; tries++)
+		usleep(10'000);
 	EXPECT_EQ(ReadFile(log), out);
 }
 
@@ -203,6 +209,81 @@ TEST_F(ArchiveActions, StoresWholePathsWhenTheSettingSaysSo)
 	std::string h = Home().Path().substr(1);
 	EXPECT_EQ(EntriesOf(archive), (Strings{"a.txt", "b.txt", "c.txt", h + "/photos/",
 		h + "/photos/a.jpg", h + "/report.txt"}));
+}
+
+namespace {
+
+// Holds the folder walk at its first entry until the test lets it go, at most 30 s.
+struct HeldWalk {
+	std::mutex mutex;
+	std::condition_variable changed;
+	bool held = false;
+	bool released = false;
+	bool timedOut = false;
+} gHeldWalk;
+
+void hold_walk(kit::PausePoint point)
+{
+	if (point != kit::PausePoint::TreeWalkEntry)
+		return;
+	std::unique_lock lock(gHeldWalk.mutex);
+	if (gHeldWalk.held)
+		return;
+	gHeldWalk.held = true;
+	gHeldWalk.changed.notify_all();
+	gHeldWalk.timedOut = !gHeldWalk.changed.wait_for(lock, std::chrono::seconds(30),
+		[] { return gHeldWalk.released; });
+}
+
+}
+
+TEST_F(ArchiveActions, AFolderIsWalkedWhileTheWindowAnswersAndWhatCannotBeAddedIsTold)
+{
+	// Deeper than zip takes names: 2,100 levels of "d/" below deep/.
+	std::string deep = Home().Folder("deep");
+	Home().File("deep/first.txt", "f");
+	MakeFolderChain(deep, 2100);
+	Pick({"File", "Add..."});
+	ASSERT_NE(desktop.WaitForWindow("Select files or directories to add"), nullptr);
+	kit::set_pause_hook(hold_walk);
+	BMessage reply(B_REFS_RECEIVED);
+	entry_ref ref;
+	ASSERT_EQ(get_ref_for_path(deep.c_str(), &ref), B_OK);
+	reply.AddRef("refs", &ref);
+	Window()->PostMessage(&reply);
+	{
+		std::unique_lock lock(gHeldWalk.mutex);
+		ASSERT_TRUE(gHeldWalk.changed.wait_for(lock, std::chrono::seconds(30),
+			[] { return gHeldWalk.held; })) << "the walk did not start";
+	}
+	// The walk is under way and held: the window answers all the same.
+	BMessage answer;
+	EXPECT_EQ(BMessenger(Window()).SendMessage(FourCC("ping"), &answer), B_OK);
+	EXPECT_EQ(answer.what, B_NO_REPLY_WHAT);
+	EXPECT_EQ(Window()->LockWithTimeout(10'000'000), B_OK);
+	Window()->Unlock();
+	{
+		std::lock_guard lock(gHeldWalk.mutex);
+		gHeldWalk.released = true;
+		gHeldWalk.changed.notify_all();
+	}
+	AlertSeen missed = AnswerAlert(desktop, "alert");
+	EXPECT_TRUE(WaitForOperation());
+	kit::set_pause_hook(nullptr);
+	EXPECT_FALSE(gHeldWalk.timedOut);
+	// Every name zip takes is added, and the others are told.
+	Strings entries = EntriesOf(archive);
+	size_t longest = 0;
+	for (const std::string& entry : entries)
+		longest = std::max(longest, entry.size());
+	EXPECT_EQ(longest, 4095u);
+	EXPECT_EQ(entries.size(), 3u + 2u + 2045u) << "a, b, c; deep/, deep/first.txt; the chain";
+	EXPECT_EQ(missed.text.rfind("These were not added, as they could not be reached:\ndeep/d/",
+		0), 0u) << missed.text.substr(0, 200);
+	EXPECT_NE(missed.text.find(": its name is longer than zip takes\n"), std::string::npos);
+	EXPECT_NE(missed.text.find("\n... and 46 more"), std::string::npos)
+		<< missed.text.substr(missed.text.size() - 100);
+	RemoveFolderChain(deep);
 }
 
 TEST_F(ArchiveActions, FilesFromTwoFoldersAreEachRelativeToTheirOwn)

@@ -431,3 +431,48 @@ TEST_F(PreferenceServerTest, AServerThatDoesNotAnswerLeavesTheStoreAsSeeded)
 	EXPECT_FALSE(store.GetBool(kPrefJunkPath, true));
 	EXPECT_EQ(fServer->Requests().size(), 1u);
 }
+
+TEST_F(PreferenceTest, ASettingsFolderOfAnotherUserIsNeitherReadNorWrittenAndToldOnce)
+{
+	OtherUser other;
+	if (!other.Made())
+		GTEST_SKIP() << other.Why();
+	// A settings home others share, where that user made the program's folders first.
+	chmod(folders.config.c_str(), 01777);
+	struct Case {
+		const char* what;
+		std::vector<std::string> theirs;
+	} cases[] = {
+		{"the program's folder", {"veskzip", "veskzip/PrefServer"}},
+		{"the store's folder", {"veskzip/PrefServer"}},
+	};
+	BMessage planted(kMsgPrefServerSave);
+	planted.AddBool(kPrefDelFiles, true);
+	std::string told;
+	testing::internal::CaptureStderr();
+	for (const Case& c : cases) {
+		SCOPED_TRACE(c.what);
+		std::filesystem::remove_all(folders.config + "/veskzip");
+		MakeDir(folders.config + "/veskzip", 0777);
+		MakeDir(folders.config + "/veskzip/PrefServer", 0777);
+		// What lies there is taken for settings only if the folder is the user's.
+		PrefFolders::WriteStored(folders.SettingsFile(), planted);
+		std::string before = ReadFile(folders.SettingsFile());
+		for (const std::string& folder : c.theirs)
+			other.Give(folders.config + "/" + folder);
+		Preference store(kStoreId);
+		EXPECT_NE(load(&store), B_OK);
+		EXPECT_FALSE(store.GetBool(kPrefDelFiles, true));
+		store.ReplaceBool(kPrefJunkPath, true);
+		EXPECT_NE(store.Save(), B_OK);
+		EXPECT_EQ(ReadFile(folders.SettingsFile()), before);
+		std::string refused = Preference::TakeRefusedFolder();
+		told += refused.empty() ? "-" : refused;
+	}
+	std::string printed = testing::internal::GetCapturedStderr();
+	// Said the first time, and only then.
+	EXPECT_EQ(told, folders.config + "/veskzip-");
+	EXPECT_EQ(printed, "veskzip: " + folders.config + "/veskzip is not a folder of your own; "
+		"the settings are not kept there\n");
+	chmod(folders.config.c_str(), 0700);
+}

@@ -8,10 +8,12 @@
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+#include <thread>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
+#include <pwd.h>
 #include <sys/inotify.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
@@ -366,4 +368,81 @@ void RemoveFolderChain(const std::string& folder)
 		unlinkat(fd, "d", AT_REMOVEDIR);
 	}
 	close(fd);
+}
+
+namespace {
+
+// Runs a program (no shell) with its output thrown away; its exit status, -1 when it did
+// not run.
+int run_quietly(std::vector<std::string> argv)
+{
+	std::vector<char*> args;
+	for (std::string& arg : argv)
+		args.push_back(arg.data());
+	args.push_back(nullptr);
+	pid_t pid = fork();
+	if (pid == 0) {
+		int null = open("/dev/null", O_RDWR);
+		dup2(null, 1);
+		dup2(null, 2);
+		execvp(args[0], args.data());
+		_exit(127);
+	}
+	int status = 0;
+	if (pid < 0 || waitpid(pid, &status, 0) != pid)
+		return -1;
+	return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// useradd and userdel give up at once while another holds the password files' lock (tests
+// run side by side): they are tried again for a while.
+int run_with_lock_retries(const std::vector<std::string>& argv)
+{
+	int status = -1;
+	for (int attempt = 0; attempt < 50; attempt++) {
+		status = run_quietly(argv);
+		// 0 done; 1 "cannot update" (useradd) or 10 "cannot lock" (userdel): busy.
+		if (status != 1 && status != 10)
+			break;
+		std::this_thread::sleep_for(std::chrono::milliseconds(100));
+	}
+	return status;
+}
+
+}
+
+OtherUser::OtherUser()
+{
+	if (geteuid() != 0) {
+		fWhy = "only root can make a second user for the test";
+		return;
+	}
+	static int made = 0;
+	fName = "vz-other-" + std::to_string(getpid()) + "-" + std::to_string(made++);
+	if (run_with_lock_retries({"useradd", "--no-create-home", "--user-group", "--shell",
+			"/usr/sbin/nologin", fName}) != 0) {
+		fWhy = "useradd could not make a second user";
+		return;
+	}
+	struct passwd* entry = getpwnam(fName.c_str());
+	if (entry == nullptr) {
+		run_with_lock_retries({"userdel", fName});
+		fWhy = "the second user made is not found";
+		return;
+	}
+	fUid = entry->pw_uid;
+	fGid = entry->pw_gid;
+	fMade = true;
+}
+
+OtherUser::~OtherUser()
+{
+	if (fMade)
+		run_with_lock_retries({"userdel", fName});
+}
+
+void OtherUser::Give(const std::string& path) const
+{
+	if (lchown(path.c_str(), fUid, fGid) != 0)
+		throw std::runtime_error("cannot give " + path + " to " + fName);
 }

@@ -124,3 +124,28 @@ private:
 	bool fMounted = false;
 	std::string fWhy;
 };
+
+// A user of the system other than the one running the test, made with useradd for the
+// scope and removed after it. Only root can make one: elsewhere Made() is false and Why()
+// says so, for GTEST_SKIP.
+class OtherUser {
+public:
+	OtherUser();
+	~OtherUser();
+	OtherUser(const OtherUser&) = delete;
+	OtherUser& operator=(const OtherUser&) = delete;
+
+	bool Made() const { return fMade; }
+	const std::string& Why() const { return fWhy; }
+	unsigned Uid() const { return fUid; }
+	unsigned Gid() const { return fGid; }
+	// Gives path (not a link it may be) to the user.
+	void Give(const std::string& path) const;
+
+private:
+	std::string fName;
+	bool fMade = false;
+	std::string fWhy;
+	unsigned fUid = 0;
+	unsigned fGid = 0;
+};

@@ -5,6 +5,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <mutex>
+#include <poll.h>
 #include <spawn.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -82,8 +83,9 @@ std::string read_all(int fd)
 	return text;
 }
 
-// Starts the launcher program with the arguments and waits for it to end.
-Launch launch(std::vector<std::string> args)
+// Starts the launcher program with the arguments (in folder, when given) and waits for it
+// to end.
+Launch launch(std::vector<std::string> args, const std::string& folder = "")
 {
 	args.insert(args.begin(), VZ_INSTANCE_LAUNCHER);
 	std::vector<char*> argv;
@@ -97,6 +99,8 @@ Launch launch(std::vector<std::string> args)
 	posix_spawn_file_actions_init(&actions);
 	posix_spawn_file_actions_adddup2(&actions, out[1], 1);
 	posix_spawn_file_actions_adddup2(&actions, err[1], 2);
+	if (!folder.empty())
+		posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
 	pid_t pid = -1;
 	EXPECT_EQ(posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ), 0);
 	posix_spawn_file_actions_destroy(&actions);
@@ -312,5 +316,57 @@ TEST(InstanceLink, RefusesBrokenRequestsWholeAndAnswersNoOtherUser)
 	if (geteuid() == 0) {
 		EXPECT_EQ(otherUser, 0) << "the other user's launch got an answer";
 	}
+	EXPECT_EQ(app.received, std::vector<std::vector<std::string>>{{file}});
+}
+
+TEST(InstanceLink, ALaunchWithMorePathsThanTheInstanceTakesHandsOverWhatFits)
+{
+	PrivateTemp temp;
+	// Named from their folder, so that the command line holds them; made absolute, they
+	// come to more than the instance takes.
+	std::string folder = temp.Scratch().Folder("many");
+	std::vector<std::string> names;
+	for (int i = 0; i < 40000; i++) {
+		names.push_back("file-" + std::to_string(100000 + i) + ".zip");
+		close(open((folder + "/" + names.back()).c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600));
+	}
+	ASSERT_GT(names.size() * (folder.size() + 1 + names[0].size() + 1), kit::kMaxLinkRequest);
+	ASSERT_EQ(claim(), std::nullopt);
+	LinkApp app;
+	Launch many;
+	run_with(app, [&] { many = launch(names, folder); });
+	EXPECT_EQ(many.status, 0) << many.err;
+	EXPECT_EQ(many.out, "") << "it ran as a second instance";
+	ASSERT_EQ(app.received.size(), 1u);
+	std::vector<std::string>& received = app.received[0];
+	ASSERT_FALSE(received.empty());
+	EXPECT_EQ(received[0], folder + "/" + names[0]);
+	EXPECT_LT(received.size(), names.size());
+	EXPECT_EQ(received.back(), folder + "/" + names[received.size() - 1]);
+	EXPECT_EQ(many.err, "instance_launcher: handed the first " + std::to_string(received.size())
+		+ " of 40000 paths over, as many as the running instance takes\n");
+}
+
+TEST(InstanceLink, ALaunchThatSaysNothingHoldsUpNoOther)
+{
+	PrivateTemp temp;
+	std::string file = temp.Scratch().File("a.zip");
+	ASSERT_EQ(claim(), std::nullopt);
+	LinkApp app;
+	Launch handed;
+	bool idleStillWaiting = false;
+	run_with(app, [&] {
+		int idle = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+		sockaddr_un address = address_of(temp.Socket());
+		ASSERT_EQ(connect(idle, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+		handed = launch({file});
+		// Served while the silent one was still being waited for: it has had no answer and
+		// its connection is open.
+		pollfd poll_idle{idle, POLLIN, 0};
+		idleStillWaiting = poll(&poll_idle, 1, 0) == 0;
+		close(idle);
+	});
+	EXPECT_EQ(handed.status, 0) << handed.err;
+	EXPECT_TRUE(idleStillWaiting);
 	EXPECT_EQ(app.received, std::vector<std::vector<std::string>>{{file}});
 }

@@ -131,6 +131,34 @@ TEST(IndexConfig, AnUnusableFileMeansNoIndices)
 	}
 }
 
+TEST(IndexConfig, OnlyTheUsersOwnRegularFileCounts)
+{
+	ScratchFolder tmp;
+	std::string own = tmp.File("own", "/ kind\n");
+	tmp.Link("link", own);
+	std::vector<std::string> unusable{"link"};
+	// Root may give a file away; anyone else has no other user's file to try.
+	if (geteuid() == 0) {
+		tmp.File("foreign", "/ kind\n");
+		ASSERT_EQ(chown((tmp / "foreign").c_str(), 65534, 65534), 0);
+		unusable.push_back("foreign");
+	}
+	Names names;
+	{
+		ScopedEnv env("KIT_INDEX_CONFIG", own.c_str());
+		ASSERT_EQ(fs_index_names(device_of("/"), &names), B_OK);
+		EXPECT_EQ(names, Names{"kind"});
+	}
+	for (const std::string& name : unusable) {
+		SCOPED_TRACE(name);
+		ScopedEnv env("KIT_INDEX_CONFIG", (tmp / name).c_str());
+		EXPECT_EQ(fs_index_names(device_of("/"), &names), B_ENTRY_NOT_FOUND);
+		EXPECT_TRUE(names.empty());
+	}
+	if (geteuid() != 0)
+		GTEST_SKIP() << "only root can give a file to another user; the link was tried";
+}
+
 TEST(IndexConfig, DefaultFileLivesInTheSettingsDirectory)
 {
 	ScratchFolder tmp;
