@@ -327,7 +327,8 @@ status_t BMessage::AddStrings(const char* const* names, const std::string_view* 
 		const char* name = names[i];
 		if (name == nullptr)
 			return B_BAD_VALUE;
-		std::string_view text = texts[i].substr(0, strnlen(texts[i].data(), texts[i].size()));
+		std::string_view text = texts[i].empty() ? std::string_view()
+			: texts[i].substr(0, strnlen(texts[i].data(), texts[i].size()));
 		// A name the message holds already, or bytes of its own, go the careful way.
 		if (fFields.Contains(name) || fFields.Contains(text.data()) || fFields.IndexOf(name) >= 0) {
 			status_t status = AddString(name, std::string(text).c_str());
@@ -338,7 +339,8 @@ status_t BMessage::AddStrings(const char* const* names, const std::string_view* 
 		char* item = fFields.AddField(name, strlen(name), B_STRING_TYPE, text.size() + 1);
 		if (item == nullptr)
 			return B_NO_MEMORY;
-		memcpy(item, text.data(), text.size());
+		if (!text.empty())
+			memcpy(item, text.data(), text.size());
 		item[text.size()] = '\0';
 	}
 	return B_OK;

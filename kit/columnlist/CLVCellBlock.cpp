@@ -48,7 +48,8 @@ bool small_offset(float offset)
 CLVCellBlock::Cell normalised(CLVCellBlock::Cell cell)
 {
 	if (is_text(cell.kind)) {
-		cell.text = cell.text.substr(0, strnlen(cell.text.data(), cell.text.size()));
+		if (!cell.text.empty())
+			cell.text = cell.text.substr(0, strnlen(cell.text.data(), cell.text.size()));
 		cell.bitmap = nullptr;
 	} else if (!is_bitmap(cell.kind) || cell.bitmap == nullptr) {
 		cell = CLVCellBlock::Cell{};
@@ -81,7 +82,8 @@ unsigned char* encode(const CLVCellBlock::Cell& cell, unsigned char* out)
 				*out++ = uint8(0x80 | (rest & 0x7f));
 			}
 		}
-		memcpy(out, cell.text.data(), length);
+		if (length > 0)
+			memcpy(out, cell.text.data(), length);
 		out += length;
 		*out++ = '\0';
 		return out;

@@ -45,10 +45,18 @@ const rgb_color& kit::palette_color(uint8 index)
 
 uint8 kit::nearest_palette_index(rgb_color color)
 {
+	// Asked for every pixel of the pictures made at start-up, and for the screen's map of
+	// every 15-bit colour. Of the cube, only its nearest point can be nearest: it is found
+	// channel by channel (no channel lies halfway between two of the cube's levels). The
+	// grays and the last few colours are tried one by one, in the order of their indices,
+	// with the cube's point in its place among them, so that a tie goes to the lowest
+	// index, as trying every colour would give.
 	const auto& table = palette();
+	auto level = [](uint8 value) { return (int(value) + 25) / 51; };
+	const int cube = cube_index(level(color.red), level(color.green), level(color.blue));
 	int best = 0;
 	int bestDistance = INT32_MAX;
-	for (int i = 0; i < 255; i++) {
+	auto consider = [&](int i) {
 		int dr = int(table[size_t(i)].red) - color.red;
 		int dg = int(table[size_t(i)].green) - color.green;
 		int db = int(table[size_t(i)].blue) - color.blue;
@@ -56,10 +64,13 @@ uint8 kit::nearest_palette_index(rgb_color color)
 		if (distance < bestDistance) {
 			bestDistance = distance;
 			best = i;
-			if (distance == 0)
-				break;
 		}
-	}
+	};
+	for (int i = 0; i < 32; i++)
+		consider(i);
+	consider(cube);
+	for (int i = 248; i < 255; i++)
+		consider(i);
 	return uint8(best);
 }
 
