@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "archive/EntryNames.h"
@@ -128,8 +129,80 @@ bool OpenedEntries::Answered(int32 cookie, int32 which, std::string* name, std::
 	return which == kUpdate;
 }
 
+std::string OpenedEntries::BeginDrag(int32 drag, const std::vector<std::string>& names,
+	std::string* why)
+{
+	Dragged dragged{drag, {}, names};
+	if (status_t status = kit::make_use_folder(kHandedFilesPrefix, "drag", &dragged.folder);
+			status != B_OK) {
+		*why = std::string("No folder could be made for the entries dragged: ")
+			+ strerror_status(status) + ".";
+		return "";
+	}
+	std::string path = dragged.folder.Path();
+	fDragged.push_back(std::move(dragged));
+	return path;
+}
+
+std::vector<std::string> OpenedEntries::DroppedItems(const std::vector<std::string>& names)
+{
+	// Where unzip writes each: never a "." or ".." part, never from the root.
+	std::vector<std::string> paths;
+	for (const std::string& name : names) {
+		std::vector<std::string> forms = UnzipDiskPaths(name, false, false);
+		if (!forms.empty() && !forms.front().empty())
+			paths.push_back(forms.front());
+	}
+	if (paths.empty())
+		return {};
+	auto parent = [](const std::string& path) {
+		std::string trimmed = path;
+		while (!trimmed.empty() && trimmed.back() == '/')
+			trimmed.pop_back();
+		size_t slash = trimmed.rfind('/');
+		return slash == std::string::npos ? std::string() : trimmed.substr(0, slash + 1);
+	};
+	// The deepest folder of every one: cut back to a "/" where two parents part.
+	std::string common = parent(paths.front());
+	for (const std::string& path : paths) {
+		std::string folder = parent(path);
+		size_t same = 0;
+		while (same < common.size() && same < folder.size() && common[same] == folder[same])
+			same++;
+		size_t cut = common.substr(0, same).rfind('/');
+		common = cut == std::string::npos ? std::string() : common.substr(0, cut + 1);
+	}
+	std::vector<std::string> items;
+	for (const std::string& path : paths) {
+		std::string rest = path.substr(common.size());
+		std::string item = common + rest.substr(0, rest.find('/'));
+		if (!item.empty() && std::find(items.begin(), items.end(), item) == items.end())
+			items.push_back(item);
+	}
+	return items;
+}
+
+std::vector<std::string> OpenedEntries::DraggedFiles(int32 drag) const
+{
+	auto found = std::find_if(fDragged.begin(), fDragged.end(),
+		[drag](const Dragged& dragged) { return dragged.drag == drag; });
+	if (found == fDragged.end())
+		return {};
+	std::vector<std::string> files;
+	for (const std::string& item : DroppedItems(found->names)) {
+		// What a link names is not the archive's to hand out.
+		struct stat st;
+		if (found->folder.Folder().Look(item, &st) == B_OK && !S_ISLNK(st.st_mode))
+			files.push_back(found->folder.Path() + "/" + item);
+	}
+	return files;
+}
+
 void OpenedEntries::CloseAll()
 {
+	for (Dragged& dragged : fDragged)
+		dragged.folder.Remove();
+	fDragged.clear();
 	for (Opened& opened : fOpened) {
 		if (opened.watch > 0)
 			kit::stop_watching(opened.watch);

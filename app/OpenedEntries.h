@@ -34,8 +34,19 @@ public:
 	// The question's answer: true when the bytes are to go back, with the entry's name and
 	// the file's path. Either answer makes the bytes now in the file the known ones.
 	bool Answered(int32 cookie, int32 which, std::string* name, std::string* path);
+	// A folder for the files of a drag of the entries named (stored names): its path, or ""
+	// and why not. Kept until CloseAll, since the drop's program copies from it afterwards.
+	std::string BeginDrag(int32 drag, const std::vector<std::string>& names, std::string* why);
+	// What a drop gets once the engine wrote the drag's entries: each entry's file or folder
+	// below the deepest folder that holds all of them, once (see DroppedItems), those that
+	// are there and no link.
+	std::vector<std::string> DraggedFiles(int32 drag) const;
 	// Stops every watch and removes every folder.
 	void CloseAll();
+
+	// Where each of the entries named lies once written, relative to the drag's folder, as
+	// the items a drop takes: below the deepest folder of all of them, a folder once.
+	static std::vector<std::string> DroppedItems(const std::vector<std::string>& names);
 
 	int32 Count() const { return int32(fOpened.size()); }
 	// For tests: the file of an entry opened, "" when none is.
@@ -60,7 +71,14 @@ private:
 	// The CRC-32 of the file's bytes now; false when it cannot be read.
 	static bool FileCrc(const Opened& opened, uint32* crc);
 
+	struct Dragged {
+		int32 drag;
+		kit::PrivateFolder folder;
+		std::vector<std::string> names;
+	};
+
 	BWindow* fWindow;
 	std::vector<Opened> fOpened;
+	std::vector<Dragged> fDragged;
 	int32 fNextCookie = 1;
 };

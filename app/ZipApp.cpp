@@ -1,11 +1,13 @@
 #include "app/ZipApp.h"
 
 #include <string>
+#include <sys/stat.h>
 
 #include "app/AboutConfig.h"
 #include "app/HelpWindow.h"
 #include "app/ZipWindow.h"
 #include "archive/MiArch.h"
+#include "archive/StagingJournal.h"
 #include "archive/ZipMiArch.h"
 #include "dialogs/MiDialog.h"
 #include "dialogs/Pictures.h"
@@ -16,6 +18,9 @@
 #include "kit/storage/PrivateFolder.h"
 #include "kit/interface/Bitmap.h"
 #include "kit/interface/DesktopIdentity.h"
+#include "kit/kernel/OS.h"
+#include "kit/storage/FindDirectory.h"
+#include "kit/storage/Path.h"
 #include "runner/MessageCodes.h"
 
 BubbleHelper miBubbleHelper;
@@ -39,6 +44,14 @@ ZipApp::ZipApp(bool withMainWindow)
 	:
 	BApplication(kSignature)
 {
+	// Where staged extractions note their folders, so that a program killed midway has what
+	// it left removed at its next start.
+	BPath settings;
+	if (find_directory(B_USER_SETTINGS_DIRECTORY, &settings, true) == B_OK) {
+		std::string folder = std::string(settings.Path()) + "/veskzip";
+		mkdir(folder.c_str(), 0700);
+		StagingJournal::SetPath(folder + "/staging-folders");
+	}
 	// The files a killed run handed to the desktop's applications.
 	kit::remove_stale_run_folders(kHandedFilesPrefix);
 	if (!withMainWindow)
@@ -153,9 +166,22 @@ void ZipApp::MessageReceived(BMessage* message)
 	}
 }
 
+void ZipApp::ReadyToRun()
+{
+	if (mainWindow == nullptr)
+		return;
+	fCleaner = spawn_thread([](void*) -> status_t {
+		ZipMiArch::RemoveLeftBehind(nullptr);
+		return B_OK;
+	}, "Cleaning file Thread", B_LOW_PRIORITY, nullptr);
+	resume_thread(fCleaner);
+}
+
 thread_id ZipApp::Run()
 {
 	thread_id thread = BApplication::Run();
+	if (fCleaner >= 0)
+		wait_for_thread(fCleaner, nullptr);
 	// The windows and the loop are gone, so nothing an ending thread posts can make it wait.
 	MiArch::WaitForRetired();
 	// The files handed out go with the run (each window removed its own as it closed).

@@ -24,6 +24,9 @@ public:
 	void MessageReceived(BMessage* message) override;
 	void RefsReceived(BMessage* message) override;
 	void AboutRequested() override;
+	// Removes, on a thread of its own, what extractions that did not finish left in the
+	// folders the staging journal names, and tells the user once.
+	void ReadyToRun() override;
 	// Returns once the application has quit and every operation the main window ended on
 	// its way out is over: no child program and no thread of one is left.
 	thread_id Run() override;
@@ -42,4 +45,7 @@ public:
 	BMessenger helpWindow;
 	// Set while an operation runs.
 	MiDialog* progressWindow = nullptr;
+
+private:
+	thread_id fCleaner = -1;
 };

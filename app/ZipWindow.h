@@ -112,6 +112,13 @@ private:
 	// its entry with the desktop's application; false when the invocation is not that.
 	bool OpenInvokedEntry(const BMessage* invocation);
 	void EntryMessage(BMessage* message);
+	// A drop took the entries dragged out of the list: the engine writes them, then the
+	// drop gets them.
+	void DragWanted(int32 drag);
+	void DragFilesReady(int32 drag);
+	// Files dropped that are not only archives: added to the archive open, or, with none,
+	// to a new one the create panel names. False for a drop that opens an archive.
+	bool AddDropped(BMessage* drop);
 
 	ZipMiArch* archiveHandler = nullptr;
 	std::vector<thread_id> fWalks;
@@ -152,6 +159,10 @@ private:
 	std::string fListSummary;
 	bigtime_t fStatusShown = 0;
 	std::unique_ptr<OpenedEntries> fOpened;
+	// A drop that waits for the create panel to name its archive; empty for none.
+	BMessage fDroppedFiles;
+	// In "crfl" posted for a drop (bool).
+	static constexpr const char* kForDropField = "for drop";
 	// The path of an archive created here that no add has written yet, "" for none: there
 	// is nothing to extract or delete.
 	std::string unwrittenArchive;

@@ -75,6 +75,9 @@ void ZipWindow::MessageReceived(BMessage* message)
 	switch (message->what) {
 		// The menus and the toolbar.
 		case kMsgCreateArchive:
+			// Asked for anew: no drop waits for it.
+			if (!message->GetBool(kForDropField))
+				fDroppedFiles.MakeEmpty();
 			panelPurpose = kCreatePanel;
 			if (createPanel == nullptr)
 				createPanel = new CreatePanel(this, &zip_filter());
@@ -137,6 +140,15 @@ void ZipWindow::MessageReceived(BMessage* message)
 		case kMsgEntryChanged:
 		case kMsgEntryAnswer:
 			EntryMessage(message);
+			break;
+		case B_COPY_TARGET:
+			DragWanted(message->GetInt32("drag", 0));
+			break;
+		case kMsgDragFilesReady:
+			DragFilesReady(message->GetInt32(kCookieField, 0));
+			break;
+		case B_DRAG_ENDED:
+			// The files stay for the drop's program to copy, until the archive closes.
 			break;
 		case kMsgFilterChanged:
 			ShowStatus();
@@ -207,6 +219,9 @@ void ZipWindow::MessageReceived(BMessage* message)
 			CreateFromReply(message);
 			break;
 		case B_CANCEL:
+			// Files dropped with no archive open wait for the create panel, cancelled now.
+			if (panelPurpose == kCreatePanel)
+				fDroppedFiles.MakeEmpty();
 			break;
 		case kMsgCompressionLevel: {
 			int32 level = 0;
@@ -333,6 +348,16 @@ void ZipWindow::CreateFromReply(BMessage* reply)
 		return;
 	}
 	CreateFile(folder, &name);
+	if (!fDroppedFiles.IsEmpty()) {
+		// The files dropped with no archive open go into the new one, as the add panel's
+		// options and the create panel's encrypt box say.
+		BMessage dropped;
+		std::swap(dropped, fDroppedFiles);
+		HandPanelOptionsToHandler();
+		archiveHandler->SetEncrypt(createPanel->Encrypt());
+		AddFiles(&dropped);
+		return;
+	}
 	// The add panel that comes next (now or later) starts with the encrypt box as chosen.
 	encryptNextAdd = createPanel->Encrypt();
 	if (createPanel->ShowAddDialog())
@@ -383,6 +408,10 @@ void ZipWindow::OperationDone(const BMessage* message)
 
 void ZipWindow::OpenDropped(BMessage* message)
 {
+	// Dropped on the window, files that are not all archives are for adding; what the
+	// application hands over (a launch) and archives dropped are opened, the first of them.
+	if (message->HasData("_drop_point_", B_POINT_TYPE) && AddDropped(message))
+		return;
 	entry_ref ref;
 	if (message->FindRef("refs", 0, &ref) != B_OK)
 		return;

@@ -9,6 +9,9 @@
 #include "archive/ZipMiArch.h"
 #include "kit/app/Roster.h"
 #include "kit/interface/Alert.h"
+#include "kit/interface/View.h"
+#include "kit/storage/Entry.h"
+#include "kit/storage/TypeString.h"
 #include "list/MiCLV.h"
 #include "list/MiCol.h"
 #include "list/MiItem.h"
@@ -101,4 +104,69 @@ void ZipWindow::EntryMessage(BMessage* message)
 			break;
 		}
 	}
+}
+
+void ZipWindow::DragWanted(int32 drag)
+{
+	// Nothing to give, or nothing that can give it now: the drop takes nothing.
+	if (archiveHandler == nullptr || !unwrittenArchive.empty() || archiveHandler->IsBusy()) {
+		if (archiveHandler != nullptr && archiveHandler->IsBusy())
+			tell("The entries dragged are not extracted while another operation on the "
+				"archive runs. Drag them again once that has ended.", B_INFO_ALERT);
+		BView::ProvideDraggedFiles(drag, {});
+		return;
+	}
+	MiCLV* list = contentsList->listView;
+	std::vector<std::string> names;
+	for (int32 i = 0, row; (row = list->CurrentSelection(i)) >= 0; i++)
+		names.push_back(MiItem::EntryName(list->ItemAt(row)));
+	std::string why;
+	std::string folder = names.empty() ? "" : fOpened->BeginDrag(drag, names, &why);
+	if (folder.empty()) {
+		if (!why.empty())
+			tell(why);
+		BView::ProvideDraggedFiles(drag, {});
+		return;
+	}
+	archiveHandler->GoExtractInto(names, folder, drag);
+}
+
+void ZipWindow::DragFilesReady(int32 drag)
+{
+	BView::ProvideDraggedFiles(drag, fOpened->DraggedFiles(drag));
+}
+
+bool ZipWindow::AddDropped(BMessage* drop)
+{
+	bool onlyArchives = true;
+	int32 usable = 0;
+	entry_ref ref;
+	for (int32 i = 0; drop->FindRef("refs", i, &ref) == B_OK; i++) {
+		BEntry entry(&ref, false);
+		if (entry.InitCheck() != B_OK || !entry.Exists())
+			continue;
+		usable++;
+		BString type;
+		if (entry.IsSymLink() || entry.IsDirectory() || get_type_string(ref, &type) != B_OK
+				|| type != B_ZIP_MIME_TYPE)
+			onlyArchives = false;
+	}
+	if (usable == 0 || onlyArchives)
+		return false;
+	if (archiveHandler == nullptr) {
+		// No archive to add them to: a new one, named in the create panel.
+		fDroppedFiles = *drop;
+		BMessage create(kMsgCreateArchive);
+		create.AddBool(kForDropField, true);
+		PostMessage(&create);
+		return true;
+	}
+	if (archiveHandler->IsBusy()) {
+		tell("The files dropped are not added while another operation on the archive runs. "
+			"Drop them again once that has ended.", B_INFO_ALERT);
+		return true;
+	}
+	HandPanelOptionsToHandler();
+	AddFiles(drop);
+	return true;
 }

@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
+#include <unordered_map>
 
 #include "archive/DestinationGuard.h"
 #include "archive/ZipCommands.h"
@@ -232,6 +233,33 @@ void StagingFolder::Prune(const Part& part)
 		thread.join();
 }
 
+bool StagingFolder::HoldsOnlyWanted(const std::string& folder, const Part& part, int depth) const
+{
+	// Deep trees go entry by entry rather than hold a descriptor per level here.
+	constexpr int kDeepest = 32;
+	HeldFolder held;
+	std::vector<std::string> names;
+	std::vector<bool> folders;
+	if (depth > kDeepest || held.SetTo(fFolder, folder) != B_OK
+		|| held.ReadNames(&names, &folders) != B_OK)
+		return false;
+	for (size_t i = 0; i < names.size(); i++) {
+		std::string name = folder + names[i];
+		if (!folders[i]) {
+			if (!Wanted(part.wanted, name))
+				return false;
+			continue;
+		}
+		// A folder of its own entry goes only when that is wanted; one that unzip made for
+		// what lies in it, when all of that is.
+		name += "/";
+		if ((Wanted(part.all, name) && !Wanted(part.wanted, name))
+			|| !HoldsOnlyWanted(name, part, depth + 1))
+			return false;
+	}
+	return true;
+}
+
 StagingFolder::Outcome StagingFolder::MoveInto(const HeldFolder& destination, const Part& part)
 {
 	Outcome outcome;
@@ -256,6 +284,10 @@ StagingFolder::Outcome StagingFolder::MoveInto(const HeldFolder& destination, co
 
 	DestinationGuard guard(destination);
 	ParentCache from(fFolder), into(destination);
+	// What each folder met on the way does: moves whole, is there already in the
+	// destination (what is below it may move whole), or moves entry by entry.
+	enum Whole { kWhole, kDescend, kPiecewise };
+	std::unordered_map<std::string, Whole> wholes;
 	std::vector<bool> tried(part.wanted.size(), false);
 	std::string moved;  // the last folder moved whole, with its "/"
 	std::string made;   // the last folder made in the destination for a file
@@ -270,16 +302,26 @@ StagingFolder::Outcome StagingFolder::MoveInto(const HeldFolder& destination, co
 			continue;
 		}
 		tried[i] = true;
-		// The outermost folder of the name that holds only wanted entries moves whole when
-		// the destination has nothing of its name.
+		// The outermost folder of the name that the destination has nothing of moves whole,
+		// once the removals left nothing in it but wanted entries; below a folder the
+		// destination has, a deeper one may.
 		for (size_t slash = name.find('/'); slash != std::string::npos;
 				slash = name.find('/', slash + 1)) {
 			std::string folder = name.substr(0, slash + 1);
-			if (CountWithPrefix(part.all, folder) != CountWithPrefix(part.wanted, folder))
+			auto known = wholes.find(folder);
+			if (known == wholes.end()) {
+				struct stat st;
+				status_t there = destination.Look(folder, &st);
+				Whole whole = there == B_OK && S_ISDIR(st.st_mode) ? kDescend : kPiecewise;
+				if (there == B_ENTRY_NOT_FOUND && (!Wanted(part.all, folder)
+						|| Wanted(part.wanted, folder)) && HoldsOnlyWanted(folder, part, 0))
+					whole = kWhole;
+				known = wholes.emplace(folder, whole).first;
+			}
+			if (known->second == kDescend)
 				continue;
-			struct stat st;
 			std::string parent = ParentOf(folder);
-			if (destination.Look(folder, &st) == B_ENTRY_NOT_FOUND
+			if (known->second == kWhole
 				&& (parent.empty() || destination.MakeFolders(parent, 0777) == B_OK)
 				&& fFolder.MoveTo(folder, destination, folder, true) == B_OK) {
 				moved = folder;

@@ -62,6 +62,9 @@ public:
 
 private:
 	void Prune(const Part& part);
+	// Whether the folder (a name ending in "/") holds nothing but wanted entries, each under
+	// its own name, so that moving it whole writes exactly those.
+	bool HoldsOnlyWanted(const std::string& folder, const Part& part, int depth) const;
 
 	const HeldFolder& fDestination;
 	HeldFolder fFolder;

@@ -48,8 +48,10 @@ std::optional<std::string> TestReport::AddLine(std::string_view line)
 {
 	while (!line.empty() && (line.back() == '\n' || line.back() == '\r'))
 		line.remove_suffix(1);
-	if (!fSeenArchive && starts_with(line, kArchive)) {
-		fSeenArchive = true;
+	// Each run begins with it; the entries' lines are indented.
+	if (starts_with(line, kArchive)) {
+		EndEntry();
+		fSummary = false;
 		return std::nullopt;
 	}
 	bool testing = starts_with(line, kTesting);
@@ -93,6 +95,13 @@ std::optional<std::string> TestReport::AddLine(std::string_view line)
 void TestReport::Finish()
 {
 	EndEntry();
+}
+
+void TestReport::AddUntested(const std::string& name, const std::string& why)
+{
+	EndEntry();
+	fEntries++;
+	fFailures.push_back({name, why});
 }
 
 void TestReport::EndEntry()

@@ -32,6 +32,8 @@ public:
 	std::optional<std::string> AddLine(std::string_view line);
 	// After the last line: the entry being read is complete.
 	void Finish();
+	// An entry that was not tested, with why.
+	void AddUntested(const std::string& name, const std::string& why);
 
 	struct Failure {
 		std::string name;
@@ -56,5 +58,4 @@ private:
 	std::string fName;
 	std::string fWords;
 	bool fSummary = false;
-	bool fSeenArchive = false;
 };

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <unistd.h>
 
+#include "archive/EntryNames.h"
 #include "archive/ZipPrograms.h"
 #include "kit/app/Application.h"
 #include "kit/kernel/KillableWait.h"
@@ -55,6 +56,53 @@ int32 ZipMiArch::setOptions(bool first, bool lowercase, bool third)
 void ZipMiArch::AddItemLista(const BString* name)
 {
 	pendingList.Inserta(name);
+	NotePendingClash(name->String());
+}
+
+void ZipMiArch::NotePendingClash(const char* name)
+{
+	if (!fNameClashes.empty() && fNameClashes.count(name) > 0)
+		fClashesPending[name]++;
+}
+
+void ZipMiArch::RefuseNameClashes(bool deleting)
+{
+	std::vector<std::string> refused;
+	for (const auto& [name, rows] : fNameClashes) {
+		BString pending(name.c_str());
+		if (!pendingList.HasItem(&pending))
+			continue;
+		auto given = fClashesPending.find(name);
+		if (given != fClashesPending.end() && given->second >= rows)
+			continue;
+		// A folder chosen whole takes every entry below it, all of those rows among them.
+		bool inFolder = false;
+		for (size_t slash = name.find('/'); slash != std::string::npos && !inFolder;
+				slash = name.find('/', slash + 1)) {
+			BString folder(name.substr(0, slash + 1).c_str());
+			inFolder = folder.Length() < int32(name.size()) && pendingList.HasItem(&folder);
+		}
+		if (inFolder)
+			continue;
+		pendingList.Borra(&pending);
+		refused.push_back(name);
+	}
+	fClashesPending.clear();
+	if (refused.empty())
+		return;
+	std::sort(refused.begin(), refused.end());
+	std::string text = deleting
+		? "These entries were not deleted: each shows the name of another entry, and as what "
+		  "is stored for them could not be read, no name given to zip tells them apart."
+		: "These entries were not extracted: each shows the name of another entry, and as what "
+		  "is stored for them could not be read, no name given to unzip tells them apart. "
+		  "Extracting the whole archive writes them all.";
+	constexpr size_t kShown = 10;
+	for (size_t i = 0; i < refused.size() && i < kShown; i++)
+		text += "\n" + VisibleName(refused[i]);
+	if (refused.size() > kShown)
+		text += "\n... and " + std::to_string(refused.size() - kShown) + " more";
+	Dialogs()->Alert(ArchiveDialogs::kWarningAlert, text);
 }
 
 void ZipMiArch::AddItemLista(BList* names)
@@ -64,6 +112,7 @@ void ZipMiArch::AddItemLista(BList* names)
 	while (!names->IsEmpty()) {
 		BString* name = static_cast<BString*>(names->RemoveItem(int32(0)));
 		pendingList.Inserta(name);
+		NotePendingClash(name->String());
 		delete name;
 	}
 }
@@ -145,6 +194,14 @@ thread_id ZipMiArch::GoUpdateEntry(const std::string& name, const std::string& s
 	return Start(LanzaUpdateEntry, "Updating entry Thread");
 }
 
+thread_id ZipMiArch::GoExtractInto(const std::vector<std::string>& names, const std::string& folder,
+	int32 cookie)
+{
+	fEntryRequest = {"", folder, cookie};
+	fDragNames = names;
+	return Start(LanzaExtractInto, "Extracting dragged Thread");
+}
+
 status_t ZipMiArch::LanzaOpenMiArch(void* handler)
 {
 	return static_cast<MiArch*>(handler)->openMiArch();
@@ -183,6 +240,11 @@ status_t ZipMiArch::LanzaOpenEntry(void* handler)
 status_t ZipMiArch::LanzaUpdateEntry(void* handler)
 {
 	return static_cast<ZipMiArch*>(handler)->updateEntry();
+}
+
+status_t ZipMiArch::LanzaExtractInto(void* handler)
+{
+	return static_cast<ZipMiArch*>(handler)->extractInto();
 }
 
 bool ZipMiArch::HasThreads() const
@@ -274,6 +336,8 @@ ZipMiArch::RunOutcome ZipMiArch::Run(const std::string& program, const Arguments
 		run->Delete();
 	}
 	runner = nullptr;
+	if (fUseTerminal)
+		SettleTypedPassword();
 	// An aborted run ends its operation: the window ends this thread as well, and none of the
 	// operation's remaining steps may run meanwhile.
 	if (fRunAborted)
@@ -474,7 +538,7 @@ void ZipMiArch::MessageReceived(BMessage* message)
 	}
 	std::string line(text);
 	if ((message->what == kMsgAddError || message->what == kMsgExtractError
-			|| message->what == kMsgTerminalText)
+			|| message->what == kMsgTestError || message->what == kMsgTerminalText)
 			&& HandlePasswordPrompt(line))
 		return;
 	if (message->what == kMsgListError || message->what == kMsgAddError

@@ -28,6 +28,7 @@
 // back to AddItemLista.
 
 #include <atomic>
+#include <ctime>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -137,6 +138,11 @@ public:
 	// the archive again and tells kMsgOperationDone (kOperationUpdate). zip replaces the
 	// archive only once it has written the new one whole.
 	thread_id GoUpdateEntry(const std::string& name, const std::string& source);
+	// Extracts the entries named, each folder's with everything below it, with their
+	// folders into folder (the program's own, empty), the progress window following, and
+	// tells the target kMsgDragFilesReady with the cookie: for a drop that took them.
+	thread_id GoExtractInto(const std::vector<std::string>& names, const std::string& folder,
+		int32 cookie);
 	// Whether an operation of this handler is under way.
 	bool IsBusy() const { return HasThreads(); }
 	static status_t LanzaOpenMiArch(void* handler);
@@ -147,6 +153,7 @@ public:
 	static status_t LanzaTestArchive(void* handler);
 	static status_t LanzaOpenEntry(void* handler);
 	static status_t LanzaUpdateEntry(void* handler);
+	static status_t LanzaExtractInto(void* handler);
 
 	int32 openMiArch() override;
 	int32 addFile() override;
@@ -156,6 +163,7 @@ public:
 	int32 testArchive();
 	int32 openEntry();
 	int32 updateEntry();
+	int32 extractInto();
 	// The failures a test result names at most; the rest are counted.
 	static constexpr int32 kMaxTestFailures = 10000;
 	// Extracts the named entries (every name of the list; the list ends empty).
@@ -225,6 +233,8 @@ private:
 	// text of the program explained (unzip fails from 2 on, zip from 1).
 	void RunAll(const std::string& program, const char* name,
 		const std::vector<Command>& commands, uint32 outCode, uint32 errCode);
+	// zip runs in the folders files are added from, and finds the archive from there.
+	std::string AbsoluteArchivePath() const;
 	// After an add or a delete: close the progress, tell the window, list again.
 	void FinishChange();
 	// Shows one warning for a failed run that no text of the program has explained.
@@ -281,6 +291,11 @@ private:
 	void HandleAddError(const std::string& text);
 	// Extracts the entries: every entry, a part named to unzip, or a part staged.
 	void ExtractEntries(std::vector<std::string> wanted, ExtractOptions options);
+	// Counts a pending name given for a row whose name several rows show.
+	void NotePendingClash(const char* name);
+	// Takes out of the pending names each that several rows show when not all of those rows
+	// were chosen (nor a folder above them), and tells the user which.
+	void RefuseNameClashes(bool deleting);
 	static void SortNames(std::vector<std::string>* names);
 	// The names, as unzip knows them, sorted.
 	std::vector<std::string> UnzipNames(std::vector<std::string> names) const;
@@ -297,7 +312,9 @@ private:
 		const std::vector<std::string>& all, ExtractOptions options);
 	void ExtractStaged(const std::vector<std::string>& wanted,
 		const std::vector<std::string>& all, const HeldFolder& destination);
-	void RunExtraction(const Arguments& command);
+	// names: the entries the run extracts, as unzip knows them (only needed in terminal mode).
+	void RunExtraction(const Arguments& command, const std::vector<std::string>& names,
+		ExtractOptions options);
 	// One warning for the entries an extraction left out, then none are kept.
 	void ReportLeftOut();
 	// After a run: which entries unzip found damaged, from what each reader kept.
@@ -310,6 +327,8 @@ private:
 	void ExpandPendingFolders();
 	void HandleExtractLine(const std::string& line);
 	void HandleTestLine(const std::string& line);
+	// After a test that a password's Cancel ended: the entries it did not reach.
+	void TestAfterCancel();
 	void EntryFailed(const std::string& text);
 	void HandleExtractError(const std::string& text);
 	// Keeps what unzip said, in a complete error line, of the entry it extracts.
@@ -374,6 +393,9 @@ private:
 	// (AES), sorted; of the last listing.
 	std::vector<std::string> fLockedNames;
 	std::vector<std::string> fAesNames;
+	// For an archive with such entries: each entry's place in the archive, in the order of
+	// entryNames.
+	std::vector<uint32> fArchivePlaces;
 	// Filled for every entry and sent as a copy, which is of exactly the size it needs.
 	BMessage fRow;
 	std::string fNotes;
@@ -382,6 +404,10 @@ private:
 	// Of the last listing, read by the operations: the names unzip and zip know otherwise
 	// than their rows (few: converted names), and the rows of methods unzip cannot extract.
 	std::unordered_map<std::string, std::string> fUnzipNames;
+	// Names that rows of several entries show, whose stored names could not be read: how
+	// many rows show each, and how many of those rows the pending names came from.
+	std::unordered_map<std::string, uint32> fNameClashes;
+	std::unordered_map<std::string, uint32> fClashesPending;
 	std::unordered_map<std::string, std::string> fZipNames;
 	std::vector<std::string> fUnsupported;  // sorted
 	// The sums and largest of the lengths and sizes listed, and the rows of the last listing.
@@ -420,6 +446,8 @@ private:
 	// extraction: each damaged entry with unzip's words.
 	std::vector<std::string> fNotedEntries;
 	std::vector<std::string> fEntryNotes;
+	// For each note, the kept password unzip had as it was made (-1 for none, or a typed one).
+	std::vector<long> fNoteKept;
 	std::vector<std::string> fQuietDamaged;
 	std::vector<std::string> fDamaged;
 	bool fFirstFailure = true;
@@ -432,6 +460,7 @@ private:
 		int32 cookie = 0;
 	};
 	EntryRequest fEntryRequest;
+	std::vector<std::string> fDragNames;
 
 	// Whether a text of the program explained the current run's failure already.
 	std::atomic<bool> fRunExplained{false};
@@ -453,25 +482,65 @@ private:
 	// password kept fits. A password unzip accepted is kept while the archive stays open.
 	// Whether the text was a password question (or its line's end) and was handled.
 	bool HandlePasswordPrompt(const std::string& text);
-	// An error line "skipping: NAME  REASON" of unzip: kept for ReportSkipped.
-	void NoteSkipped(const std::string& line);
+	// An error line "skipping: NAME  REASON" of unzip (true): kept for ReportSkipped.
+	bool NoteSkipped(const std::string& line);
 	// One alert for the entries an extraction skipped, then none are kept.
 	void ReportSkipped();
-	// Before a run in terminal mode.
+	// Before an operation that reads entries, and before each run in terminal mode.
+	void BeginPasswordExtraction();
 	void BeginPasswordRun();
+	// Around the runs of unzip that read entries: with a terminal, and the passwords' state
+	// of one extraction, when some are encrypted.
+	void BeginReadingLocked();
+	void EndReadingLocked();
+	// After a run in terminal mode: the password typed last opened its entry unless unzip
+	// found something damaged after it, and is kept or wiped.
+	void SettleTypedPassword();
+	// Cancel: the run ends where unzip asks, before it tries the empty password, which it
+	// takes an empty answer for.
+	void EndRunAt(HiloHandler* current);
+	// Whether the copy unzip wrote at written (in the run's folder) and found damaged, in
+	// words, is an encrypted entry decrypted with a wrong password that passed the one-byte
+	// check: then the copy is removed, and the entry asked for again or told as not
+	// extracted. The same rubbish twice is the entry's own damage (false).
+	// kept: the kept password unzip had then, or -1; it is never offered to that entry again.
+	bool RubbishOfWrongPassword(const std::string& written, const std::string& words,
+		long kept);
+	// Removes the copy at written, only when this run wrote it.
+	void RemoveRubbish(const std::string& written);
+	// After a run that Cancel ended: of its entries (names, as unzip knows them), those after
+	// the one asked for are extracted by name when plain and told as not extracted when
+	// encrypted.
+	void GoOnAfterCancel(const std::vector<std::string>& names);
 	bool AskEncryptPassword();
 	std::mutex fPasswordMutex;
 	std::vector<SecretBuffer> fPasswords;
 	SecretBuffer fFresh;
 	bool fFreshGiven = false;
+	// Of the run: the entry unzip asks for (its row name), unzip's current password when it is
+	// a kept one (-1 otherwise), whether the user typed the last answer, whether unzip found
+	// an entry damaged since, and the entry Cancel ended the run at.
 	std::string fAskedEntry;
-	size_t fTried = 0;
-	// The kept password given last in this run (unzip tries it again itself), or -1.
 	long fLastKept = -1;
-	// Entries unzip skipped after wrong passwords, to ask for again.
+	bool fLastTyped = false;
+	bool fAnswerSpoiled = false;
+	std::string fCancelledAt;
+	timespec fRunStarted{};
+	// Of the extraction, by row name: the kept passwords each entry was given; entries whose
+	// copy came out as rubbish, which are asked of the user, the words to ask with and the
+	// words of their last rubbish.
+	std::map<std::string, std::set<size_t>> fOfferedTo;
+	// While the archive stays open: the kept passwords that made rubbish of an entry.
+	std::map<std::string, std::set<size_t>> fNotFor;
+	std::set<std::string> fAskUserFor;
+	std::map<std::string, std::string> fVerdictFor;
+	std::map<std::string, std::string> fLastRubbish;
+	// Entries to ask for again, in a run of their own (as unzip knows them).
 	std::vector<std::string> fRetry;
 	bool fPasswordCancelled = false;
 	bool fUseTerminal = false;
+	// How the run under way extracts, for finding an entry by the name it was written under.
+	ExtractOptions fRunOptions;
 	bool fEncrypt = false;
 	SecretBuffer fEncryptPassword;
 	struct Skipped {

@@ -103,12 +103,7 @@ void ZipMiArch::AgnadeDeLista(const std::vector<AddedFile>& files)
 	if (files.empty() || ProgramMissing(programs.zip, "zip", "VESKZIP_ZIP"))
 		return;
 	// zip runs in each folder the files were chosen from, and finds the archive from there.
-	std::string archive = archiveString;
-	if (!archive.empty() && archive[0] != '/') {
-		BPath absolute(archive.c_str(), nullptr, false);
-		if (absolute.Path() != nullptr)
-			archive = absolute.Path();
-	}
+	std::string archive = AbsoluteArchivePath();
 	std::map<std::string, std::vector<std::string>> byFolder;
 	for (const AddedFile& file : files)
 		byFolder[file.folder].push_back(file.name);
@@ -166,6 +161,7 @@ void ZipMiArch::HandleAddError(const std::string& text)
 
 int32 ZipMiArch::deleteFile()
 {
+	RefuseNameClashes(true);
 	// Unshown entries must not go with a folder's pattern: its shown entries go by name.
 	if (!fListingComplete)
 		ExpandPendingFolders();
@@ -238,4 +234,15 @@ void ZipMiArch::DeleteDeLista()
 	fDeleting = true;
 	RunAll(programs.zip, "zip", commands, kMsgExtractError, kMsgExtractError);
 	fDeleting = false;
+}
+
+std::string ZipMiArch::AbsoluteArchivePath() const
+{
+	std::string archive = archiveString;
+	if (!archive.empty() && archive[0] != '/') {
+		BPath absolute(archive.c_str(), nullptr, false);
+		if (absolute.Path() != nullptr)
+			archive = absolute.Path();
+	}
+	return archive;
 }

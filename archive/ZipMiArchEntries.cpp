@@ -4,10 +4,10 @@
 #include "archive/EntryNames.h"
 #include "archive/SafeNames.h"
 #include "archive/ZipMiArch.h"
-#include "kit/storage/Path.h"
 #include "kit/storage/PrivateFolder.h"
 #include "runner/MessageCodes.h"
 
+#include <algorithm>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -39,8 +39,21 @@ int32 ZipMiArch::openEntry()
 	// anywhere but into the folder, which is empty and the program's own.
 	fZipRun = false;
 	fRunFolder = folder.Path();
+	BeginReadingLocked();
 	RunOutcome outcome = Run(programs.unzip, ExtractNamesCommand(archiveString, {true, false},
 		{name}, folder.Path()), kMsgOpenOutput, kMsgExtractError);
+	EndReadingLocked();
+	bool cancelled;
+	{
+		std::lock_guard lock(fPasswordMutex);
+		cancelled = !fCancelledAt.empty();
+		fCancelledAt.clear();
+	}
+	// The password's question was cancelled: nothing to open, and nothing to tell.
+	if (cancelled) {
+		EntryFailed("");
+		return 0;
+	}
 	for (const std::string& path : UnzipDiskPaths(name, true, false)) {
 		int fd = folder.OpenInside(path, O_RDONLY | O_NONBLOCK);
 		struct stat st;
@@ -56,7 +69,7 @@ int32 ZipMiArch::openEntry()
 			return 1;
 		}
 		struct stat there;
-		if (fstatat(folder.Descriptor(), path.c_str(), &there, AT_SYMLINK_NOFOLLOW) == 0) {
+		if (folder.Folder().Look(path, &there) == B_OK) {
 			EntryFailed(shown + " is not a plain file (it is a link or a folder), so it is not "
 				"opened.");
 			return 0;
@@ -105,24 +118,58 @@ int32 ZipMiArch::updateEntry()
 		~RemoveScratch() { folder.Remove(); }
 	} removeScratch{scratch};
 	BeginProgress(1, kProgressTypeAdding, kOperationUpdate);
-	std::string archive = archiveString;
-	if (!archive.empty() && archive[0] != '/') {
-		BPath absolute(archive.c_str(), nullptr, false);
-		if (absolute.Path() != nullptr)
-			archive = absolute.Path();
-	}
+	std::string archive = AbsoluteArchivePath();
 	AddOptions options;
 	options.junkDirs = false;
 	options.makeOld = makeOldFlag;
 	options.deleteFiles = false;
 	options.noDirEntries = true;
 	options.level = compressionLevel;
+	// An encrypted entry goes back encrypted, with the password the user gives for it.
+	options.encrypt = std::binary_search(fLockedNames.begin(), fLockedNames.end(), name);
+	if (options.encrypt && !AskEncryptPassword()) {
+		PostToApp(kMsgCloseProgress);
+		return 0;
+	}
 	fStepsDone = 0;
 	fZipRun = true;
 	fRunFolder.clear();
+	fUseTerminal = options.encrypt;
 	RunAll(programs.zip, "zip", {{AddCommand(options, archive, {name}), scratch.Path()}},
 		kMsgAddOutput, kMsgAddError);
+	fUseTerminal = false;
+	fEncryptPassword.Wipe();
 	FinishChange();
 	TellOutcome(kOperationUpdate, fFailed ? 0 : 1);
+	return 1;
+}
+
+int32 ZipMiArch::extractInto()
+{
+	// What the folders' rows stand for, as an extraction of them takes.
+	pendingList.LimpiaLista();
+	for (const std::string& name : fDragNames) {
+		BString entry(name.c_str());
+		pendingList.Inserta(&entry);
+	}
+	fDragNames.clear();
+	ExpandPendingFolders();
+	std::vector<std::string> wanted;
+	int32 files = 0;
+	for (int32 i = 0; i < pendingList.CountItems(); i++) {
+		wanted.push_back(pendingList.StringAt(i)->String());
+		if (wanted.back().back() != '/')
+			files++;
+	}
+	pendingList.LimpiaLista();
+	fFailed = false;
+	BeginProgress(files, kProgressTypeExtracting, kOperationExtract);
+	SetDirectorio(fEntryRequest.path.c_str());
+	if (!wanted.empty())
+		ExtractEntries(wanted, {false, false});
+	PostToApp(kMsgCloseProgress);
+	BMessage ready(kMsgDragFilesReady);
+	ready.AddInt32(kCookieField, fEntryRequest.cookie);
+	SendToTarget(&ready);
 	return 1;
 }

@@ -110,15 +110,7 @@ void ZipMiArch::ExtractEntries(std::vector<std::string> wanted, ExtractOptions o
 			Dialogs()->Alert(ArchiveDialogs::kInfoAlert,
 				LeftBehindText({{DestinationPath(), removed.size()}}));
 	}
-	// An archive with encrypted entries is read with a terminal on which unzip asks for
-	// their passwords.
-	fUseTerminal = !fLockedNames.empty();
-	{
-		std::lock_guard lock(fPasswordMutex);
-		fPasswordCancelled = false;
-		fSkipped.clear();
-		fRetry.clear();
-	}
+	BeginReadingLocked();
 	// unzip would skip these and fail at its end; the others are extracted all the same.
 	std::erase_if(wanted, [this](const std::string& name) {
 		if (!IsUnsupported(name))
@@ -142,25 +134,24 @@ void ZipMiArch::ExtractEntries(std::vector<std::string> wanted, ExtractOptions o
 		fLastWay = kByNamesWay;
 		ExtractByNames(wanted, known ? all : std::vector<std::string>(), options);
 	}
-	// unzip gives up on an entry after three wrong passwords; the user has not, until Cancel.
+	// unzip gives up on an entry after three wrong passwords, and a wrong one may decrypt it
+	// to rubbish; the user has not given up, until Cancel.
 	for (;;) {
 		std::vector<std::string> retry;
 		{
 			std::lock_guard lock(fPasswordMutex);
 			retry.swap(fRetry);
+			if (fPasswordCancelled) {
+				for (const std::string& name : retry)
+					fSkipped.push_back({name, "no password was given for them"});
+				retry.clear();
+			}
 		}
 		if (retry.empty())
 			break;
 		ExtractByNames(retry, {}, options);
 	}
-	{
-		std::lock_guard lock(fPasswordMutex);
-		if (fFreshGiven) {
-			fPasswords.push_back(std::move(fFresh));
-			fFreshGiven = false;
-		}
-	}
-	fUseTerminal = false;
+	EndReadingLocked();
 	ReportLeftOut();
 	ReportSkipped();
 	ReportDamaged();
@@ -284,7 +275,7 @@ void ZipMiArch::ExtractAll(const std::vector<std::string>& all, ExtractOptions o
 		command = ExtractAllButCommand(archiveString, options, patterns, dest);
 	}
 	fRunFolder = dest;
-	RunExtraction(command);
+	RunExtraction(command, all, options);
 }
 
 void ZipMiArch::ExtractByNames(const std::vector<std::string>& wanted,
@@ -313,7 +304,8 @@ void ZipMiArch::ExtractByNames(const std::vector<std::string>& wanted,
 			for (const std::string& name : beyond)
 				patterns.push_back(UnzipEntryPattern(name));
 			fRunFolder = dest;
-			RunExtraction(ExtractAllButCommand(archiveString, options, patterns, dest));
+			RunExtraction(ExtractAllButCommand(archiveString, options, patterns, dest), wanted,
+				options);
 			return;
 		}
 	}
@@ -335,10 +327,13 @@ void ZipMiArch::ExtractByNames(const std::vector<std::string>& wanted,
 		destination.SetTo(dest.c_str());
 		DestinationGuard guard(destination);
 		std::vector<std::string> runPatterns;
+		std::vector<std::string> runNames;
 		for (size_t i = 0; i < run.size(); i++, next++) {
 			const SelectionGroup& group = groups[next];
 			std::vector<std::string> names(wanted.begin() + long(group.first),
 				wanted.begin() + long(group.first + group.count));
+			if (fUseTerminal)
+				runNames.insert(runNames.end(), names.begin(), names.end());
 			std::vector<std::string> beyond = guard.BeyondLinks(names, options.junkPaths,
 				options.lowercase);
 			if (beyond.empty()) {
@@ -353,7 +348,8 @@ void ZipMiArch::ExtractByNames(const std::vector<std::string>& wanted,
 		if (runPatterns.empty())
 			continue;
 		fRunFolder = dest;
-		RunExtraction(ExtractPatternsCommand(archiveString, options, runPatterns, dest));
+		RunExtraction(ExtractPatternsCommand(archiveString, options, runPatterns, dest),
+			runNames, options);
 	}
 }
 
@@ -381,6 +377,7 @@ void ZipMiArch::ExtractStaged(const std::vector<std::string>& wanted,
 	command.insert(command.begin() + 1, "-q");
 	fNotedEntries.clear();
 	fEntryNotes.clear();
+	fNoteKept.clear();
 	fQuietDamaged.clear();
 	RunOutcome outcome = Run(Programs().unzip, command, kMsgExtractOutput, kMsgExtractError,
 		"", staging.Folder().Descriptor());
@@ -437,11 +434,14 @@ void ZipMiArch::ExtractStaged(const std::vector<std::string>& wanted,
 		ExtractByNames(moved.missing, all, {});
 }
 
-void ZipMiArch::RunExtraction(const Arguments& command)
+void ZipMiArch::RunExtraction(const Arguments& command, const std::vector<std::string>& names,
+	ExtractOptions options)
 {
 	fNotedEntries.clear();
 	fEntryNotes.clear();
+	fNoteKept.clear();
 	fQuietDamaged.clear();
+	fRunOptions = options;
 	RunOutcome outcome = Run(Programs().unzip, command, kMsgExtractOutput, kMsgExtractError);
 	NoteDamaged();
 	// unzip fails from 2 on; one warning for the first failure no text of its explained.
@@ -449,6 +449,8 @@ void ZipMiArch::RunExtraction(const Arguments& command)
 		fFirstFailure = false;
 		ReportFailure("unzip", outcome, outcome.status);
 	}
+	if (fUseTerminal)
+		GoOnAfterCancel(names);
 }
 
 namespace {
@@ -471,6 +473,10 @@ std::string NameList(std::vector<std::string> names)
 namespace {
 
 const char* const kBadCrc = "bad CRC ";
+// What unzip says, after a bad CRC of an encrypted entry, on a line of its own.
+const char* const kMayBeWrongPassword = "(may instead be incorrect password)";
+// How unzip's words begin when the data of an entry could not be uncompressed.
+const char* const kInvalidData = "invalid compressed data";
 
 // unzip's words, without the blanks it lines them up with: "bad CRC 2852b9f2 (should be
 // 7305d95a)".
@@ -501,12 +507,18 @@ void ZipMiArch::NoteDamaged()
 	bool anyBad = false;
 	for (size_t i = 0; i < fEntryNotes.size(); i++) {
 		size_t bad = fEntryNotes[i].find(kBadCrc);
+		size_t invalid = fEntryNotes[i].find(kInvalidData);
+		if (bad == std::string::npos && invalid == std::string::npos)
+			continue;
+		std::string words = Tidied(fEntryNotes[i].substr(std::min(bad, invalid)));
+		// The rubbish a wrong password makes of an encrypted entry is not damage.
+		if (paired && RubbishOfWrongPassword(fNotedEntries[i], words, fNoteKept[i]))
+			continue;
 		if (bad == std::string::npos)
 			continue;
 		anyBad = true;
-		if (paired && i < fNotedEntries.size())
-			fDamaged.push_back(VisibleName(fNotedEntries[i]) + ": "
-				+ Tidied(fEntryNotes[i].substr(bad)));
+		if (paired)
+			fDamaged.push_back(VisibleName(fNotedEntries[i]) + ": " + words);
 	}
 	if (anyBad && !paired)
 		for (const std::string& entry : fNotedEntries)
@@ -638,6 +650,7 @@ void ZipMiArch::ExpandPendingFolders()
 
 int32 ZipMiArch::unarchFile()
 {
+	RefuseNameClashes(false);
 	ExpandPendingFolders();
 	int32 files = 0;
 	for (int32 i = 0; i < pendingList.CountItems(); i++) {
@@ -802,9 +815,20 @@ void ZipMiArch::NoteEntryError(const std::string& text)
 	}
 	if (text[0] != ' ')
 		return;
+	// The hint unzip adds to a bad CRC goes with the words it follows.
+	if (text.find_first_not_of(' ') == text.find(kMayBeWrongPassword)) {
+		if (!fEntryNotes.empty() && fEntryNotes.back().find(kBadCrc) != std::string::npos)
+			fEntryNotes.back() += text;
+		return;
+	}
 	fEntryNotes.push_back(text);
 	if (bad != std::string::npos)
 		fRunExplained = true;
+	std::lock_guard lock(fPasswordMutex);
+	fNoteKept.push_back(fUseTerminal ? fLastKept : -1);
+	// Whatever unzip decrypted last may have been decrypted with a wrong password.
+	if (fUseTerminal && (bad != std::string::npos || text.find(kInvalidData) != std::string::npos))
+		fAnswerSpoiled = true;
 }
 
 void ZipMiArch::HandleExtractError(const std::string& text)
@@ -813,12 +837,11 @@ void ZipMiArch::HandleExtractError(const std::string& text)
 	bool complete = !text.empty() && text.back() == '\n';
 	if (!fZipRun)
 		fErrorLines.AddErrorSoFar(text);
-	if (!fZipRun && complete)
-		NoteSkipped(text);
-	else if (complete && (text.find("error") != std::string::npos
+	if (fZipRun && complete && (text.find("error") != std::string::npos
 		|| text.find("warning") != std::string::npos))
 		fErrorLines.Add(text);
-	if (!fZipRun && complete)
+	// A skipped entry's line is no note of the entry whose name was printed last.
+	if (!fZipRun && complete && !NoteSkipped(text))
 		NoteEntryError(text);
 	if (!fZipRun && IsDiskFullText(text, fRunFolder) && !alertShown) {
 		PostToApp(kMsgStopAnimation);

@@ -4,6 +4,8 @@
 #include <cstring>
 #include <mutex>
 #include <numeric>
+#include <sys/stat.h>
+#include <unordered_map>
 
 #include "archive/EncryptionProbe.h"
 #include "archive/EntryNames.h"
@@ -57,6 +59,25 @@ AbilitiesCache& Abilities()
 
 }
 
+namespace {
+
+// What the path names when it is no file that could hold an archive; "" for a file, and for
+// what cannot be looked at (unzip then says why it cannot open it).
+std::string NotAFileText(const std::string& path)
+{
+	struct stat st;
+	if (path.empty() || stat(path.c_str(), &st) != 0 || S_ISREG(st.st_mode))
+		return "";
+	const char* kind = S_ISDIR(st.st_mode) ? "a folder"
+		: S_ISFIFO(st.st_mode) ? "a named pipe (FIFO)"
+		: S_ISSOCK(st.st_mode) ? "a socket"
+		: S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode) ? "a device" : "no file";
+	return "\"" + VisibleName(path) + "\" cannot be opened as an archive: it is " + kind
+		+ ", not a file.";
+}
+
+}
+
 int32 ZipMiArch::openMiArch()
 {
 	entryNames.LimpiaLista();
@@ -72,15 +93,25 @@ int32 ZipMiArch::openMiArch()
 	fWaits = 0;
 	fUnzipNames.clear();
 	fZipNames.clear();
+	fNameClashes.clear();
+	fClashesPending.clear();
 	fUnsupported.clear();
 	fListingComplete = false;
 	fLockedNames.clear();
 	fAesNames.clear();
+	fArchivePlaces.clear();
 	fZipinfoLocked.clear();
 	fZipinfoEnds.clear();
 	fZipinfoNames.clear();
 	fTotals = Totals();
 	int64 rows = 0;
+	// unzip, and the probe below, would wait for ever to open a FIFO nobody writes to.
+	if (std::string text = NotAFileText(archiveString); !text.empty()) {
+		childThread = -1;
+		Abort(ArchiveDialogs::kStopAlert, text.c_str(), true);
+		kill_thread(find_thread(nullptr));
+		check_thread_killed();
+	}
 	const ZipPrograms& programs = Programs();
 	if (!ProgramMissing(programs.unzip, "unzip", "VESKZIP_UNZIP")) {
 		fAbilities = Abilities().Find(programs.unzip);
@@ -321,13 +352,14 @@ int64 ZipMiArch::FinishListing()
 		entryNames.Append(name_of(listed), listed.size);
 	};
 	auto before = [&name_of](const Listed& a, const Listed& b) { return name_of(a) < name_of(b); };
-	if (std::is_sorted(fListed.begin(), fListed.end(), before)) {
-		std::for_each(fListed.begin(), fListed.end(), keep);
-	} else {
-		for (uint32 i : SortedByName(uint32(fListed.size()),
-				[this, &name_of](uint32 i) { return name_of(fListed[i]); }))
-			keep(fListed[i]);
-	}
+	bool sorted = std::is_sorted(fListed.begin(), fListed.end(), before);
+	std::vector<uint32> order;
+	if (!sorted)
+		order = SortedByName(uint32(fListed.size()),
+			[this, &name_of](uint32 i) { return name_of(fListed[i]); });
+	auto place = [sorted, &order](size_t k) { return sorted ? uint32(k) : order[k]; };
+	for (size_t k = 0; k < fListed.size(); k++)
+		keep(fListed[place(k)]);
 	entryNames.ShrinkToFit();
 	for (const Listed& listed : fListed) {
 		if (listed.lock == 0)
@@ -336,6 +368,19 @@ int64 ZipMiArch::FinishListing()
 	}
 	std::sort(fLockedNames.begin(), fLockedNames.end());
 	std::sort(fAesNames.begin(), fAesNames.end());
+	// Where unzip, which asks for passwords in the archive's order, has got to when the user
+	// cancels: only for archives that ask.
+	fArchivePlaces.clear();
+	if (!fLockedNames.empty()) {
+		for (size_t k = 0; k < fListed.size(); k++) {
+			// A name listed twice is one entry, first found at its first place.
+			if (k > 0 && name_of(fListed[place(k)]) == name_of(fListed[place(k - 1)]))
+				fArchivePlaces.back() = std::min(fArchivePlaces.back(), place(k));
+			else
+				fArchivePlaces.push_back(place(k));
+		}
+	}
+	fArchivePlaces.shrink_to_fit();
 	fZipinfoLocked.clear();
 	fZipinfoLocked.shrink_to_fit();
 	fZipinfoEnds.clear();
@@ -352,6 +397,18 @@ int64 ZipMiArch::FinishListing()
 void ZipMiArch::SendHeldRows(const std::vector<EntryForms>& forms)
 {
 	std::string_view all(fListedNames);
+	// Without the stored names, rows that show one name stand for entries that no name
+	// given to unzip or zip tells apart: how many show each.
+	fNameClashes.clear();
+	if (forms.empty() && (fWaits & kWaitsForNames)) {
+		std::unordered_map<std::string_view, uint32> shownBy;
+		for (const Listed& listed : fListed)
+			if (listed.waits & kWaitsForNames)
+				shownBy[all.substr(listed.offset, listed.length)]++;
+		for (const auto& [name, count] : shownBy)
+			if (count > 1)
+				fNameClashes.emplace(std::string(name), count);
+	}
 	for (size_t i = 0; i < fListed.size(); i++) {
 		Listed& listed = fListed[i];
 		std::string_view shown = all.substr(listed.offset, listed.length);
@@ -383,6 +440,8 @@ void ZipMiArch::SendHeldRows(const std::vector<EntryForms>& forms)
 			all = fListedNames;
 		}
 		AddName(&fRow, name);
+		if (!fNameClashes.empty() && fNameClashes.count(name) > 0)
+			fRow.AddBool(kNameClashField, true);
 		std::string display = DisplayName(unzipName);
 		SendRow(&fRow, listed.unsupported, display != name ? display : "");
 		fRow.Recycle();

@@ -2,9 +2,12 @@
 // the archive stays open, and what was skipped for want of one.
 
 #include <algorithm>
+#include <sys/stat.h>
+#include <unordered_map>
 
 #include "archive/EntryNames.h"
 #include "archive/ZipMiArch.h"
+#include "kit/storage/HeldFolder.h"
 #include "runner/HiloHandler.h"
 #include "runner/MessageCodes.h"
 
@@ -23,6 +26,10 @@ const std::string kZipAsks = "Enter password: ";
 const std::string kZipVerifies = "Verify password: ";
 // What the question window says when the password did not open the entry.
 const char* const kIncorrectVerdict = "password incorrect";
+// How unzip's words on a copy that failed its check begin.
+const std::string kBadCrcWords = "bad CRC ";
+// Why an encrypted entry was not extracted after Cancel.
+const char* const kNoPasswordReason = "no password was given for them";
 
 bool EndsWith(const std::string& text, const std::string& end)
 {
@@ -44,12 +51,63 @@ size_t ZipMiArch::KeptPasswords()
 	return fPasswords.size();
 }
 
+void ZipMiArch::BeginPasswordExtraction()
+{
+	std::lock_guard lock(fPasswordMutex);
+	fPasswordCancelled = false;
+	fSkipped.clear();
+	fRetry.clear();
+	fOfferedTo.clear();
+	fAskUserFor.clear();
+	fVerdictFor.clear();
+	fLastRubbish.clear();
+}
+
+void ZipMiArch::BeginReadingLocked()
+{
+	// An archive with encrypted entries is read with a terminal on which unzip asks for
+	// their passwords.
+	fUseTerminal = !fLockedNames.empty();
+	BeginPasswordExtraction();
+}
+
+void ZipMiArch::EndReadingLocked()
+{
+	fUseTerminal = false;
+}
+
 void ZipMiArch::BeginPasswordRun()
 {
 	std::lock_guard lock(fPasswordMutex);
 	fAskedEntry.clear();
-	fTried = 0;
 	fLastKept = -1;
+	fLastTyped = false;
+	fAnswerSpoiled = false;
+	fCancelledAt.clear();
+	// The clock file times are taken from: what the run writes is never older.
+	clock_gettime(CLOCK_REALTIME_COARSE, &fRunStarted);
+}
+
+void ZipMiArch::SettleTypedPassword()
+{
+	std::lock_guard lock(fPasswordMutex);
+	if (!fFreshGiven)
+		return;
+	if (fAnswerSpoiled)
+		fFresh.Wipe();
+	else
+		fPasswords.push_back(std::move(fFresh));
+	fFreshGiven = false;
+}
+
+void ZipMiArch::EndRunAt(HiloHandler* current)
+{
+	// Called with fPasswordMutex held, on the reader that saw the question.
+	fPasswordCancelled = true;
+	fCancelledAt = fAskedEntry;
+	fRunExplained = true;
+	kill_thread(current->getZipHilo());
+	current->EndTerminal();
 }
 
 bool ZipMiArch::HandlePasswordPrompt(const std::string& text)
@@ -95,37 +153,56 @@ bool ZipMiArch::HandlePasswordPrompt(const std::string& text)
 	std::unique_lock lock(fPasswordMutex);
 	if (first) {
 		// A new entry: the answer for the one before opened it (a wrong one would have been
-		// asked again or skipped), so it is kept.
+		// asked again or skipped), so it is kept, unless unzip found it damaged since.
 		if (fFreshGiven) {
-			fPasswords.push_back(std::move(fFresh));
-			fLastKept = long(fPasswords.size()) - 1;
+			if (fAnswerSpoiled) {
+				fFresh.Wipe();
+			} else {
+				fPasswords.push_back(std::move(fFresh));
+				fLastKept = long(fPasswords.size()) - 1;
+			}
 			fFreshGiven = false;
 		}
 		fAskedEntry = entry;
-		fTried = 0;
+		// unzip tried the password it has on this entry before it asked.
+		if (fLastKept >= 0)
+			fOfferedTo[entry].insert(size_t(fLastKept));
 	} else if (fFreshGiven) {
 		fFresh.Wipe();
 		fFreshGiven = false;
 	}
-	// The passwords that opened other entries first, but not the one unzip just tried.
-	while (fTried < fPasswords.size() && first && long(fTried) == fLastKept)
-		fTried++;
-	if (fTried < fPasswords.size()) {
-		fLastKept = long(fTried);
-		answer(fPasswords[fTried++]);
-		return true;
-	}
+	bool typedWrong = again && fLastTyped;
+	fAnswerSpoiled = false;
+	fLastTyped = false;
 	if (fPasswordCancelled) {
-		// An empty answer: unzip skips this entry and every encrypted one after it.
-		answer(SecretBuffer());
+		EndRunAt(current);
 		return true;
 	}
+	// Each kept password once to each entry, unless one of them made rubbish of it.
+	if (fAskUserFor.count(fAskedEntry) == 0) {
+		std::set<size_t>& offered = fOfferedTo[fAskedEntry];
+		const std::set<size_t>& notFor = fNotFor[fAskedEntry];
+		for (size_t i = 0; i < fPasswords.size(); i++) {
+			if (offered.count(i) != 0 || notFor.count(i) != 0)
+				continue;
+			offered.insert(i);
+			fLastKept = long(i);
+			answer(fPasswords[i]);
+			return true;
+		}
+	}
+	fLastKept = -1;
 	PasswordQuestion question;
 	question.purpose = PasswordQuestion::kReading;
 	question.archive = FileName(archiveString);
 	question.entry = VisibleName(fAskedEntry);
-	if (again)
+	auto verdict = fVerdictFor.find(fAskedEntry);
+	if (verdict != fVerdictFor.end()) {
+		question.verdict = verdict->second;
+		fVerdictFor.erase(verdict);
+	} else if (typedWrong) {
 		question.verdict = kIncorrectVerdict;
+	}
 	lock.unlock();
 	PostToApp(kMsgStopAnimation);
 	SecretBuffer typed;
@@ -133,14 +210,115 @@ bool ZipMiArch::HandlePasswordPrompt(const std::string& text)
 	PostToApp(kMsgPlayAnimation);
 	lock.lock();
 	if (!given || typed.IsEmpty()) {
-		fPasswordCancelled = true;
-		answer(SecretBuffer());
+		EndRunAt(current);
 		return true;
 	}
 	fFresh = std::move(typed);
 	fFreshGiven = true;
+	fLastTyped = true;
 	answer(fFresh);
 	return true;
+}
+
+bool ZipMiArch::RubbishOfWrongPassword(const std::string& written, const std::string& words,
+	long kept)
+{
+	if (!fUseTerminal)
+		return false;
+	// The encrypted entry unzip wrote there.
+	std::string entry;
+	for (const std::string& name : fLockedNames) {
+		std::vector<std::string> paths = UnzipDiskPaths(UnzipName(name), fRunOptions.junkPaths,
+			fRunOptions.lowercase);
+		if (!paths.empty() && paths.front() == written) {
+			entry = name;
+			break;
+		}
+	}
+	if (entry.empty())
+		return false;
+	std::lock_guard lock(fPasswordMutex);
+	// A bad CRC names the checksum of what was decrypted, which the same password always
+	// gives: the same one again is the entry's own damage, kept as any damaged copy is.
+	bool crc = words.rfind(kBadCrcWords, 0) == 0;
+	auto last = fLastRubbish.find(entry);
+	if (crc && last != fLastRubbish.end() && last->second == words)
+		return false;
+	fLastRubbish[entry] = words;
+	if (kept >= 0)
+		fNotFor[entry].insert(size_t(kept));
+	RemoveRubbish(written);
+	fAskUserFor.insert(entry);
+	fRunExplained = true;
+	if (fPasswordCancelled) {
+		fSkipped.push_back({UnzipName(entry), kNoPasswordReason});
+	} else {
+		fRetry.push_back(UnzipName(entry));
+		fVerdictFor[entry] = words;
+	}
+	return true;
+}
+
+void ZipMiArch::RemoveRubbish(const std::string& written)
+{
+	HeldFolder folder;
+	struct stat st;
+	if (folder.SetTo(fRunFolder.c_str()) != B_OK || folder.Look(written, &st) != B_OK
+			|| !S_ISREG(st.st_mode))
+		return;
+	// Changed before the run began: not the copy it wrote.
+	if (st.st_ctim.tv_sec < fRunStarted.tv_sec || (st.st_ctim.tv_sec == fRunStarted.tv_sec
+			&& st.st_ctim.tv_nsec < fRunStarted.tv_nsec))
+		return;
+	folder.UnlinkIfSame(written, st);
+}
+
+void ZipMiArch::GoOnAfterCancel(const std::vector<std::string>& names)
+{
+	std::string at;
+	{
+		std::lock_guard lock(fPasswordMutex);
+		at = fCancelledAt;
+		fCancelledAt.clear();
+	}
+	if (at.empty())
+		return;
+	// unzip goes through the entries in the archive's order: those before the one it asked
+	// for are done.
+	std::string stopped = UnzipName(at);
+	std::unordered_map<std::string, size_t> order;
+	if (fArchivePlaces.size() == size_t(entryNames.CountItems())) {
+		size_t k = 0;
+		entryNames.ForEach([&](std::string_view name, uint64) {
+			order.emplace(UnzipName(std::string(name)), fArchivePlaces[k++]);
+		});
+	}
+	// Without the places every plain entry of the run is extracted again, which writes the
+	// same files.
+	auto found = order.find(stopped);
+	size_t from = found == order.end() ? 0 : found->second;
+	std::set<std::string> lockedNames;
+	for (const std::string& name : fLockedNames)
+		lockedNames.insert(UnzipName(name));
+	std::set<std::string> leftOut(fLeftOut.begin(), fLeftOut.end());
+	std::vector<std::string> plain;
+	std::vector<Skipped> notExtracted = {{stopped, kNoPasswordReason}};
+	for (const std::string& name : names) {
+		auto it = order.find(name);
+		if (name == stopped || leftOut.count(name) != 0
+				|| (it != order.end() && it->second <= from))
+			continue;
+		if (lockedNames.count(name) != 0)
+			notExtracted.push_back({name, kNoPasswordReason});
+		else
+			plain.push_back(name);
+	}
+	{
+		std::lock_guard lock(fPasswordMutex);
+		fSkipped.insert(fSkipped.end(), notExtracted.begin(), notExtracted.end());
+	}
+	if (!plain.empty())
+		ExtractByNames(plain, {}, fRunOptions);
 }
 
 bool ZipMiArch::AskEncryptPassword()
@@ -159,12 +337,12 @@ bool ZipMiArch::AskEncryptPassword()
 	return true;
 }
 
-void ZipMiArch::NoteSkipped(const std::string& line)
+bool ZipMiArch::NoteSkipped(const std::string& line)
 {
 	// "   skipping: NAME                   REASON", the name padded to a column.
 	static const std::string kSkipping = "   skipping: ";
 	if (line.rfind(kSkipping, 0) != 0)
-		return;
+		return false;
 	std::string rest = line.substr(kSkipping.size());
 	while (!rest.empty() && rest.back() == '\n')
 		rest.pop_back();
@@ -196,11 +374,11 @@ void ZipMiArch::NoteSkipped(const std::string& line)
 		// Asked again in a run of its own, unless the user has given up.
 		if (reason.wrongPassword && !fPasswordCancelled) {
 			fRetry.push_back(name);
-			return;
+			return true;
 		}
 		std::string why;
 		if (reason.wrongPassword || said.rfind("unable", 0) == 0)
-			why = "no password was given for them";
+			why = kNoPasswordReason;
 		else if (std::binary_search(fAesNames.begin(), fAesNames.end(), name))
 			why = "they are encrypted with AES, which unzip cannot read";
 		else if (said.rfind("need", 0) == 0)
@@ -208,6 +386,7 @@ void ZipMiArch::NoteSkipped(const std::string& line)
 		else
 			why = "unzip cannot read their compression method (unzip says \"" + said + "\")";
 		fSkipped.push_back({name, why});
-		return;
+		return true;
 	}
+	return true;
 }

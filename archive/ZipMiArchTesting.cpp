@@ -1,5 +1,7 @@
 // Testing the archive: unzip -t reads every entry and writes nothing.
 
+#include <algorithm>
+
 #include "archive/EntryNames.h"
 #include "archive/ProgressText.h"
 #include "archive/SafeNames.h"
@@ -17,9 +19,13 @@ int32 ZipMiArch::testArchive()
 	});
 	fZipRun = false;
 	fRunFolder.clear();
+	// Encrypted entries are tested with their passwords, asked for as an extraction does.
+	BeginReadingLocked();
 	RunOutcome outcome = Run(programs.unzip, TestCommand(archiveString), kMsgTestOutput,
 		kMsgTestError);
+	EndReadingLocked();
 	fTestReport->Finish();
+	TestAfterCancel();
 	PostToApp(kMsgCloseProgress);
 
 	BMessage result(kMsgTestResult);
@@ -51,9 +57,56 @@ void ZipMiArch::HandleTestLine(const std::string& line)
 {
 	if (fTestReport == nullptr)
 		return;
+	// Rubbish of a wrong password that passed the one-byte check: the password typed last is
+	// not kept. (Told here, on the output, it may come after unzip's next question.)
+	if (fUseTerminal && (line.find("bad CRC ") != std::string::npos
+			|| line.find("invalid compressed data") != std::string::npos)) {
+		std::lock_guard lock(fPasswordMutex);
+		fAnswerSpoiled = true;
+	}
 	if (std::optional<std::string> name = fTestReport->AddLine(line)) {
 		BMessage step(kMsgProgressStep);
 		step.AddString(kProgressNameField, ShortenedProgressName(VisibleName(*name)).c_str());
 		PostToApp(&step);
+	}
+}
+
+void ZipMiArch::TestAfterCancel()
+{
+	std::string at;
+	{
+		std::lock_guard lock(fPasswordMutex);
+		at = fCancelledAt;
+		fCancelledAt.clear();
+	}
+	if (at.empty())
+		return;
+	// Cancelled at a password, unzip ended there: the entries after it in the archive's
+	// order were not tested. The plain ones are, now; the encrypted ones are told.
+	const char* kNoPassword = "not tested: no password was given";
+	fTestReport->AddUntested(VisibleName(at), kNoPassword);
+	std::vector<std::pair<uint32, std::string>> byPlace;
+	if (fArchivePlaces.size() == size_t(entryNames.CountItems())) {
+		size_t k = 0;
+		entryNames.ForEach([&](std::string_view name, uint64) {
+			byPlace.emplace_back(fArchivePlaces[k++], std::string(name));
+		});
+	}
+	std::sort(byPlace.begin(), byPlace.end());
+	auto stopped = std::find_if(byPlace.begin(), byPlace.end(),
+		[&](const auto& place) { return place.second == at; });
+	std::vector<std::string> plain;
+	for (auto it = stopped == byPlace.end() ? byPlace.end() : stopped + 1; it != byPlace.end();
+			++it) {
+		if (std::binary_search(fLockedNames.begin(), fLockedNames.end(), it->second))
+			fTestReport->AddUntested(VisibleName(it->second), kNoPassword);
+		else
+			plain.push_back(UnzipEntryPattern(UnzipName(it->second)));
+	}
+	for (const std::vector<std::string>& run : SplitIntoRuns(plain, Budget())) {
+		Arguments command = TestCommand(archiveString);
+		command.insert(command.end(), run.begin(), run.end());
+		Run(Programs().unzip, command, kMsgTestOutput, kMsgTestError);
+		fTestReport->Finish();
 	}
 }

@@ -1,5 +1,8 @@
 #include "dialogs/PasswordDial.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "dialogs/ShownTitles.h"
 #include "dialogs/pictures/Padlock.h"
 #include "kit/interface/Bitmap.h"
@@ -22,6 +25,8 @@ const rgb_color ROJO_AVISO = {150, 20, 20, 255};
 
 constexpr float kWidth = 400;
 constexpr float kLeft = 50;
+// The question's text: three lines.
+constexpr float kTextHeight = 48;
 
 // The background: the grey band down the left edge with the padlock over it, as the
 // question window has its hammer; Escape anywhere in it cancels.
@@ -93,15 +98,23 @@ PasswordDial::PasswordDial(const PasswordQuestion& question, SecretBuffer* passw
 	bool twice = question.purpose == PasswordQuestion::kEncrypting;
 	BView* view = new PasswordView(Bounds());
 	AddChild(view);
-	fText = new BTextView(BRect(kLeft, 10, kWidth - 10, 58), "_text_",
-		BRect(0, 0, kWidth - 60, 48), B_FOLLOW_ALL, B_WILL_DRAW);
+	fText = new BTextView(BRect(kLeft, 10, kWidth - 10, 10 + kTextHeight), "_text_",
+		BRect(0, 0, kWidth - 60, kTextHeight), B_FOLLOW_LEFT | B_FOLLOW_TOP, B_WILL_DRAW);
 	fText->SetViewColor(GRIS_FONDO);
 	fText->SetWordWrap(true);
 	fText->MakeEditable(false);
 	fText->MakeSelectable(false);
 	fText->SetText(Text(question).c_str());
 	view->AddChild(fText);
-	float top = 64;
+	// unzip's verdict may take the text past its three lines: the window grows for it.
+	float textHeight = std::max(kTextHeight, float(fText->CountLines()) * fText->LineHeight());
+	float extra = std::ceil(textHeight - kTextHeight);
+	if (extra > 0) {
+		ResizeBy(0, extra);
+		fText->ResizeBy(0, extra);
+		fText->SetTextRect(BRect(0, 0, kWidth - 60, kTextHeight + extra));
+	}
+	float top = 64 + extra;
 	fField = MakeField(view, "_password_", "Password:", top);
 	top += 28;
 	if (twice) {

@@ -18,6 +18,7 @@
 #include "dialogs/pictures/Genfile.h"
 #include "dialogs/pictures/Locked.h"
 #include "dialogs/pictures/LockedAes.h"
+#include "dialogs/pictures/NameClash.h"
 #include "dialogs/pictures/Mostrar.h"
 #include "dialogs/pictures/VeskZip16.h"
 #include "dialogs/pictures/VeskZip32.h"

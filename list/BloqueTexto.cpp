@@ -19,4 +19,5 @@ void BloqueTexto::ReadFrom(const BMessage& entry)
 	else
 		shown.clear();
 	unsupported = entry.GetBool(kUnsupportedMethodField, false);
+	nameClash = entry.GetBool(kNameClashField, false);
 }

@@ -18,6 +18,9 @@ struct BloqueTexto {
 	std::string shown;
 	// Of a method unzip does not extract (the engine's "unsupported" field).
 	bool unsupported = false;
+	// Another entry shows the same name, and no stored name tells them apart (the engine's
+	// "nameclash" field).
+	bool nameClash = false;
 
 	// From an "inls" message: slot i from the first string of field "i", and "shown". A
 	// field that is missing, or not a string, leaves its slot empty; others are ignored.

@@ -2,11 +2,13 @@
 
 #include <vector>
 
+#include "kit/app/AppDefs.h"
 #include "kit/app/Looper.h"
 #include "kit/columnlist/CLVListItem.h"
 #include "kit/interface/MenuItem.h"
 #include "kit/interface/PopUpMenu.h"
 #include "kit/interface/Window.h"
+#include "list/MiItem.h"
 #include "runner/MessageCodes.h"
 
 MiCLV::MiCLV(BRect frame, CLVContainerView** container)
@@ -73,4 +75,25 @@ void MiCLV::MouseDown(BPoint where)
 	if (picked == nullptr || picked->Message() == nullptr || Window() == nullptr)
 		return;
 	Window()->PostMessage(picked->Message());
+}
+
+bool MiCLV::InitiateDrag(BPoint, int32, bool)
+{
+	int32 count = CountSelected();
+	if (count == 0)
+		return false;
+	std::string label = count == 1 ? MiItem::EntryName(ItemAt(CurrentSelection(0)))
+		: std::to_string(count) + " entries";
+	DragFiles(count, label.c_str());
+	return true;
+}
+
+void MiCLV::MessageReceived(BMessage* message)
+{
+	// The drag is the window's to serve.
+	if ((message->what == B_COPY_TARGET || message->what == B_DRAG_ENDED) && Window() != nullptr) {
+		Window()->PostMessage(message);
+		return;
+	}
+	ColumnListView::MessageReceived(message);
 }

@@ -23,6 +23,10 @@ public:
 	void AttachedToWindow() override;
 	// Deletes the rows as it removes them.
 	void MakeEmpty() override;
+	// Drags the selected rows' entries out as files, made only once a drop takes them: the
+	// window is handed B_COPY_TARGET and B_DRAG_ENDED, and answers with the files.
+	bool InitiateDrag(BPoint where, int32 index, bool wasSelected) override;
+	void MessageReceived(BMessage* message) override;
 
 	BPopUpMenu* contextMenu;
 	BMenuItem* unarchItem;

@@ -24,6 +24,7 @@ BBitmap* Folder_MICN = nullptr;
 BBitmap* Genfile_MICN = nullptr;
 BBitmap* Locked_MICN = nullptr;
 BBitmap* LockedAes_MICN = nullptr;
+BBitmap* NameClash_MICN = nullptr;
 
 namespace {
 
@@ -38,6 +39,8 @@ void make_icons()
 		Locked_MICN = MakePicture(Locked_MData, kLocked_MDataWidth, kLocked_MDataHeight);
 		LockedAes_MICN = MakePicture(LockedAes_MData, kLockedAes_MDataWidth,
 			kLockedAes_MDataHeight);
+		NameClash_MICN = MakePicture(NameClash_MData, kNameClash_MDataWidth,
+			kNameClash_MDataHeight);
 	});
 }
 
@@ -221,6 +224,9 @@ void MiCol::AddCLVItems(ColumnListView* list, BMessage* entry)
 		icon = Locked_MICN;
 	else if (lock == kLockAes)
 		icon = LockedAes_MICN;
+	// What a row cannot do says still more.
+	if (texts.nameClash)
+		icon = NameClash_MICN;
 	auto* row = new MiItem(0, false, false, icon, &texts);
 	if (!list->AddItem(row))
 		delete row;

@@ -25,6 +25,8 @@ extern BBitmap* Genfile_MICN;
 // Encrypted entries: zip's own encryption, and AES, which unzip cannot read.
 extern BBitmap* Locked_MICN;
 extern BBitmap* LockedAes_MICN;
+// An entry whose name another entry shows too, which no stored name tells apart.
+extern BBitmap* NameClash_MICN;
 
 class MiCol final : public BView {
 public:

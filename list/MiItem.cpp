@@ -5,6 +5,7 @@
 
 #include "list/BloqueTexto.h"
 #include "list/ListingValues.h"
+#include "list/MiCol.h"
 
 namespace {
 
@@ -64,6 +65,15 @@ MiItem::MiItem(uint32 outlineLevel, bool superItem, bool expanded, const BBitmap
 }
 
 MiItem::~MiItem() = default;
+
+std::string MiItem::ToolTip(int32 column) const
+{
+	// The mark is the row's icon, so that an ordinary row holds nothing more for it.
+	if ((column == kIconColumn || column == kNameColumn) && NameClash_MICN != nullptr
+			&& GetColumnContentBitmap(kIconColumn) == NameClash_MICN)
+		return kNameClashTip;
+	return "";
+}
 
 const char* MiItem::EntryName() const
 {

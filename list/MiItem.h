@@ -4,6 +4,8 @@
 // copies of the texts, whole and byte for byte; the icon is shared, never copied or freed.
 // Used on the list's window thread.
 
+#include <string>
+
 #include "kit/columnlist/CLVEasyItem.h"
 
 class BBitmap;
@@ -39,4 +41,11 @@ public:
 	// Method and CRC-32 by the standard text order. A cell that is empty sorts first, one
 	// that holds no number where one belongs sorts after the numbers, by its text.
 	static void SortKey(const CLVListItem* item, int32 column, CLVSortKey* key);
+
+	// Over the icon and the name of a row whose name another entry shows too, why it is
+	// marked; "" for any other.
+	std::string ToolTip(int32 column) const override;
+	static constexpr const char* kNameClashTip = "Another entry shows this same name, and what "
+		"is stored for them could not be read: this row is extracted only with the whole "
+		"archive, and cannot be deleted alone.";
 };

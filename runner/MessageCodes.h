@@ -34,6 +34,9 @@ const uint32 kMsgListingLine = FourCC("inls");    // "0" to "8": one entry of th
 const char* const kShownNameField = "shown";
 // In "inls" (true) only for an entry of a method that unzip does not extract ("1").
 const char* const kUnsupportedMethodField = "unsupported";
+// In "inls" (true) only for an entry whose stored name could not be read while another
+// entry shows the same name: no name given to unzip or zip tells the two apart.
+const char* const kNameClashField = "nameclash";
 // In "inls" only for an encrypted entry: kLockTraditional for zip's own encryption, which
 // unzip reads with the password, kLockAes for AES (method 99), which unzip cannot read.
 const char* const kLockedField = "locked";
@@ -174,3 +177,6 @@ const char* const kCookieField = "cookie";
 const char* const kNameField = "name";
 const char* const kPathField = "path";
 const char* const kTextField = "text";
+// Dragging entries out: the engine wrote the entries of the drag ("cookie", the drag's id)
+// into its folder.
+const uint32 kMsgDragFilesReady = FourCC("drRD");

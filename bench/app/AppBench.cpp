@@ -4,8 +4,11 @@
 // to the window while a million rows stream in, and (on Qt) the longest repaint; and on Qt
 // the start-up to the first painted main window with the memory then.
 //
-//   bench_app             runs itself twice: headless, then on Qt off screen
+//   bench_app             runs itself: headless, on Qt off screen, then the start-ups
 //   bench_app headless|qt one backend
+//   bench_app startup     the start-up on Qt to the first painted main window, without
+//                         settings (a first start) and with a kept frame, columns and sort,
+//                         each in processes of its own, alternating, 5 of each
 // BENCH_MAX_ENTRIES limits the largest archive.
 
 #include <QApplication>
@@ -32,6 +35,8 @@
 #include "list/MiCLV.h"
 #include "list/MiCol.h"
 #include "list/MiItem.h"
+#include "prefs/PrefDefaults.h"
+#include "prefs/Preference.h"
 #include "runner/MessageCodes.h"
 
 namespace {
@@ -180,6 +185,79 @@ void Measure(ZipApp* app, bool qt, PaintTimer* paints)
 	app->PostMessage(B_QUIT_REQUESTED);
 }
 
+// One start of the program on Qt off screen, with a settings folder of its own: fresh, or
+// with the window's layout kept from a run before. Prints the seconds to the first paint.
+int RunStartup(bool kept)
+{
+	char folder[] = "/tmp/bench_app_startup.XXXXXX";
+	if (mkdtemp(folder) == nullptr)
+		return 1;
+	setenv("XDG_CONFIG_HOME", folder, 1);
+	setenv("XDG_RUNTIME_DIR", folder, 1);
+	setenv("KIT_BACKEND", "qt", 1);
+	setenv("QT_QPA_PLATFORM", "offscreen", 1);
+	if (kept) {
+		Preference stored(ZipWindow::kSettingsId);
+		SeedDefaults(&stored);
+		stored.AddRect(kPrefWindowFrame, BRect(120, 80, 900, 700));
+		const float widths[] = {20, 20, 300, 70, 70, 45, 80, 50, 60, 70};
+		for (float width : widths)
+			stored.AddFloat(kPrefColumnWidths, width);
+		for (int32 index : {0, 1, 2, 6, 7, 3, 4, 5, 8, 9})
+			stored.AddInt32(kPrefColumnOrder, index);
+		for (int i = 0; i < 10; i++)
+			stored.AddBool(kPrefColumnShown, i != 5);
+		stored.AddInt32(kPrefSortColumns, 3);
+		stored.AddBool(kPrefSortDescending, true);
+		if (stored.Save() != B_OK)
+			return 1;
+	}
+	ZipApp::PresentToDesktop();
+	if (kit::start_display_server() == nullptr)
+		return 1;
+	PaintTimer paints;
+	qApp->installEventFilter(&paints);
+	{
+		ZipApp app;
+		std::thread quitter([&] {
+			while (paints.firstPaint.load() == 0)
+				snooze(1000);
+			app.PostMessage(B_QUIT_REQUESTED);
+		});
+		app.Run();
+		quitter.join();
+	}
+	std::printf("%.4f\n", paints.firstPaint.load());
+	std::system((std::string("rm -rf '") + folder + "'").c_str());
+	return 0;
+}
+
+// The start-ups side by side: each a process, so that each pays for loading the program.
+int CompareStartups(const char* self)
+{
+	double sums[2] = {0, 0};
+	int runs[2] = {0, 0};
+	for (int round = 0; round < 10; round++) {
+		int kept = round % 2;
+		std::string command = std::string("'") + self + "' " + (kept ? "startup-kept"
+			: "startup-fresh");
+		FILE* child = popen(command.c_str(), "r");
+		double seconds = 0;
+		if (child == nullptr || fscanf(child, "%lf", &seconds) != 1) {
+			if (child != nullptr)
+				pclose(child);
+			return 1;
+		}
+		pclose(child);
+		sums[kept] += seconds;
+		runs[kept]++;
+	}
+	std::printf("qt start-up to the first painted main window, mean of %d: first start %.3f s, "
+		"with the kept frame, columns and sort %.3f s (%.2f)\n", runs[0], sums[0] / runs[0],
+		sums[1] / runs[1], (sums[1] / runs[1]) / (sums[0] / runs[0]));
+	return 0;
+}
+
 int RunBackend(const char* backend, int argc, char** argv)
 {
 	setenv("KIT_BACKEND", backend, 1);
@@ -202,6 +280,10 @@ int RunBackend(const char* backend, int argc, char** argv)
 
 int main(int argc, char** argv)
 {
+	if (argc > 1 && strcmp(argv[1], "startup") == 0)
+		return CompareStartups(argv[0]);
+	if (argc > 1 && strncmp(argv[1], "startup-", 8) == 0)
+		return RunStartup(strcmp(argv[1], "startup-kept") == 0);
 	if (argc > 1)
 		return RunBackend(argv[1], argc, argv);
 	// Each backend in a process of its own: the display server is one per process.
@@ -216,5 +298,5 @@ int main(int argc, char** argv)
 		waitpid(child, &result, 0);
 		status |= !WIFEXITED(result) || WEXITSTATUS(result) != 0;
 	}
-	return status;
+	return status | CompareStartups(argv[0]);
 }

@@ -173,10 +173,7 @@ void Measure(ZipApp* app, bool qt, PaintClock* clock)
 
 int RunBackend(const char* backend, int argc, char** argv)
 {
-	setenv("KIT_BACKEND", backend, 1);
 	bool qt = strcmp(backend, "qt") == 0;
-	if (qt)
-		setenv("QT_QPA_PLATFORM", "offscreen", 1);
 	if (kit::start_display_server(&argc, argv) == nullptr)
 		return 1;
 	PaintClock clock;
@@ -193,19 +190,5 @@ int RunBackend(const char* backend, int argc, char** argv)
 
 int main(int argc, char** argv)
 {
-	if (argc > 1)
-		return RunBackend(argv[1], argc, argv);
-	// Each backend in a process of its own: the display server is one per process.
-	int status = 0;
-	for (const char* backend : {"headless", "qt"}) {
-		pid_t child = fork();
-		if (child == 0) {
-			execl("/proc/self/exe", argv[0], backend, nullptr);
-			_exit(127);
-		}
-		int result = 0;
-		waitpid(child, &result, 0);
-		status |= !WIFEXITED(result) || WEXITSTATUS(result) != 0;
-	}
-	return status;
+	return bench::RunOnEachBackend(argc, argv, RunBackend);
 }

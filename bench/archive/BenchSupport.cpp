@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
@@ -147,6 +148,29 @@ std::string MakeTempFolder()
 	if (mkdtemp(pattern.data()) == nullptr)
 		return "";
 	return pattern;
+}
+
+int RunOnEachBackend(int argc, char** argv, int (*run)(const char* backend, int argc,
+	char** argv))
+{
+	if (argc > 1) {
+		setenv("KIT_BACKEND", argv[1], 1);
+		if (strcmp(argv[1], "qt") == 0)
+			setenv("QT_QPA_PLATFORM", "offscreen", 1);
+		return run(argv[1], argc, argv);
+	}
+	int status = 0;
+	for (const char* backend : {"headless", "qt"}) {
+		pid_t child = fork();
+		if (child == 0) {
+			execl("/proc/self/exe", argv[0], backend, nullptr);
+			_exit(127);
+		}
+		int result = 0;
+		waitpid(child, &result, 0);
+		status |= !WIFEXITED(result) || WEXITSTATUS(result) != 0;
+	}
+	return status;
 }
 
 }

@@ -41,6 +41,11 @@ void RemoveTree(const std::string& path);
 std::string MakeTempFolder();
 // The median of the figures (which it sorts).
 double Median(std::vector<double> figures);
+// A benchmark of the whole program on both backends: given a backend as its argument the
+// program runs that one (run, with KIT_BACKEND set and Qt off screen), else it runs itself
+// once for each, headless then Qt, since the display server is one per process.
+int RunOnEachBackend(int argc, char** argv, int (*run)(const char* backend, int argc,
+	char** argv));
 
 // An engine whose window keeps every row, whose user answers yes to all, and whose alerts
 // are printed.

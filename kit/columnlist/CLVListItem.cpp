@@ -24,3 +24,8 @@ float CLVListItem::ContentWidth(const BView*, int32) const
 {
 	return 0;
 }
+
+std::string CLVListItem::ToolTip(int32) const
+{
+	return "";
+}

@@ -6,6 +6,8 @@
 // levels and minimum heights (in whole pixels, rounded up) go up to kMaxOutlineLevel and
 // kMaxMinHeight, and larger ones are kept at those.
 
+#include <string>
+
 #include "kit/support/Rect.h"
 #include "kit/support/SupportDefs.h"
 
@@ -45,6 +47,9 @@ public:
 	// The width of a column that shows the cell's content whole, in the owner's font; 0 for
 	// a cell that shows nothing or a row that cannot tell.
 	virtual float ContentWidth(const BView* owner, int32 column) const;
+	// A text the row itself has to say over a column's cell, shown as the tooltip there in
+	// place of a cut text; "" for none.
+	virtual std::string ToolTip(int32 column) const;
 
 private:
 	friend class CLVRowList;

@@ -209,6 +209,18 @@ std::string ColumnListView::CutTextAt(BPoint where) const
 	return item->ContentWidth(this, column) > shown + 0.5f ? std::string(text) : std::string();
 }
 
+std::string ColumnListView::ToolTipAt(BPoint where) const
+{
+	int32 column = fColumns.ColumnAtX(where.x + fScrollX);
+	const CLVListItem* item = ItemAt(RowAt(where));
+	if (item != nullptr && column >= 0) {
+		std::string own = item->ToolTip(column);
+		if (!own.empty())
+			return own;
+	}
+	return CutTextAt(where);
+}
+
 CLVSortMode ColumnListView::ColumnSortMode(const CLVColumn* column) const
 {
 	return fSortOrder.ModeOf(IndexOfColumn(column));
@@ -754,7 +766,7 @@ void ColumnListView::MouseMoved(BPoint where, uint32 transit, const BMessage*)
 	if (BMessage* message = Window() ? Window()->CurrentMessage() : nullptr)
 		buttons = uint32(message->GetInt32("buttons", 0));
 	bool outside = transit == B_EXITED_VIEW || transit == B_OUTSIDE_VIEW;
-	SetToolTip(outside || buttons != 0 ? "" : CutTextAt(where).c_str());
+	SetToolTip(outside || buttons != 0 ? "" : ToolTipAt(where).c_str());
 	if (fPressRow >= 0 && !fDragTried && (buttons & B_PRIMARY_MOUSE_BUTTON)
 		&& std::max(std::fabs(where.x - fPressPoint.x), std::fabs(where.y - fPressPoint.y))
 			>= kDragDistance) {

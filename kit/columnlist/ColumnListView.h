@@ -81,6 +81,9 @@ public:
 	// narrow, or partly beyond the view's edge); "" otherwise. The list shows it as the
 	// tooltip while the pointer rests there.
 	std::string CutTextAt(BPoint where) const;
+	// What the list shows as the tooltip at a point: the row's own text for that cell
+	// (CLVListItem::ToolTip), else the cut text.
+	std::string ToolTipAt(BPoint where) const;
 
 	// Rows.
 	bool AddItem(CLVListItem* item);

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "kit/app/AppDefs.h"
 #include "kit/interface/ServerExtensions.h"
 #include "kit/kernel/KillableWait.h"
 #include "kit/server/FileDrop.h"
@@ -66,7 +67,7 @@ void HeadlessExtensions::Install(HeadlessServer* server)
 		fServer = server;
 	}
 	for (uint32 what : {kSetMenuBar, kRemoveMenuBar, kOpenMenu, kShowPopUpMenu, kSetToolTip,
-			kEnableToolTips, kSetStatusText})
+			kEnableToolTips, kSetStatusText, kStartFileDrag, kProvideFiles})
 		server->SetExtensionHandler(what, [this](const ExtensionCommand& c) { Handle(c); });
 }
 
@@ -96,6 +97,25 @@ void HeadlessExtensions::Handle(const ExtensionCommand& command)
 				if (item.GetInt32("id", 0) == id && item.HasData("submenu", B_MESSAGE_TYPE))
 					fOpenedMenus[command.window] = item.GetString("label", "");
 			}
+			break;
+		}
+		case kStartFileDrag: {
+			Drag drag;
+			drag.drag = command.message.GetInt32("drag", 0);
+			drag.window = command.window;
+			drag.view = command.view;
+			drag.count = command.message.GetInt32("count", 0);
+			drag.label = command.message.GetString("label", "");
+			fDrag = drag;
+			fChanged.notify_all();
+			break;
+		}
+		case kProvideFiles: {
+			std::vector<std::string>& paths = fProvided[command.message.GetInt32("drag", 0)];
+			const char* path = nullptr;
+			for (int32 i = 0; command.message.FindString("path", i, &path) == B_OK; i++)
+				paths.push_back(path);
+			fChanged.notify_all();
 			break;
 		}
 		case kShowPopUpMenu: {
@@ -264,6 +284,83 @@ bool HeadlessExtensions::DropFiles(int32 window, const std::vector<std::string>&
 	if (!make_file_drop(paths, screen, where, &drop))
 		return false;
 	post_input(info->port, std::move(drop), window);
+	return true;
+}
+
+namespace {
+
+// Posts a message of the drag to the view that began it.
+void post_to_drag(HeadlessServer* server, const HeadlessExtensions::Drag& drag, BMessage message)
+{
+	std::optional<HeadlessWindow> info = server->Window(drag.window);
+	if (info)
+		post_input(info->port, std::move(message), drag.view);
+}
+
+}
+
+bool HeadlessExtensions::WaitForDrag(bigtime_t timeout, Drag* drag)
+{
+	std::unique_lock lock(fMutex);
+	if (!killable_wait(lock, fChanged, system_time() + timeout, [&] { return fDrag.has_value(); }))
+		return false;
+	if (drag != nullptr)
+		*drag = *fDrag;
+	return true;
+}
+
+bool HeadlessExtensions::TakeDrag(Drag* drag, HeadlessServer** server)
+{
+	std::lock_guard lock(fMutex);
+	if (!fDrag)
+		return false;
+	*drag = *fDrag;
+	*server = fServer;
+	fProvided.erase(drag->drag);
+	return true;
+}
+
+void HeadlessExtensions::EndDrag(HeadlessServer* server, const Drag& drag, bool accepted)
+{
+	{
+		std::lock_guard lock(fMutex);
+		fDrag.reset();
+	}
+	BMessage ended(B_DRAG_ENDED);
+	ended.AddInt32("drag", drag.drag);
+	ended.AddBool("accepted", accepted);
+	post_to_drag(server, drag, std::move(ended));
+}
+
+bool HeadlessExtensions::AcceptDrag(bigtime_t timeout, std::vector<std::string>* paths)
+{
+	Drag drag;
+	HeadlessServer* server;
+	if (!TakeDrag(&drag, &server))
+		return false;
+	BMessage wanted(B_COPY_TARGET);
+	wanted.AddInt32("drag", drag.drag);
+	post_to_drag(server, drag, std::move(wanted));
+	bool answered;
+	{
+		std::unique_lock lock(fMutex);
+		answered = killable_wait(lock, fChanged, system_time() + timeout,
+			[&] { return fProvided.count(drag.drag) > 0; });
+		if (answered && paths != nullptr)
+			*paths = fProvided[drag.drag];
+		fProvided.erase(drag.drag);
+	}
+	EndDrag(server, drag, true);
+	return answered;
+}
+
+bool HeadlessExtensions::RefuseDrag()
+{
+	Drag drag;
+	HeadlessServer* server;
+	if (!TakeDrag(&drag, &server))
+		return false;
+	EndDrag(server, drag, false);
 	return true;
 }
 

@@ -47,6 +47,22 @@ public:
 	// would. False when the window is unknown or no path was usable.
 	bool DropFiles(int32 window, const std::vector<std::string>& paths, BPoint where);
 
+	// A drag of files out of a view (kStartFileDrag), as the desktop's drop targets see it.
+	struct Drag {
+		int32 drag = 0;
+		int32 window = -1;
+		int32 view = -1;
+		int32 count = 0;
+		std::string label;
+	};
+	// Waits until a drag of files is under way; false at the time-out.
+	bool WaitForDrag(bigtime_t timeout, Drag* drag = nullptr);
+	// A drop takes the drag: the view is asked for the files, and its answer waited for
+	// (false at the time-out); the drag then ends, accepted.
+	bool AcceptDrag(bigtime_t timeout, std::vector<std::string>* paths);
+	// The drag ends with no drop: nothing is asked.
+	bool RefuseDrag();
+
 private:
 	struct PopUp {
 		BMessage model;
@@ -55,6 +71,9 @@ private:
 	};
 
 	void Handle(const ExtensionCommand& command);
+	// The drag under way, and the server to tell the view; false when none is.
+	bool TakeDrag(Drag* drag, HeadlessServer** server);
+	void EndDrag(HeadlessServer* server, const Drag& drag, bool accepted);
 
 	HeadlessServer* fServer = nullptr;
 	mutable std::mutex fMutex;
@@ -64,6 +83,9 @@ private:
 	std::map<int32, std::string> fOpenedMenus;  // window -> title of the menu open
 	std::vector<PopUp> fPopUps;                 // open ones, innermost last
 	std::map<int32, std::string> fToolTips;     // by view token
+	std::optional<Drag> fDrag;                  // the drag under way
+	// Answers to drags, by drag id.
+	std::map<int32, std::vector<std::string>> fProvided;
 	std::map<int32, std::string> fStatusTexts;  // by window
 	bool fToolTipsEnabled = true;
 };

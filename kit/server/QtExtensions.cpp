@@ -25,6 +25,7 @@
 #include "kit/interface/ServerExtensions.h"
 #include "kit/server/DisplayServer.h"
 #include "kit/server/FileDrop.h"
+#include "kit/server/QtFileDrag.h"
 #include "kit/server/QtServer.h"
 #include "kit/server/QtWindow.h"
 
@@ -145,7 +146,8 @@ public:
 	{
 		auto handler = [this](const ExtensionCommand& command) { Handle(command); };
 		for (uint32 what : {kSetMenuBar, kRemoveMenuBar, kOpenMenu, kShowPopUpMenu, kSetToolTip,
-				kEnableToolTips, kEditText, kEndEditText, kSetStatusText})
+				kEnableToolTips, kEditText, kEndEditText, kSetStatusText, kStartFileDrag,
+				kProvideFiles})
 			server->SetExtensionHandler(what, handler);
 		// Watching every object lets the extensions see each window appear without the
 		// window knowing of them.
@@ -169,7 +171,9 @@ protected:
 			case QEvent::DragEnter:
 			case QEvent::DragMove: {
 				auto* drag = static_cast<QDropEvent*>(event);
-				if (HasLocalFiles(drag->mimeData())) {
+				// A drag out of the program's own windows is for other programs: taking
+				// its files back would only add the archive's entries to itself.
+				if (drag->source() == nullptr && HasLocalFiles(drag->mimeData())) {
 					drag->acceptProposedAction();
 					return true;
 				}
@@ -257,6 +261,13 @@ private:
 			case kSetStatusText:
 				if (QtWindow* widget = fServer->WindowFor(command.window))
 					widget->SetStatusText(QString::fromUtf8(command.message.GetString("text", "")));
+				break;
+			case kStartFileDrag:
+				if (QWidget* widget = WindowWidget(command.window))
+					start_file_drag(widget, command.window, command);
+				break;
+			case kProvideFiles:
+				provide_drag_files(command);
 				break;
 		}
 	}
@@ -435,7 +446,7 @@ private:
 
 	bool Drop(int32 window, QWidget* widget, QDropEvent* drop)
 	{
-		if (!HasLocalFiles(drop->mimeData()))
+		if (drop->source() != nullptr || !HasLocalFiles(drop->mimeData()))
 			return false;
 		std::vector<std::string> paths;
 		for (const QUrl& url : drop->mimeData()->urls()) {

@@ -137,7 +137,8 @@ status_t open_beneath(int folder, std::string_view path, int* opened)
 	return B_OK;
 }
 
-status_t read_names(int folder, std::vector<std::string>* names)
+status_t read_names(int folder, std::vector<std::string>* names,
+	std::vector<bool>* folders = nullptr)
 {
 	int readable = openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
 	if (readable < 0)
@@ -149,10 +150,24 @@ status_t read_names(int folder, std::vector<std::string>* names)
 		return status_of(error);
 	}
 	names->clear();
+	if (folders)
+		folders->clear();
 	errno = 0;
 	while (dirent* entry = readdir(dir)) {
-		if (strcmp(entry->d_name, ".") != 0 && strcmp(entry->d_name, "..") != 0)
-			names->emplace_back(entry->d_name);
+		if (strcmp(entry->d_name, ".") == 0 || strcmp(entry->d_name, "..") == 0) {
+			errno = 0;
+			continue;
+		}
+		names->emplace_back(entry->d_name);
+		if (folders) {
+			// A file system that does not tell the kind is asked.
+			bool isFolder = entry->d_type == DT_DIR;
+			struct stat st;
+			if (entry->d_type == DT_UNKNOWN)
+				isFolder = fstatat(dirfd(dir), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0
+					&& S_ISDIR(st.st_mode);
+			folders->push_back(isFolder);
+		}
 		errno = 0;
 	}
 	int error = errno;
@@ -180,6 +195,14 @@ status_t remove_entry(int folder, const char* part)
 	return status_of(errno);
 }
 
+// An archive may give a folder no write permission for its owner (unzip restores the mode an
+// entry was stored with): a folder of the user's own is opened up to be emptied.
+void let_owner_empty(int folder, const struct stat& st)
+{
+	if (st.st_uid == geteuid() && (st.st_mode & S_IRWXU) != S_IRWXU)
+		fchmod(folder, (st.st_mode & 07777) | S_IRWXU);
+}
+
 // Empties the folder top (a descriptor that stays the caller's). The way down holds one
 // descriptor, however deep the tree: it climbs back by "..", checked to be the folder it came
 // down from, so that a folder moved meanwhile stops the removal instead of leading elsewhere.
@@ -193,6 +216,7 @@ status_t empty_folder(int top)
 	std::vector<Level> levels(1);
 	if (fstat(top, &levels[0].node) != 0)
 		return status_of(errno);
+	let_owner_empty(top, levels[0].node);
 	status_t result = read_names(top, &levels[0].names);
 	if (result != B_OK)
 		return result;
@@ -219,7 +243,10 @@ status_t empty_folder(int top)
 				continue;
 			}
 			Level down;
-			if (fstat(child, &down.node) != 0 || read_names(child, &down.names) != B_OK) {
+			bool looked = fstat(child, &down.node) == 0;
+			if (looked)
+				let_owner_empty(child, down.node);
+			if (!looked || read_names(child, &down.names) != B_OK) {
 				close(child);
 				if (result == B_OK)
 					result = B_PERMISSION_DENIED;
@@ -373,6 +400,23 @@ status_t HeldFolder::OpenParentToRemove(std::string_view name, Parent* parent) c
 	return B_OK;
 }
 
+int HeldFolder::OpenFile(std::string_view name, int flags, mode_t mode, status_t* status) const
+{
+	status_t ignored;
+	status = status != nullptr ? status : &ignored;
+	Parent parent;
+	*status = OpenParent(name, &parent);
+	if (*status != B_OK)
+		return -1;
+	int fd = openat(parent.fd, parent.leaf.c_str(), flags | O_CLOEXEC | O_NOFOLLOW, mode);
+	if (fd < 0) {
+		*status = errno == ELOOP ? B_LINK_LIMIT : status_of(errno);
+		return -1;
+	}
+	*status = B_OK;
+	return fd;
+}
+
 status_t HeldFolder::Look(std::string_view name, struct stat* st) const
 {
 	if (name.empty()) {
@@ -389,11 +433,12 @@ status_t HeldFolder::Look(std::string_view name, struct stat* st) const
 	return B_OK;
 }
 
-status_t HeldFolder::ReadNames(std::vector<std::string>* names) const
+status_t HeldFolder::ReadNames(std::vector<std::string>* names,
+	std::vector<bool>* folders) const
 {
 	if (fFd < 0)
 		return B_NO_INIT;
-	return read_names(fFd, names);
+	return read_names(fFd, names, folders);
 }
 
 status_t HeldFolder::MakeFolders(std::string_view name, mode_t mode) const
@@ -485,6 +530,23 @@ status_t HeldFolder::Unlink(std::string_view name) const
 	if (unlinkat(parent.fd, parent.leaf.c_str(), 0) == 0 || errno == ENOENT)
 		return B_OK;
 	return errno == EPERM ? B_IS_A_DIRECTORY : status_of(errno);
+}
+
+status_t HeldFolder::UnlinkIfSame(std::string_view name, const struct stat& seen) const
+{
+	Parent parent;
+	status_t status = OpenParentToRemove(name, &parent);
+	if (status != B_OK)
+		return status == B_ENTRY_NOT_FOUND ? B_OK : status;
+	struct stat st;
+	if (fstatat(parent.fd, parent.leaf.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+		return errno == ENOENT ? B_OK : status_of(errno);
+	if (!S_ISREG(st.st_mode) || !S_ISREG(seen.st_mode) || st.st_dev != seen.st_dev
+			|| st.st_ino != seen.st_ino)
+		return B_NOT_ALLOWED;
+	if (unlinkat(parent.fd, parent.leaf.c_str(), 0) == 0 || errno == ENOENT)
+		return B_OK;
+	return status_of(errno);
 }
 
 status_t HeldFolder::RemoveFolder(std::string_view name) const

@@ -40,8 +40,15 @@ public:
 
 	// The status of what lies at name (of a link itself); name "" is the folder.
 	status_t Look(std::string_view name, struct stat* st) const;
-	// Every name in the folder ("." and ".." aside), in the order the folder gives them.
-	status_t ReadNames(std::vector<std::string>* names) const;
+	// Every name in the folder ("." and ".." aside), in the order the folder gives them,
+	// and, when asked, whether each is a folder (a link to one is not).
+	status_t ReadNames(std::vector<std::string>* names,
+		std::vector<bool>* folders = nullptr) const;
+	// Opens the file at name as open(2) does with flags (O_CLOEXEC and O_NOFOLLOW added: a
+	// link there is refused with B_LINK_LIMIT): its descriptor, the caller's to close, or -1
+	// and the status in *status.
+	int OpenFile(std::string_view name, int flags, mode_t mode = 0600,
+		status_t* status = nullptr) const;
 
 	// Makes each missing folder of name (name's last part too), with mode as mkdir does;
 	// B_OK when all of them are folders.
@@ -54,11 +61,15 @@ public:
 		std::string* madeName) const;
 
 	// Removes what lies at name: a file or a link, or a folder with all it holds, never
-	// following a link on the way down. B_OK when nothing is there.
+	// following a link on the way down (a folder of the user's own that denies its owner
+	// writing is opened up first). B_OK when nothing is there.
 	status_t Remove(std::string_view name) const;
 	// Removes the file or link at name, never a folder (B_IS_A_DIRECTORY); B_OK when
 	// nothing is there.
 	status_t Unlink(std::string_view name) const;
+	// Removes the file at name only while it is the very one seen (a regular file, same device
+	// and inode): B_NOT_ALLOWED when something else stands there now, B_OK when nothing does.
+	status_t UnlinkIfSame(std::string_view name, const struct stat& seen) const;
 	// Removes the folder at name with all it holds, never a file or a link
 	// (B_NOT_A_DIRECTORY); B_OK when nothing is there.
 	status_t RemoveFolder(std::string_view name) const;

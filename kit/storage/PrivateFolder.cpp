@@ -1,15 +1,11 @@
 #include "kit/storage/PrivateFolder.h"
 
 #include <cerrno>
-#include <dirent.h>
 #include <fcntl.h>
-#include <linux/openat2.h>
 #include <map>
 #include <mutex>
 #include <sys/file.h>
-#include <sys/random.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
 #include <unistd.h>
 #include <vector>
 
@@ -23,172 +19,55 @@ namespace {
 
 constexpr const char* kLockName = ".lock";
 
-// The parts of a relative path; false for an absolute one or one with an empty, "." or ".."
-// part.
-bool split_relative(std::string_view relative, std::vector<std::string>* parts)
-{
-	if (relative.empty() || relative.front() == '/')
-		return false;
-	while (!relative.empty()) {
-		size_t slash = relative.find('/');
-		std::string_view part = relative.substr(0, slash);
-		if (part.empty() || part == "." || part == "..")
-			return false;
-		parts->emplace_back(part);
-		relative = slash == std::string_view::npos ? std::string_view() : relative.substr(slash + 1);
-	}
-	return true;
-}
-
-int open_inside(int dirfd, std::string_view relative, int flags, mode_t mode)
-{
-	std::vector<std::string> parts;
-	if (!split_relative(relative, &parts)) {
-		errno = EINVAL;
-		return -1;
-	}
-	flags |= O_CLOEXEC | O_NOFOLLOW;
-	// The kernel keeps the walk beneath the folder and off every link by itself.
-	open_how how{};
-	how.flags = uint64(flags);
-	how.mode = (flags & (O_CREAT | O_TMPFILE)) ? mode : 0;
-	how.resolve = RESOLVE_BENEATH | RESOLVE_NO_SYMLINKS | RESOLVE_NO_MAGICLINKS;
-	std::string path(relative);
-	int fd = int(syscall(SYS_openat2, dirfd, path.c_str(), &how, sizeof how));
-	if (fd >= 0 || (errno != ENOSYS && errno != EPERM))
-		return fd;
-	// Older kernels: one part at a time, none of them a link.
-	int current = dirfd;
-	for (size_t i = 0; i + 1 < parts.size(); i++) {
-		int next = openat(current, parts[i].c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-		int saved = errno;
-		if (current != dirfd)
-			close(current);
-		if (next < 0) {
-			errno = saved;
-			return -1;
-		}
-		current = next;
-	}
-	fd = openat(current, parts.back().c_str(), flags, mode);
-	int saved = errno;
-	if (current != dirfd)
-		close(current);
-	errno = saved;
-	return fd;
-}
-
-// name-XXXXXX made 0700 in dirfd, its name set; the folder opened.
-int make_unique_folder(int dirfd, const std::string& label, std::string* name)
-{
-	static const char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-	for (int attempt = 0; attempt < 100; attempt++) {
-		unsigned char random[6];
-		if (getrandom(random, sizeof random, 0) != ssize_t(sizeof random))
-			return -1;
-		std::string candidate = label + "-";
-		for (unsigned char byte : random)
-			candidate += kLetters[byte % (sizeof kLetters - 1)];
-		if (mkdirat(dirfd, candidate.c_str(), 0700) != 0) {
-			if (errno == EEXIST)
-				continue;
-			return -1;
-		}
-		int fd = openat(dirfd, candidate.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-		if (fd < 0)
-			return -1;
-		// A umask may have taken the owner's bits.
-		fchmod(fd, 0700);
-		*name = candidate;
-		return fd;
-	}
-	errno = EEXIST;
-	return -1;
-}
-
 struct RunFolder {
-	int descriptor = -1;  // the run folder
-	int lock = -1;        // its lock file, locked while the run lasts
+	HeldFolder temp;    // the private temporary folder
+	HeldFolder folder;  // the run's
 	std::string name;
 	std::string path;
-	int parent = -1;      // the private temporary folder
+	int lock = -1;      // its lock file, locked while the run lasts
 };
 
 std::mutex gRunMutex;
 std::map<std::string, RunFolder> gRuns;
 
-int open_temp_folder(std::string* path)
+status_t hold_temp_folder(HeldFolder* temp, std::string* path)
 {
-	BPath temp;
-	if (find_directory(B_COMMON_TEMP_DIRECTORY, &temp, true) != B_OK || temp.Path() == nullptr) {
-		errno = EACCES;
-		return -1;
-	}
-	*path = temp.Path();
-	return open(temp.Path(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+	BPath found;
+	if (status_t status = find_directory(B_COMMON_TEMP_DIRECTORY, &found, true); status != B_OK)
+		return status;
+	if (found.Path() == nullptr)
+		return B_ENTRY_NOT_FOUND;
+	*path = found.Path();
+	return temp->SetTo(found.Path());
 }
 
 // This run's folder of the prefix, made on first use. Under gRunMutex.
-RunFolder* run_folder(const char* prefix)
+RunFolder* run_folder(const char* prefix, status_t* status)
 {
 	auto found = gRuns.find(prefix);
 	if (found != gRuns.end())
 		return &found->second;
 	RunFolder run;
 	std::string tempPath;
-	run.parent = open_temp_folder(&tempPath);
-	if (run.parent < 0)
+	*status = hold_temp_folder(&run.temp, &tempPath);
+	if (*status == B_OK)
+		*status = run.temp.MakePrivateFolder(std::string(prefix) + "-", &run.folder, &run.name);
+	if (*status != B_OK)
 		return nullptr;
-	run.descriptor = make_unique_folder(run.parent, prefix, &run.name);
-	if (run.descriptor >= 0) {
-		run.lock = openat(run.descriptor, kLockName, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW
-			| O_CLOEXEC, 0600);
+	run.lock = run.folder.OpenFile(kLockName, O_RDWR | O_CREAT | O_EXCL, 0600, status);
+	if (run.lock >= 0 && flock(run.lock, LOCK_EX | LOCK_NB) != 0) {
+		*status = storage_status(errno);
+		close(run.lock);
+		run.lock = -1;
 	}
-	if (run.lock < 0 || flock(run.lock, LOCK_EX | LOCK_NB) != 0) {
-		if (run.descriptor >= 0) {
-			close(run.descriptor);
-			remove_tree_at(run.parent, run.name.c_str());
-		}
-		if (run.lock >= 0)
-			close(run.lock);
-		close(run.parent);
+	if (run.lock < 0) {
+		run.temp.RemoveHeld(run.name, run.folder);
 		return nullptr;
 	}
 	run.path = tempPath + "/" + run.name;
-	return &gRuns.emplace(prefix, run).first->second;
+	return &gRuns.emplace(prefix, std::move(run)).first->second;
 }
 
-}
-
-PrivateFolder::~PrivateFolder()
-{
-	if (fDescriptor >= 0)
-		close(fDescriptor);
-	if (fParent >= 0)
-		close(fParent);
-}
-
-PrivateFolder::PrivateFolder(PrivateFolder&& other) noexcept
-{
-	*this = std::move(other);
-}
-
-PrivateFolder& PrivateFolder::operator=(PrivateFolder&& other) noexcept
-{
-	if (this == &other)
-		return *this;
-	if (fDescriptor >= 0)
-		close(fDescriptor);
-	if (fParent >= 0)
-		close(fParent);
-	fDescriptor = other.fDescriptor;
-	fParent = other.fParent;
-	fName = std::move(other.fName);
-	fPath = std::move(other.fPath);
-	other.fDescriptor = other.fParent = -1;
-	other.fName.clear();
-	other.fPath.clear();
-	return *this;
 }
 
 status_t PrivateFolder::Open(const char* path, PrivateFolder* folder)
@@ -201,16 +80,13 @@ status_t PrivateFolder::Open(const char* path, PrivateFolder* folder)
 	while (text.size() > 1 && text.back() == '/')
 		text.pop_back();
 	size_t slash = text.rfind('/');
-	std::string parent = slash == 0 ? "/" : text.substr(0, slash);
 	PrivateFolder opened;
-	opened.fParent = open(parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-	if (opened.fParent < 0)
-		return storage_status(errno);
+	if (status_t status = opened.fParent.SetTo(slash == 0 ? "/" : text.substr(0, slash).c_str());
+			status != B_OK)
+		return status;
 	opened.fName = text.substr(slash + 1);
-	opened.fDescriptor = openat(opened.fParent, opened.fName.c_str(),
-		O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-	if (opened.fDescriptor < 0)
-		return storage_status(errno);
+	if (status_t status = opened.fFolder.SetTo(opened.fParent, opened.fName); status != B_OK)
+		return status;
 	opened.fPath = text;
 	*folder = std::move(opened);
 	return B_OK;
@@ -218,34 +94,18 @@ status_t PrivateFolder::Open(const char* path, PrivateFolder* folder)
 
 status_t PrivateFolder::MakeFolders(std::string_view relative) const
 {
-	std::vector<std::string> parts;
-	if (!IsValid() || !split_relative(relative, &parts))
-		return B_BAD_VALUE;
-	int current = dup(fDescriptor);
-	for (const std::string& part : parts) {
-		if (mkdirat(current, part.c_str(), 0700) != 0 && errno != EEXIST) {
-			int saved = errno;
-			close(current);
-			return storage_status(saved);
-		}
-		int next = openat(current, part.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-		int saved = errno;
-		close(current);
-		if (next < 0)
-			return saved == ELOOP || saved == ENOTDIR ? B_NOT_A_DIRECTORY : storage_status(saved);
-		current = next;
-	}
-	close(current);
-	return B_OK;
+	if (!IsValid())
+		return B_NO_INIT;
+	return fFolder.MakeFolders(relative, 0700);
 }
 
 int PrivateFolder::OpenInside(std::string_view relative, int flags, mode_t mode) const
 {
-	if (!IsValid()) {
-		errno = EBADF;
-		return -1;
-	}
-	return open_inside(fDescriptor, relative, flags, mode);
+	status_t status = B_OK;
+	int fd = fFolder.OpenFile(relative, flags, mode, &status);
+	if (fd < 0)
+		errno = status == B_LINK_LIMIT ? ELOOP : status == B_BAD_VALUE ? EINVAL : EACCES;
+	return fd;
 }
 
 status_t PrivateFolder::CopyInto(std::string_view relative, const char* source) const
@@ -258,13 +118,12 @@ status_t PrivateFolder::CopyInto(std::string_view relative, const char* source) 
 		close(in);
 		return B_NOT_ALLOWED;
 	}
-	int out = OpenInside(relative, O_WRONLY | O_CREAT | O_EXCL, 0600);
-	if (out < 0) {
-		int saved = errno;
-		close(in);
-		return storage_status(saved);
-	}
 	status_t status = B_OK;
+	int out = fFolder.OpenFile(relative, O_WRONLY | O_CREAT | O_EXCL, 0600, &status);
+	if (out < 0) {
+		close(in);
+		return status;
+	}
 	char buffer[65536];
 	for (;;) {
 		ssize_t got = read(in, buffer, sizeof buffer);
@@ -297,7 +156,7 @@ status_t PrivateFolder::Remove()
 {
 	if (!IsValid())
 		return B_NO_INIT;
-	status_t status = remove_tree_at(fParent, fName.c_str());
+	status_t status = fParent.RemoveHeld(fName, fFolder);
 	*this = PrivateFolder();
 	return status;
 }
@@ -307,14 +166,16 @@ status_t make_use_folder(const char* prefix, const char* label, PrivateFolder* f
 	if (prefix == nullptr || label == nullptr || folder == nullptr)
 		return B_BAD_VALUE;
 	std::lock_guard lock(gRunMutex);
-	RunFolder* run = run_folder(prefix);
+	status_t status = B_OK;
+	RunFolder* run = run_folder(prefix, &status);
 	if (run == nullptr)
-		return storage_status(errno ? errno : EACCES);
+		return status != B_OK ? status : B_ERROR;
 	PrivateFolder made;
-	made.fDescriptor = make_unique_folder(run->descriptor, label, &made.fName);
-	if (made.fDescriptor < 0)
-		return storage_status(errno);
-	made.fParent = dup(run->descriptor);
+	status = run->folder.MakePrivateFolder(std::string(label) + "-", &made.fFolder, &made.fName);
+	if (status != B_OK)
+		return status;
+	if (status_t held = made.fParent.SetTo(run->path.c_str()); held != B_OK)
+		return held;
 	made.fPath = run->path + "/" + made.fName;
 	*folder = std::move(made);
 	return B_OK;
@@ -327,91 +188,45 @@ void remove_run_folder(const char* prefix)
 	if (found == gRuns.end())
 		return;
 	RunFolder& run = found->second;
-	remove_tree_at(run.parent, run.name.c_str());
+	run.temp.RemoveHeld(run.name, run.folder);
 	close(run.lock);
-	close(run.descriptor);
-	close(run.parent);
 	gRuns.erase(found);
 }
 
 int32 remove_stale_run_folders(const char* prefix)
 {
+	HeldFolder temp;
 	std::string tempPath;
-	int temp = open_temp_folder(&tempPath);
-	if (temp < 0)
+	std::vector<std::string> names;
+	if (hold_temp_folder(&temp, &tempPath) != B_OK || temp.ReadNames(&names) != B_OK)
 		return 0;
 	std::string start = std::string(prefix) + "-";
-	std::vector<std::string> candidates;
-	if (DIR* listing = fdopendir(dup(temp))) {
-		while (dirent* entry = readdir(listing)) {
-			std::string name = entry->d_name;
-			if (name.compare(0, start.size(), start) == 0 && name.size() > start.size())
-				candidates.push_back(name);
-		}
-		closedir(listing);
-	}
 	int32 removed = 0;
-	for (const std::string& name : candidates) {
+	for (const std::string& name : names) {
+		if (name.compare(0, start.size(), start) != 0 || name.size() == start.size())
+			continue;
 		{
 			std::lock_guard lock(gRunMutex);
 			auto own = gRuns.find(prefix);
 			if (own != gRuns.end() && own->second.name == name)
 				continue;
 		}
-		int folder = openat(temp, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-		if (folder < 0)
-			continue;
+		HeldFolder folder;
 		struct stat st;
-		bool ours = fstat(folder, &st) == 0 && st.st_uid == geteuid();
+		if (folder.SetTo(temp, name) != B_OK || folder.Look("", &st) != B_OK
+				|| st.st_uid != geteuid())
+			continue;
 		// Whoever holds the lock still runs; a folder without one was left mid-way.
-		int lockFile = ours ? openat(folder, kLockName, O_RDWR | O_NOFOLLOW | O_CLOEXEC) : -1;
-		bool stale = ours && (lockFile < 0 ? errno == ENOENT : flock(lockFile, LOCK_EX | LOCK_NB) == 0);
+		status_t opened = B_OK;
+		int lockFile = folder.OpenFile(kLockName, O_RDWR, 0600, &opened);
+		bool stale = lockFile < 0 ? opened == B_ENTRY_NOT_FOUND
+			: flock(lockFile, LOCK_EX | LOCK_NB) == 0;
 		if (lockFile >= 0)
 			close(lockFile);
-		close(folder);
-		if (stale && remove_tree_at(temp, name.c_str()) == B_OK)
+		if (stale && temp.RemoveHeld(name, folder) == B_OK)
 			removed++;
 	}
-	close(temp);
 	return removed;
-}
-
-status_t remove_tree_at(int dirfd, const char* name)
-{
-	struct stat st;
-	if (fstatat(dirfd, name, &st, AT_SYMLINK_NOFOLLOW) != 0)
-		return storage_status(errno);
-	if (!S_ISDIR(st.st_mode))
-		return unlinkat(dirfd, name, 0) == 0 ? B_OK : storage_status(errno);
-	int folder = openat(dirfd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-	if (folder < 0)
-		return storage_status(errno);
-	// The same folder as looked at: nothing was swapped in meanwhile.
-	struct stat opened;
-	if (fstat(folder, &opened) != 0 || opened.st_dev != st.st_dev || opened.st_ino != st.st_ino) {
-		close(folder);
-		return B_NOT_ALLOWED;
-	}
-	// An archive may give a folder no write permission for its owner; the folder is ours.
-	if ((opened.st_mode & 0700) != 0700 && opened.st_uid == geteuid())
-		fchmod(folder, 0700);
-	status_t status = B_OK;
-	std::vector<std::string> names;
-	if (DIR* listing = fdopendir(dup(folder))) {
-		while (dirent* entry = readdir(listing)) {
-			std::string child = entry->d_name;
-			if (child != "." && child != "..")
-				names.push_back(child);
-		}
-		closedir(listing);
-	}
-	for (const std::string& child : names)
-		if (status_t removed = remove_tree_at(folder, child.c_str()); removed != B_OK)
-			status = removed;
-	close(folder);
-	if (unlinkat(dirfd, name, AT_REMOVEDIR) != 0 && status == B_OK)
-		status = storage_status(errno);
-	return status;
 }
 
 }

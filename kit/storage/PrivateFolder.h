@@ -1,7 +1,7 @@
 #pragma once
 // Folders the program keeps in the private temporary folder (B_COMMON_TEMP_DIRECTORY) for
-// files it hands to other programs, each held open and worked on through its descriptor, so
-// that nothing put in it, or put in its place, leads a write or a removal elsewhere.
+// files it hands to other programs, each held by its descriptor (HeldFolder), so that nothing
+// put in it, or put in its place, leads a write or a removal elsewhere.
 //
 // A run keeps them together in a folder of its own, "PREFIX-XXXXXX", made on first use and
 // holding a lock on its ".lock" file for as long as the run lasts. A run folder whose lock
@@ -14,32 +14,25 @@
 #include <string_view>
 #include <sys/types.h>
 
+#include "kit/storage/HeldFolder.h"
 #include "kit/support/SupportDefs.h"
 
 namespace kit {
 
 class PrivateFolder final {
 public:
-	PrivateFolder() = default;
-	// Leaves the folder where it is: Remove() takes it away.
-	~PrivateFolder();
-	PrivateFolder(PrivateFolder&& other) noexcept;
-	PrivateFolder& operator=(PrivateFolder&& other) noexcept;
-	PrivateFolder(const PrivateFolder&) = delete;
-	PrivateFolder& operator=(const PrivateFolder&) = delete;
-
 	// Takes an existing folder: path must name a real folder of the user's own (no link).
 	static status_t Open(const char* path, PrivateFolder* folder);
 
-	bool IsValid() const { return fDescriptor >= 0; }
+	bool IsValid() const { return fFolder.IsValid(); }
 	const std::string& Path() const { return fPath; }
-	int Descriptor() const { return fDescriptor; }
+	const HeldFolder& Folder() const { return fFolder; }
 
 	// Makes each folder of relative ("a/b/c") that is missing, 0700, never through a link;
 	// B_OK once all are folders. B_BAD_VALUE for an absolute path or a "." or ".." part.
 	status_t MakeFolders(std::string_view relative) const;
-	// Opens relative inside the folder as open(2) would with flags (O_CLOEXEC and O_NOFOLLOW
-	// added), never through or at a link and never outside: a descriptor, or -1 with errno.
+	// Opens relative inside the folder as open(2) would with flags, never through or at a
+	// link and never outside: a descriptor, or -1 with errno.
 	int OpenInside(std::string_view relative, int flags, mode_t mode = 0600) const;
 	// Writes a copy of the regular file at source to relative inside, which must not exist
 	// yet. B_NOT_ALLOWED when source is no regular file.
@@ -49,8 +42,8 @@ public:
 	status_t Remove();
 
 private:
-	int fDescriptor = -1;
-	int fParent = -1;
+	HeldFolder fFolder;
+	HeldFolder fParent;
 	std::string fName;
 	std::string fPath;
 	friend status_t make_use_folder(const char*, const char*, PrivateFolder*);
@@ -63,9 +56,5 @@ status_t make_use_folder(const char* prefix, const char* label, PrivateFolder* f
 void remove_run_folder(const char* prefix);
 // Removes the run folders of that prefix whose lock no running program holds; how many.
 int32 remove_stale_run_folders(const char* prefix);
-
-// Removes the entry name in the folder dirfd and, for a folder, all it holds, never
-// following a link: a link is removed, not what it names.
-status_t remove_tree_at(int dirfd, const char* name);
 
 }

@@ -81,12 +81,17 @@ bool AppTest::Quit()
 	return true;
 }
 
-void AppTest::Restart(const std::vector<std::string>& files)
+void AppTest::Stop()
 {
 	ASSERT_TRUE(Quit());
 	delete app;
 	app = nullptr;
 	fEnded = false;
+}
+
+void AppTest::Restart(const std::vector<std::string>& files)
+{
+	Stop();
 	Start(files);
 }
 
@@ -150,6 +155,17 @@ BPoint row_point(MiCLV* list, int32 index)
 	return list->ConvertToWindow(BPoint(60, height * float(index) + height / 2));
 }
 
+}
+
+BPoint AppTest::RowPoint(const std::string& name) const
+{
+	std::vector<std::string> rows = Rows();
+	auto found = std::find(rows.begin(), rows.end(), name);
+	EXPECT_NE(found, rows.end()) << name << " is not listed";
+	Window()->Lock();
+	BPoint where = row_point(List(), int32(found - rows.begin()));
+	Window()->Unlock();
+	return where;
 }
 
 void AppTest::SelectRows(const std::vector<std::string>& names) const

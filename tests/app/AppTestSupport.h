@@ -35,7 +35,9 @@ protected:
 	bool Quit();
 	// Waits until Run has returned by itself.
 	bool WaitForEnd();
-	// Quits as "Quit" does and starts the program again, as a user would the next day.
+	// Quits as "Quit" does and deletes the application, so that Start may run it again.
+	void Stop();
+	// Stops and starts the program again, as a user would the next day.
 	void Restart(const std::vector<std::string>& files = {});
 
 	const ScratchFolder& Home() const { return fHome; }
@@ -51,6 +53,9 @@ protected:
 	void Drop(const std::vector<std::string>& paths) const;
 	// Selects the rows of those names, the first alone, the others with the command key.
 	void SelectRows(const std::vector<std::string>& names) const;
+	// Where a click lands on the row of that name, in window coordinates; fails the test
+	// when no row has it.
+	BPoint RowPoint(const std::string& name) const;
 	// Right-clicks the list and picks the context menu's item; returns without waiting.
 	void ContextMenu(const char* item) const;
 	// Chooses entries in the open panel of that title: the rows of those names in the

@@ -148,6 +148,9 @@ TEST_F(ArchiveActions, AsksBeforeReplacingAndOpensTheFolderWhenAsked)
 	EXPECT_TRUE(WaitForOperation());
 	EXPECT_EQ(ReadFile(out + "/a.txt"), "old");
 	EXPECT_EQ(ReadFile(out + "/b.txt"), "b");
+	// The folder opener is a program of its own, which may still be writing.
+	for (int tries = 0; ReadFile(log).empty() && tries < 1000; tries++)
+		usleep(10'000);
 	EXPECT_EQ(ReadFile(log), out);
 }
 

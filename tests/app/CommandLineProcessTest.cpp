@@ -139,8 +139,8 @@ TEST_F(CommandLineProcess, AddToMakesTheArchiveAndAMissingFileExitsWithOne)
 
 TEST_F(CommandLineProcess, AFileInTheWayIsAskedAboutAndCancelExitsWithOne)
 {
-	if (!Installed("xvfb-run") || !Installed("xdotool"))
-		GTEST_SKIP() << "needs xvfb-run and xdotool (scripts/bootstrap installs them)";
+	if (!Installed("Xvfb") || !Installed("xdotool"))
+		GTEST_SKIP() << "needs Xvfb and xdotool (scripts/bootstrap installs them)";
 	std::string archive = MakeZip("photos.zip", {{"photos/a.jpg", "new"}});
 	home.File("photos/a.jpg", "old");
 	// The program on a virtual display; the question's buttons are clicked where the window
@@ -159,17 +159,10 @@ TEST_F(CommandLineProcess, AFileInTheWayIsAskedAboutAndCancelExitsWithOne)
 		[ "$1" = cancel ] && x=30 || x=$((WIDTH - 30))
 		xdotool mousemove --window "$question" $x $((HEIGHT - 20)) click 1
 		wait $program
-		echo "exit $?"
 	)sh";
-	// The program's own status, not xvfb-run's, which may fail to clean up after itself.
 	auto answer = [&](const char* button) {
-		ChildProgram::Result run = ChildProgram::Run({"xvfb-run", "-a", "-s",
-			"-screen 0 1024x768x24 -nolisten tcp", "sh", "-c", script, kProgram, button},
-			home.Path(),
+		return ChildProgram::Run(OnVirtualDisplay(script, {kProgram, button}), home.Path(),
 			Environment({"KIT_BACKEND=qt", "QT_QPA_PLATFORM=xcb"}), 120);
-		size_t at = run.out.rfind("exit ");
-		run.status = at == std::string::npos ? -1 : atoi(run.out.c_str() + at + 5);
-		return run;
 	};
 	ChildProgram::Result cancelled = answer("cancel");
 	EXPECT_EQ(cancelled.status, 1) << cancelled.err;

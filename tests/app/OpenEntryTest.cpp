@@ -30,15 +30,7 @@ protected:
 	// Double-clicks the row of that name.
 	void DoubleClick(const std::string& name)
 	{
-		Strings rows = Rows();
-		auto found = std::find(rows.begin(), rows.end(), name);
-		ASSERT_NE(found, rows.end()) << name;
-		Window()->Lock();
-		MiCLV* list = List();
-		float height = list->RowHeight();
-		BPoint where = list->ConvertToWindow(BPoint(60, height * float(found - rows.begin())
-			+ height / 2));
-		Window()->Unlock();
+		BPoint where = RowPoint(name);
 		for (int32 clicks : {1, 2}) {
 			desktop.MouseDownAt(Window(), where, B_PRIMARY_MOUSE_BUTTON, clicks);
 			desktop.MouseUpAt(Window(), where);
@@ -215,4 +207,24 @@ TEST_F(OpenEntry, TheCopiesOfARunThatWasKilledAreGoneAfterTheNextStart)
 	ASSERT_TRUE(std::filesystem::exists(run));
 	ASSERT_TRUE(Quit());
 	EXPECT_FALSE(std::filesystem::exists(run));
+}
+
+TEST(DroppedItems, KeepTheSelectionsStructureBelowItsDeepestCommonFolder)
+{
+	struct Case {
+		Strings names;
+		Strings items;
+	};
+	const Case cases[] = {
+		{{"a.txt"}, {"a.txt"}},
+		{{"docs/a.txt", "docs/b.txt"}, {"docs/a.txt", "docs/b.txt"}},
+		{{"docs/a.txt", "docs/sub/b.txt", "c.txt"}, {"docs", "c.txt"}},
+		{{"docs/", "docs/a.txt", "docs/sub/b.txt"}, {"docs"}},
+		{{"p/q/a.txt", "p/q/r/b.txt", "p/q/r/c.txt"}, {"p/q/a.txt", "p/q/r"}},
+		{{"p/qa/x", "p/qb/y"}, {"p/qa", "p/qb"}},
+		// Written as unzip writes them: nothing climbs out.
+		{{"../up.txt", "dir/../../x.txt"}, {"up.txt", "dir"}},
+	};
+	for (const Case& c : cases)
+		EXPECT_EQ(OpenedEntries::DroppedItems(c.names), c.items) << c.names.front();
 }

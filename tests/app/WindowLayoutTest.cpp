@@ -215,14 +215,11 @@ TEST_F(WindowLayout, AColumnHiddenByTheHeadersMenuIsHiddenAtTheNextStart)
 		false}));
 
 	// Kept hidden, Name and the icons still show: the menu never hides them.
-	ASSERT_TRUE(Quit());
-	delete app;
-	app = nullptr;
+	Stop();
 	StoreSettings([](BMessage* stored) {
 		for (int i = 0; i < 10; i++)
 			stored->AddBool(kPrefColumnShown, false);
 	});
-	fEnded = false;
 	Start();
 	EXPECT_EQ(shown(), (std::vector<bool>{true, true, true, false, false, false, false, false,
 		false, false}));

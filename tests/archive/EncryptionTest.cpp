@@ -393,3 +393,238 @@ TEST(ZipMiArchPasswords, CreatesAndAddsEncryptedEntriesThatUnzipReadsBack)
 	EXPECT_EQ(engine.handler->LockedNames().size(), 2u);
 	EXPECT_TRUE(engine.dialogs.Alerts().empty());
 }
+
+namespace {
+
+const std::string kMayBeWrong = "(may instead be incorrect password)";
+
+// zip run in the sources folder on files already there, with a password when one is given.
+void Zip(const ScratchFolder& work, const std::string& archive, const std::string& password,
+	const Strings& names)
+{
+	Strings argv = {ZipPrograms::Get().zip, "-q", "-X"};
+	if (!password.empty())
+		argv.insert(argv.end(), {"-P", password});
+	argv.push_back(archive);
+	argv.push_back("--");
+	argv.insert(argv.end(), names.begin(), names.end());
+	ASSERT_EQ(RunProgram(argv, work / "src"), 0);
+}
+
+// A wrong password that gets past the entry's check, with which unzip's test says words.
+std::string WrongPasswordUnzipSays(const std::string& archive, const std::string& entry,
+	const std::string& right, const std::string& words)
+{
+	Strings tried;
+	for (int i = 0; i < 20; i++) {
+		std::string wrong = WrongPasswordThatPasses(archive, entry, right, tried);
+		std::string out;
+		RunProgram({ZipPrograms::Get().unzip, "-t", "-P", wrong, archive, entry}, "/", &out);
+		if (out.find(words) != std::string::npos)
+			return wrong;
+		tried.push_back(wrong);
+	}
+	ADD_FAILURE() << "no wrong password makes unzip say " << words;
+	return "";
+}
+
+}
+
+TEST(ZipMiArchPasswords, AWrongPasswordThatPassesTheCheckIsAskedAgainAndItsRubbishRemoved)
+{
+	struct Case {
+		const char* what;
+		bool deflated;          // the locked entry is compressed
+		Strings passwords;      // "WRONG" is the one that passes the check; "" is Cancel
+		std::string verdict;    // how the second question's verdict begins
+		Strings extracted;      // names whose content is right
+		std::string alert;
+		size_t kept;
+	} cases[] = {
+		{"stored, then the right one", false, {"WRONG", "secret"}, "bad CRC ",
+			{"after.txt", "locked.txt", "plain.txt"}, "", 1},
+		{"deflated, then the right one", true, {"WRONG", "secret"},
+			"invalid compressed data to inflate", {"after.txt", "locked.txt", "plain.txt"}, "",
+			1},
+		{"stored, then Cancel", false, {"WRONG", ""}, "bad CRC ", {"after.txt", "plain.txt"},
+			"These entries were not extracted: no password was given for them.\nlocked.txt", 0},
+		{"deflated, then Cancel", true, {"WRONG", ""}, "invalid compressed data to inflate",
+			{"after.txt", "plain.txt"},
+			"These entries were not extracted: no password was given for them.\nlocked.txt", 0},
+	};
+	for (const Case& c : cases) {
+		SCOPED_TRACE(c.what);
+		ScratchFolder work;
+		std::string archive = work / "a.zip";
+		WriteFile(work / "src/plain.txt", "content of plain.txt\n");
+		WriteFile(work / "src/after.txt", "content of after.txt\n");
+		std::string locked = c.deflated ? std::string(4000, 'z') + "\n" : "content of locked.txt\n";
+		WriteFile(work / "src/locked.txt", locked);
+		Zip(work, archive, "", {"plain.txt"});
+		Zip(work, archive, "secret", {"locked.txt"});
+		Zip(work, archive, "", {"after.txt"});
+		std::string wrong = WrongPasswordUnzipSays(archive, "locked.txt", "secret",
+			c.deflated ? "invalid compressed data" : "bad CRC");
+		Strings passwords = c.passwords;
+		std::replace(passwords.begin(), passwords.end(), std::string("WRONG"), wrong);
+		Engine engine;
+		engine.dialogs.AnswerPasswords(passwords);
+		Open(engine, archive);
+		ExtractAll(engine, work / "out");
+		Strings questions = engine.dialogs.PasswordQuestions();
+		ASSERT_EQ(questions.size(), 2u);
+		EXPECT_EQ(questions[0], "read:a.zip:locked.txt:");
+		// Asked again with unzip's own words on the rubbish the wrong one gave.
+		std::string again = "read:a.zip:locked.txt:" + c.verdict;
+		EXPECT_EQ(questions[1].substr(0, again.size()), again) << questions[1];
+		if (!c.deflated) {
+			EXPECT_NE(questions[1].find(kMayBeWrong), std::string::npos) << questions[1];
+		}
+		Strings expected;
+		for (const std::string& name : c.extracted)
+			expected.push_back(name == "locked.txt" ? name + "=" + locked : Content(name));
+		std::sort(expected.begin(), expected.end());
+		// The rubbish is never left in the destination.
+		EXPECT_EQ(FilesIn(work / "out"), expected);
+		auto alerts = AlertTexts(engine.dialogs);
+		EXPECT_EQ(alerts, c.alert.empty() ? Strings{} : Strings{c.alert});
+		// The wrong one is not kept for the next extraction.
+		EXPECT_EQ(engine.handler->KeptPasswords(), c.kept);
+	}
+}
+
+TEST(ZipMiArchPasswords, AKeptPasswordThatPassesTheCheckOfAnotherEntryIsNotOfferedToItAgain)
+{
+	// a.txt is encrypted with a password that b.txt's check lets through: unzip, which tries
+	// the password it has on every entry before it asks, writes rubbish for b.txt with it.
+	ScratchFolder work;
+	std::string archive = work / "a.zip";
+	WriteFile(work / "src/a.txt", "content of a.txt\n");
+	WriteFile(work / "src/b.txt", "content of b.txt\n");
+	Zip(work, archive, "", {"a.txt"});
+	Zip(work, archive, "two", {"b.txt"});
+	std::string one = WrongPasswordUnzipSays(archive, "b.txt", "two", "bad CRC");
+	// zip replaces a.txt where it stands, before b.txt.
+	Zip(work, archive, one, {"a.txt"});
+	ASSERT_EQ(EntriesOf(archive), (Strings{"a.txt", "b.txt"}));
+	Engine engine;
+	engine.dialogs.AnswerPasswords({one, "two"});
+	Open(engine, archive);
+	ExtractSelected(engine, work / "a", {"a.txt"});
+	EXPECT_EQ(engine.handler->KeptPasswords(), 1u);
+	// The kept one opens a.txt, and unzip goes on with it into b.txt.
+	ExtractAll(engine, work / "out");
+	Strings questions = engine.dialogs.PasswordQuestions();
+	ASSERT_EQ(questions.size(), 2u);
+	EXPECT_EQ(questions[0], "read:a.zip:a.txt:");
+	EXPECT_EQ(questions[1].rfind("read:a.zip:b.txt:bad CRC ", 0), 0u) << questions[1];
+	EXPECT_EQ(FilesIn(work / "out"), (Strings{Content("a.txt"), Content("b.txt")}));
+	EXPECT_EQ(engine.handler->KeptPasswords(), 2u);
+	// Both are kept, and only b.txt's own is offered to it.
+	ExtractSelected(engine, work / "b", {"b.txt"});
+	EXPECT_EQ(engine.dialogs.PasswordQuestions().size(), 2u);
+	EXPECT_EQ(FilesIn(work / "b"), Strings{Content("b.txt")});
+	EXPECT_TRUE(AlertTexts(engine.dialogs).empty());
+}
+
+TEST(ZipMiArchPasswords, TheSameRubbishTwiceIsADamagedEntryKeptAndTold)
+{
+	// The same password decrypts an entry to the same bytes: given again, the check that
+	// fails is the entry's own, as it would be with its right password on a damaged disk.
+	ScratchFolder work;
+	std::string archive = work / "a.zip";
+	WriteFile(work / "src/plain.txt", "content of plain.txt\n");
+	WriteFile(work / "src/locked.txt", "content of locked.txt\n");
+	Zip(work, archive, "", {"plain.txt"});
+	Zip(work, archive, "secret", {"locked.txt"});
+	std::string wrong = WrongPasswordUnzipSays(archive, "locked.txt", "secret", "bad CRC");
+	Engine engine;
+	engine.dialogs.AnswerPasswords({wrong, wrong});
+	Open(engine, archive);
+	ExtractAll(engine, work / "out");
+	EXPECT_EQ(engine.dialogs.PasswordQuestions().size(), 2u);
+	Strings files = FilesIn(work / "out");
+	ASSERT_EQ(files.size(), 2u);
+	EXPECT_EQ(files[1], Content("plain.txt"));
+	EXPECT_EQ(files[0].rfind("locked.txt=", 0), 0u);
+	EXPECT_NE(files[0], Content("locked.txt"));
+	Strings alerts = AlertTexts(engine.dialogs);
+	ASSERT_EQ(alerts.size(), 1u);
+	EXPECT_EQ(alerts[0].rfind("The extracted copy of \"locked.txt\" is damaged: it failed its "
+		"check, bad CRC ", 0), 0u) << alerts[0];
+	EXPECT_NE(alerts[0].find(kMayBeWrong + ". It was kept in the destination folder."),
+		std::string::npos) << alerts[0];
+	EXPECT_EQ(engine.handler->KeptPasswords(), 0u);
+}
+
+TEST(ZipMiArchPasswords, EachKeptPasswordIsOfferedToAnEntryOnceAndThenTheUserIsAsked)
+{
+	// unzip takes three answers for an entry: with three passwords kept that do not open it,
+	// offering them again in every new run would never reach the user.
+	ScratchFolder work;
+	std::string archive = MakeEncrypted(work, "a.zip", {{"p1", {"a.txt"}}, {"p2", {"b.txt"}},
+		{"p3", {"c.txt"}}, {"p4", {"d.txt"}}});
+	Engine engine;
+	engine.dialogs.AnswerPasswords({"p1", "p2", "p3", "p4"});
+	Open(engine, archive);
+	ExtractAll(engine, work / "out");
+	// No verdict on a password the user never typed for the entry.
+	EXPECT_EQ(engine.dialogs.PasswordQuestions(), (Strings{"read:a.zip:a.txt:",
+		"read:a.zip:b.txt:", "read:a.zip:c.txt:", "read:a.zip:d.txt:"}));
+	EXPECT_EQ(FilesIn(work / "out"), (Strings{Content("a.txt"), Content("b.txt"),
+		Content("c.txt"), Content("d.txt")}));
+	EXPECT_TRUE(AlertTexts(engine.dialogs).empty());
+	EXPECT_EQ(engine.handler->KeptPasswords(), 4u);
+}
+
+TEST(ZipMiArchPasswords, CancelTriesNoPasswordAndThePlainEntriesAfterItAreExtracted)
+{
+	// zip refuses an empty password, but other programs write one; unzip takes an empty
+	// answer as the empty password and extracts such an entry with it.
+	ScratchFolder work;
+	std::string archive = work / "a.zip";
+	// z1.txt comes first in the archive and last by name.
+	MakeStoredArchive(archive, {{"z1.txt", "plain one\n", std::nullopt},
+		{"empty.txt", "under no password\n", ""}, {"l.txt", "locked\n", "secret"},
+		{"p2.txt", "plain two\n", std::nullopt}});
+	ASSERT_FALSE(PassesPasswordCheck(archive, "l.txt", ""));
+	std::string out;
+	ASSERT_EQ(RunProgram({ZipPrograms::Get().unzip, "-p", "-P", "secret", archive, "l.txt"}, "/",
+		&out), 0);
+	ASSERT_EQ(out, "locked\n");
+	struct Case {
+		const char* what;
+		Strings selected;  // empty for all
+	} cases[] = {
+		{"all", {}},
+		{"selected", {"empty.txt", "l.txt", "p2.txt"}},
+		{"selected, a plain one first", {"z1.txt", "l.txt", "p2.txt"}},
+		// Named one by one to unzip, the others being as many.
+		{"two selected", {"l.txt", "p2.txt"}},
+	};
+	for (const Case& c : cases) {
+		SCOPED_TRACE(c.what);
+		Engine engine;
+		engine.dialogs.AnswerPasswords({""});
+		Open(engine, archive);
+		std::string dest = work / c.what;
+		if (c.selected.empty())
+			ExtractAll(engine, dest);
+		else
+			ExtractSelected(engine, dest, c.selected);
+		bool withEmpty = c.selected.empty() || c.selected[0] == "empty.txt";
+		EXPECT_EQ(engine.dialogs.PasswordQuestions(), Strings{withEmpty
+			? "read:a.zip:empty.txt:" : "read:a.zip:l.txt:"});
+		Strings expected = {"p2.txt=plain two\n"};
+		if (c.selected.empty() || c.selected[0] == "z1.txt")
+			expected.push_back("z1.txt=plain one\n");
+		EXPECT_EQ(FilesIn(dest), expected);
+		EXPECT_EQ(AlertTexts(engine.dialogs), Strings{"These entries were not extracted: no "
+			"password was given for them." + std::string(withEmpty ? "\nempty.txt" : "")
+			+ "\nl.txt"});
+		// Each plain entry was written once: those before the question are not written again.
+		EXPECT_EQ(engine.window->Ends().back(), "opdn " + std::to_string(kOperationExtract) + " "
+			+ std::to_string(kOutcomeFailed) + " " + std::to_string(expected.size()) + " "
+			+ dest);
+	}
+}

@@ -387,3 +387,104 @@ TEST(HostileUse, AnOperationGoesOnWhenTheProgressWindowNeverOpens)
 		"operation goes on without it."});
 	EXPECT_EQ(ReadFile(out / "a.txt"), "a");
 }
+
+TEST(HostileUse, OnlyARegularFileIsOpenedAsAnArchive)
+{
+	// unzip would wait for ever for somebody to write into the FIFO.
+	ScratchFolder work;
+	std::string fifo = work / "something.zip";
+	ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+	std::string folder = work.Folder("folder.zip");
+	struct Case {
+		std::string path;
+		const char* kind;
+	} cases[] = {
+		{fifo, "a named pipe (FIFO)"},
+		{folder, "a folder"},
+		{"/dev/null", "a device"},
+	};
+	for (const Case& c : cases) {
+		SCOPED_TRACE(c.path);
+		Engine engine;
+		std::vector<int> children = ChildProcesses();
+		engine.handler->SetFilePath(c.path.c_str());
+		ASSERT_TRUE(engine.Finish(engine.handler->GoOpen()));
+		EXPECT_EQ(AlertTexts(engine.dialogs), Strings{"\"" + c.path + "\" cannot be opened as "
+			"an archive: it is " + c.kind + ", not a file."});
+		EXPECT_EQ(engine.handler->CommandsRun(), std::vector<Arguments>{});
+		EXPECT_EQ(ChildProcesses(), children);
+		EXPECT_EQ(engine.window->Aborts(), 1);
+	}
+}
+
+namespace {
+
+// An archive behind a self-extractor's stub, which unzip reads with a warning and zipnote
+// refuses, so that no stored name is read: "a" newline "b" (37 bytes), "a^Jb" (5 bytes),
+// both shown as "a^Jb", and others beside them.
+std::string ArchiveWithClashingNames(const ScratchFolder& work, const Strings& others)
+{
+	WriteFile(work / "src/a\nb", "the entry whose name has a line break");
+	WriteFile(work / "src/a^Jb", "caret");
+	Strings names = {"a\nb", "a^Jb"};
+	for (const std::string& other : others) {
+		WriteFile(work / ("src/" + other), other);
+		names.push_back(other);
+	}
+	std::string plain = work / "plain.zip", archive = work / "stub.zip";
+	std::filesystem::remove(plain);
+	MakeArchive(plain, work / "src", names);
+	WriteFile(archive, std::string(4096, 'M') + ReadFile(plain));
+	return archive;
+}
+
+}
+
+TEST(HostileUse, RowsThatNoNameTellsApartAreMarkedAndNeverActedOnAlone)
+{
+	const std::string refused = "These entries were not extracted: each shows the name of "
+		"another entry, and as what is stored for them could not be read, no name given to "
+		"unzip tells them apart. Extracting the whole archive writes them all.\na^Jb";
+	for (bool alone : {false, true}) {
+		SCOPED_TRACE(alone ? "the pair alone" : "the pair and another entry");
+		ScratchFolder work;
+		std::string archive = ArchiveWithClashingNames(work, alone ? Strings{}
+			: Strings{"other.txt"});
+		Engine engine;
+		ListArchive(engine, archive);
+		EXPECT_EQ(engine.window->ClashRows(), (Strings{"a^Jb", "a^Jb"}));
+		// One of the two rows, with or without another.
+		for (const Strings& rows : {Strings{"a^Jb"}, Strings{"a^Jb", "other.txt"}}) {
+			if (alone && rows.size() > 1)
+				continue;
+			ScratchFolder out;
+			engine.handler->SetDirectorio(out.Path().c_str());
+			size_t before = engine.dialogs.Alerts().size();
+			PendEntries(engine, rows);
+			engine.Finish(engine.handler->GoUnarchFile());
+			EXPECT_EQ(TreeOf(out.Path()), rows.size() > 1 ? Strings{"other.txt"} : Strings{});
+			Strings alerts = AlertTexts(engine.dialogs);
+			ASSERT_EQ(alerts.size(), before + 1);
+			EXPECT_EQ(alerts.back(), refused);
+		}
+		// Both rows: the whole archive, as unzip writes it (the line break dropped).
+		ScratchFolder all;
+		engine.handler->SetDirectorio(all.Path().c_str());
+		Strings every = {"a^Jb", "a^Jb"};
+		if (!alone)
+			every.push_back("other.txt");
+		PendEntries(engine, every);
+		size_t before = engine.dialogs.Alerts().size();
+		engine.Finish(engine.handler->GoUnarchFile());
+		EXPECT_EQ(ReadFile(all / "ab"), "the entry whose name has a line break");
+		EXPECT_EQ(ReadFile(all / "a^Jb"), "caret");
+		EXPECT_EQ(engine.dialogs.Alerts().size(), before);
+		// Deleting one row would delete what another shows.
+		Strings entries = EntriesOf(archive);
+		PendEntries(engine, {"a^Jb"});
+		engine.Finish(engine.handler->GoDeleteFile());
+		EXPECT_EQ(EntriesOf(archive), entries);
+		EXPECT_EQ(AlertTexts(engine.dialogs).back().rfind("These entries were not deleted: ", 0),
+			0u);
+	}
+}

@@ -2,6 +2,7 @@
 // Helpers for tests that drive the real zip and unzip: archives made by zip, their entry
 // names, and the trees they leave.
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,25 @@ void MakeArchive(const std::string& archive, const std::string& folder,
 // seconds to read a hundred thousand files, and a list that long is what some tests need.
 // The zip64 records are written when there are more entries than the plain ones can count.
 void MakeArchiveOfEmptyFiles(const std::string& archive, const std::vector<std::string>& names);
+// An entry of an archive written here directly: stored, and encrypted with zip's traditional
+// encryption when it has a password, which may be empty (zip refuses to make one).
+struct StoredEntry {
+	std::string name;
+	std::string content;
+	std::optional<std::string> password;
+};
+// Writes the archive of those entries (zip64 records as above). The encryption headers come
+// from a fixed seed: the same entries give the same bytes.
+void MakeStoredArchive(const std::string& archive, const std::vector<StoredEntry>& entries);
+// Whether the password gets past the one-byte check that unzip makes before it decrypts an
+// entry of the traditional encryption (false for an entry that is not encrypted). One wrong
+// password in 256 does, and unzip then decrypts the entry to rubbish.
+bool PassesPasswordCheck(const std::string& archive, const std::string& entry,
+	const std::string& password);
+// The first of "n0", "n1", ... other than right and those passed over that passes the
+// entry's check.
+std::string WrongPasswordThatPasses(const std::string& archive, const std::string& entry,
+	const std::string& right, const std::vector<std::string>& passedOver = {});
 // Changes one byte of the entry's stored data (offset bytes into it) as a bad disk would.
 void FlipDataByte(const std::string& archive, const std::string& entry, size_t offset);
 // Lists the archive in the engine and waits for the listing to end.

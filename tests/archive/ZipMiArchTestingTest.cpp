@@ -1,8 +1,10 @@
 // Testing an archive with unzip -t through the engine.
 
+#include <filesystem>
 #include <gtest/gtest.h>
 
 #include "archive/ZipPrograms.h"
+#include "kit/storage/PrivateFolder.h"
 #include "runner/MessageCodes.h"
 #include "tests/archive/RealZip.h"
 
@@ -123,4 +125,158 @@ TEST(ZipMiArchTesting, ATruncatedArchiveIsToldInUnzipsWords)
 	EXPECT_EQ(std::string(sent[0].GetString("archive", "")).rfind(
 		"End-of-central-directory signature not found.", 0), 0u) << sent[0].GetString("archive", "");
 	EXPECT_EQ(ReadFile(archive), whole.substr(0, whole.size() / 2));
+}
+
+TEST(ZipMiArchTesting, AnEncryptedEntryIsTestedWithThePasswordAskedWhichIsKept)
+{
+	struct Case {
+		const char* what;
+		Strings passwords;  // "" is Cancel
+		Strings questions;  // "entry:verdict"
+		int32 sound;
+		Strings failed;     // how each begins
+	} cases[] = {
+		{"the right one", {"secret"}, {"locked.txt:"}, 2, {}},
+		// unzip's hint tells what the words mean; such a password is not kept.
+		{"a wrong one that passes the check", {"PASSING"}, {"locked.txt:"}, 1,
+			{"locked.txt: bad CRC "}},
+		{"wrong, then right", {"wrong", "secret"}, {"locked.txt:",
+			"locked.txt:password incorrect"}, 2, {}},
+		{"Cancel", {""}, {"locked.txt:"}, 1, {"locked.txt: not tested: no password was given"}},
+	};
+	for (const Case& c : cases) {
+		SCOPED_TRACE(c.what);
+		ScratchFolder work;
+		WriteFile(work / "src/plain.txt", "plain\n");
+		WriteFile(work / "src/locked.txt", "locked\n");
+		std::string archive = work / "a.zip";
+		// Made again until neither the wrong password of the table nor the empty one passes
+		// the one-byte check, as one in 256 does.
+		for (int attempt = 0; attempt < 50; attempt++) {
+			std::filesystem::remove(archive);
+			MakeArchive(archive, work / "src", {"plain.txt"});
+			ASSERT_EQ(RunProgram({ZipPrograms::Get().zip, "-q", "-P", "secret", archive,
+				"locked.txt"}, work / "src"), 0);
+			if (!PassesPasswordCheck(archive, "locked.txt", "wrong")
+					&& !PassesPasswordCheck(archive, "locked.txt", ""))
+				break;
+		}
+		ASSERT_FALSE(PassesPasswordCheck(archive, "locked.txt", "wrong"));
+		ASSERT_FALSE(PassesPasswordCheck(archive, "locked.txt", ""));
+		std::string before = ReadFile(archive);
+		Strings tree = TreeOf(work.Path());
+		Strings passwords = c.passwords;
+		if (passwords[0] == "PASSING")
+			passwords[0] = WrongPasswordThatPasses(archive, "locked.txt", "secret");
+		Engine engine;
+		engine.dialogs.AnswerPasswords(passwords);
+		Result result = TestArchive(engine, archive);
+		Strings questions;
+		for (const std::string& asked : engine.dialogs.PasswordQuestions())
+			questions.push_back(asked.substr(std::string("read:a.zip:").size()));
+		EXPECT_EQ(questions, c.questions);
+		EXPECT_EQ(result.entries, 2);
+		EXPECT_EQ(result.sound, c.sound);
+		ASSERT_EQ(result.failed.size(), c.failed.size());
+		for (size_t i = 0; i < c.failed.size(); i++)
+			EXPECT_EQ(result.failed[i].rfind(c.failed[i], 0), 0u) << result.failed[i];
+		EXPECT_EQ(ReadFile(archive), before);
+		EXPECT_EQ(TreeOf(work.Path()), tree);
+		EXPECT_TRUE(engine.dialogs.Alerts().empty());
+		// The password that opened it is offered to the extraction after, without asking.
+		EXPECT_EQ(engine.handler->KeptPasswords(), c.sound == 2 ? 1u : 0u);
+		if (c.sound == 2) {
+			MakeDir(work / "out");
+			engine.handler->SetDirectorio((work / "out").c_str());
+			engine.Finish(engine.handler->GoExtractTo());
+			EXPECT_EQ(engine.dialogs.PasswordQuestions().size(), c.questions.size());
+			EXPECT_EQ(ReadFile(work / "out/locked.txt"), "locked\n");
+		}
+	}
+}
+
+namespace {
+
+// plain.txt, locked.txt encrypted with "hunter2", and after.txt, in this order.
+std::string EncryptedSample(const ScratchFolder& work)
+{
+	WriteFile(work / "src/plain.txt", "plain");
+	WriteFile(work / "src/locked.txt", "locked bytes");
+	WriteFile(work / "src/after.txt", "after");
+	std::string archive = work / "enc.zip";
+	EXPECT_EQ(RunProgram({"zip", "-q", archive, "plain.txt"}, work / "src"), 0);
+	EXPECT_EQ(RunProgram({"zip", "-q", "-P", "hunter2", archive, "locked.txt"}, work / "src"), 0);
+	EXPECT_EQ(RunProgram({"zip", "-q", archive, "after.txt"}, work / "src"), 0);
+	return archive;
+}
+
+}
+
+TEST(ZipMiArchTesting, EncryptedEntriesAreTestedWithThePasswordAskedOrNamedWhenNoneIsGiven)
+{
+	ScratchFolder work;
+	std::string archive = EncryptedSample(work);
+	{
+		Engine engine;
+		engine.dialogs.AnswerPasswords({"hunter2"});
+		Result result = TestArchive(engine, archive);
+		EXPECT_EQ(result.entries, 3);
+		EXPECT_EQ(result.sound, 3);
+		EXPECT_TRUE(result.failed.empty()) << result.failed.front();
+		EXPECT_EQ(engine.dialogs.PasswordQuestions().size(), 1u);
+		for (const Arguments& command : engine.handler->CommandsRun())
+			for (const std::string& argument : command)
+				EXPECT_EQ(argument.find("hunter2"), std::string::npos);
+	}
+	// The question cancelled: the entry is named as not tested, and the entry after it is
+	// tested all the same.
+	Engine engine;
+	engine.dialogs.AnswerPasswords({""});
+	Result result = TestArchive(engine, archive);
+	EXPECT_EQ(result.entries, 3);
+	EXPECT_EQ(result.sound, 2);
+	EXPECT_EQ(result.failed, Strings{"locked.txt: not tested: no password was given"});
+}
+
+TEST(ZipMiArchEntries, AnEncryptedEntryOpensWithThePasswordAsked)
+{
+	ScratchFolder work;
+	std::string archive = EncryptedSample(work);
+	ScratchFolder runtime;
+	ScopedEnv runtimeVariable("XDG_RUNTIME_DIR", runtime.Path().c_str());
+	kit::PrivateFolder folder;
+	ASSERT_EQ(kit::make_use_folder("engine-test-files", "open", &folder), B_OK);
+	Engine engine;
+	engine.dialogs.AnswerPasswords({"hunter2"});
+	engine.handler->SetFilePath(archive.c_str());
+	engine.Finish(engine.handler->GoOpen());
+	engine.Finish(engine.handler->GoOpenEntry("locked.txt", folder.Path(), 7));
+	std::vector<BMessage> ready = engine.window->Received(kMsgEntryReady);
+	ASSERT_EQ(ready.size(), 1u);
+	EXPECT_EQ(ready[0].GetInt32(kCookieField, 0), 7);
+	EXPECT_EQ(std::string(ready[0].GetString(kPathField, "")), folder.Path() + "/locked.txt");
+	EXPECT_EQ(ReadFile(folder.Path() + "/locked.txt"), "locked bytes");
+	kit::remove_run_folder("engine-test-files");
+}
+
+TEST(ZipMiArchEntries, AnEncryptedEntryWhosePasswordIsCancelledOpensNothingAndTellsNothing)
+{
+	ScratchFolder work;
+	std::string archive = EncryptedSample(work);
+	ScratchFolder runtime;
+	ScopedEnv runtimeVariable("XDG_RUNTIME_DIR", runtime.Path().c_str());
+	kit::PrivateFolder folder;
+	ASSERT_EQ(kit::make_use_folder("engine-test-files", "open", &folder), B_OK);
+	Engine engine;
+	engine.dialogs.AnswerPasswords({""});
+	engine.handler->SetFilePath(archive.c_str());
+	engine.Finish(engine.handler->GoOpen());
+	engine.Finish(engine.handler->GoOpenEntry("locked.txt", folder.Path(), 8));
+	EXPECT_TRUE(engine.window->Received(kMsgEntryReady).empty());
+	std::vector<BMessage> failed = engine.window->Received(kMsgEntryFailed);
+	ASSERT_EQ(failed.size(), 1u);
+	EXPECT_STREQ(failed[0].GetString(kTextField, "?"), "");
+	EXPECT_FALSE(std::filesystem::exists(folder.Path() + "/locked.txt"));
+	EXPECT_TRUE(engine.dialogs.Alerts().empty());
+	kit::remove_run_folder("engine-test-files");
 }

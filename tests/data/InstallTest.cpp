@@ -217,8 +217,8 @@ TEST_F(Install, TheEntrysCommandsRunTheInstalledProgramWithAFile)
 
 TEST_F(Install, OnAnXDisplayTheWindowIsOfClassVeskzipAndCarriesTheIcon)
 {
-	if (!Installed("xvfb-run") || !Installed("xdotool") || !Installed("xprop"))
-		GTEST_SKIP() << "needs xvfb-run, xdotool and xprop (scripts/bootstrap installs them)";
+	if (!Installed("Xvfb") || !Installed("xdotool") || !Installed("xprop"))
+		GTEST_SKIP() << "needs Xvfb, xdotool and xprop (scripts/bootstrap installs them)";
 	std::string archive = SampleArchive();
 	std::string script = R"(
 		veskzip "$0" & program=$!
@@ -230,9 +230,8 @@ TEST_F(Install, OnAnXDisplayTheWindowIsOfClassVeskzipAndCarriesTheIcon)
 		[ -n "$window" ] && xprop -id "$window" WM_CLASS _NET_WM_ICON | head -c 300
 		kill $program
 	)";
-	ChildProgram::Result shown = ChildProgram::Run({"xvfb-run", "-a", "-s",
-		"-screen 0 1024x768x24 -nolisten tcp", "sh", "-c", script, archive}, home.Path(),
-		Session({"KIT_BACKEND=qt", "QT_QPA_PLATFORM=xcb"}), 120);
+	ChildProgram::Result shown = ChildProgram::Run(OnVirtualDisplay(script, {archive}),
+		home.Path(), Session({"KIT_BACKEND=qt", "QT_QPA_PLATFORM=xcb"}), 120);
 	EXPECT_NE(shown.out.find("WM_CLASS(STRING) = \"veskzip\", \"veskzip\""), std::string::npos)
 		<< shown.out << shown.err;
 	EXPECT_NE(shown.out.find("Icon (16 x 16)"), std::string::npos) << shown.out;

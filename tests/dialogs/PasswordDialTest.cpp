@@ -9,6 +9,7 @@
 #include "kit/interface/CheckBox.h"
 #include "kit/interface/StringView.h"
 #include "kit/interface/TextControl.h"
+#include "kit/interface/TextView.h"
 #include "kit/kernel/OS.h"
 #include "kit/testing/Desktop.h"
 
@@ -78,6 +79,29 @@ TEST_F(PasswordDialTest, NamesTheEntryAndTheArchiveAndSaysTheVerdict)
 		"\xe2\x80\x9c" "a b.zip\xe2\x80\x9d is encrypted. Type its password:");
 	question.verdict = "password incorrect";
 	EXPECT_EQ(PasswordDial::Text(question).rfind("unzip says: password incorrect.\n", 0), 0u);
+}
+
+TEST_F(PasswordDialTest, ALongVerdictShowsWholeAboveTheField)
+{
+	Asking asking;
+	asking.question = {PasswordQuestion::kReading, "veskzip-sample.zip",
+		"veskzip-1.0/docs/Changes.md", "bad CRC 5480f9d8 (should be 232f4a38) (may instead be "
+		"incorrect password)"};
+	BWindow* window = Ask(&asking);
+	ASSERT_NE(window, nullptr);
+	ASSERT_TRUE(desktop.WaitIdle());
+	auto* text = static_cast<BTextView*>(desktop.FindView(window, "_text_"));
+	BView* field = desktop.FindView(window, "_password_");
+	BView* ok = desktop.FindView(window, "_ok_");
+	window->Lock();
+	EXPECT_GT(text->CountLines(), 3);
+	EXPECT_GE(text->Bounds().Height() + 1, float(text->CountLines()) * text->LineHeight());
+	EXPECT_LE(text->Frame().bottom, field->Frame().top);
+	EXPECT_LE(ok->Frame().bottom, window->Bounds().bottom);
+	EXPECT_LT(field->Frame().bottom, ok->Frame().top);
+	window->Unlock();
+	desktop.TypeKey(window, B_ESCAPE);
+	EXPECT_FALSE(Answered(&asking));
 }
 
 TEST_F(PasswordDialTest, EnterGivesWhatWasTypedWhichTheFieldShowsAsBullets)

@@ -167,6 +167,37 @@ TEST_F(MiColTest, EachFieldGoesToItsColumnAndTheIconFollowsTheName)
 	window->Unlock();
 }
 
+TEST_F(MiColTest, ARowThatShowsAnotherEntrysNameIsMarkedAndSaysWhy)
+{
+	// Two entries shown alike whose stored names are unknown, and an ordinary one.
+	for (const char* name : {"a^Jb", "a^Jb", "plain.txt"}) {
+		BMessage entry = EntryMessage({"5", "Stored", "5", "0%", "2026-12-22", "03:16",
+			"00000000", "  ", name});
+		if (std::string(name) != "plain.txt")
+			entry.AddBool(kNameClashField, true);
+		window->PostMessage(&entry);
+	}
+	ASSERT_TRUE(desktop.WaitIdle());
+	window->Lock();
+	ColumnListView* list = window->list;
+	float height = list->RowHeight();
+	for (int32 row = 0; row < 3; row++) {
+		auto* item = static_cast<MiItem*>(list->ItemAt(row));
+		bool clash = std::string(item->EntryName()) != "plain.txt";
+		EXPECT_EQ(item->Cells().BitmapAt(MiItem::kIconColumn), clash ? NameClash_MICN
+			: Genfile_MICN) << row;
+		for (int32 column : {int32(MiItem::kIconColumn), int32(MiItem::kNameColumn),
+				int32(MiItem::kSizeColumn)}) {
+			float middle = (list->Layout().ColumnLeft(column) + list->Layout().ColumnRight(column))
+				/ 2 - list->ScrollX();
+			bool says = clash && column != MiItem::kSizeColumn;
+			EXPECT_EQ(list->ToolTipAt(BPoint(middle, height * float(row) + height / 2)),
+				says ? MiItem::kNameClashTip : "") << row << " " << column;
+		}
+	}
+	window->Unlock();
+}
+
 TEST_F(MiColTest, TheNameStaysWholeAndByteForByteWhereverTheColumnIsDragged)
 {
 	std::string longName;

@@ -112,6 +112,43 @@ ChildProgram::Result ChildProgram::Wait(double seconds)
 	return result;
 }
 
+std::vector<std::string> OnVirtualDisplay(const std::string& script,
+	const std::vector<std::string>& arguments)
+{
+	// Two servers started at once may both take the same free number, and the one that loses
+	// still says it: the starts are taken one at a time, under a lock in /tmp, where the displays' own locks are. A
+	// display that takes no client or whose server is gone is started again, up to three
+	// times.
+	std::string wrapper = R"(
+		exec 9>>/tmp/veskzip-test-displays.lock
+		flock 9
+		for start in 1 2 3; do
+			said=$(mktemp)
+			Xvfb -displayfd 1 -nolisten tcp -screen 0 1024x768x24 >"$said" 2>/dev/null &
+			server=$!
+			for try in $(seq 200); do [ -s "$said" ] && break; sleep 0.05; done
+			DISPLAY=:$(cat "$said"); export DISPLAY
+			rm -f "$said"
+			for try in $(seq 100); do
+				kill -0 $server 2>/dev/null && xdotool getdisplaygeometry >/dev/null 2>&1 \
+					&& break 2
+				sleep 0.05
+			done
+			kill $server; wait $server 2>/dev/null
+			server=
+		done
+		flock -u 9
+		exec 9>&-
+		if [ -z "$server" ]; then echo "no virtual display could be reached" >&2; exit 98; fi
+		sh -c "$0" "$@"; status=$?
+		kill $server; wait $server 2>/dev/null
+		exit $status
+	)";
+	std::vector<std::string> argv{"sh", "-c", wrapper, script};
+	argv.insert(argv.end(), arguments.begin(), arguments.end());
+	return argv;
+}
+
 ChildProgram::Result ChildProgram::Run(const std::vector<std::string>& argv,
 	const std::string& folder, const std::vector<std::string>& env, double seconds)
 {

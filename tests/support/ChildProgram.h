@@ -37,3 +37,10 @@ private:
 	int fErr = -1;
 	bool fWaited = false;
 };
+
+// The command line that runs a shell script on a virtual display of its own: Xvfb picks a free
+// display and says which once it listens (so that tests starting displays at once never race
+// for one), the script runs with DISPLAY set and the arguments given, and the display ends
+// with it. The exit status is the script's. Needs Xvfb and xdotool.
+std::vector<std::string> OnVirtualDisplay(const std::string& script,
+	const std::vector<std::string>& arguments = {});

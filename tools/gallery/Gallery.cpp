@@ -3,11 +3,13 @@
 //                      a pop-up menu
 //   gallery --alerts   also opens an information, a warning and a stop alert at once
 //   gallery --question also asks the overwrite question over the first window
+//   gallery --password also asks for a password, after a wrong one that decrypted to rubbish
 
 #include <cstdio>
 #include <cstring>
 
 #include "dialogs/MiDial.h"
+#include "dialogs/PasswordDial.h"
 #include "kit/app/Application.h"
 #include "kit/interface/Alert.h"
 #include "kit/server/DisplayServer.h"
@@ -19,8 +21,9 @@ namespace {
 
 class GalleryApp final : public BApplication {
 public:
-	GalleryApp(bool alerts, bool question)
-		: BApplication("application/x-vnd.veskzip-gallery"), fAlerts(alerts), fQuestion(question)
+	GalleryApp(bool alerts, bool question, bool password)
+		: BApplication("application/x-vnd.veskzip-gallery"), fAlerts(alerts), fQuestion(question),
+		  fPassword(password)
 	{
 	}
 
@@ -45,6 +48,17 @@ public:
 			}, "asking", B_NORMAL_PRIORITY, nullptr);
 			resume_thread(asker);
 		}
+		if (fPassword) {
+			thread_id asker = spawn_thread([](void*) -> status_t {
+				PasswordQuestion question{PasswordQuestion::kReading, "veskzip-sample.zip",
+					"veskzip-1.0/docs/Changes.md", "bad CRC 5480f9d8 (should be 232f4a38) "
+					"(may instead be incorrect password)"};
+				SecretBuffer typed;
+				(new PasswordDial(question, &typed))->Go();
+				return B_OK;
+			}, "asking", B_NORMAL_PRIORITY, nullptr);
+			resume_thread(asker);
+		}
 	}
 
 	bool QuitRequested() override
@@ -56,26 +70,29 @@ public:
 private:
 	bool fAlerts;
 	bool fQuestion;
+	bool fPassword;
 };
 
 }
 
 int main(int argc, char** argv)
 {
-	bool alerts = false, question = false;
+	bool alerts = false, question = false, password = false;
 	for (int i = 1; i < argc; i++) {
 		if (strcmp(argv[i], "--alerts") == 0) {
 			alerts = true;
 		} else if (strcmp(argv[i], "--question") == 0) {
 			question = true;
+		} else if (strcmp(argv[i], "--password") == 0) {
+			password = true;
 		} else {
-			fprintf(stderr, "usage: gallery [--alerts] [--question]\n");
+			fprintf(stderr, "usage: gallery [--alerts] [--question] [--password]\n");
 			return 2;
 		}
 	}
 	if (kit::start_display_server(&argc, argv) == nullptr)
 		return 1;
-	GalleryApp app(alerts, question);
+	GalleryApp app(alerts, question, password);
 	app.Run();
 	return 0;
 }

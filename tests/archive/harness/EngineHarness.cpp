@@ -193,6 +193,8 @@ void WindowStandIn::MessageReceived(BMessage* message)
 			if (int32 lock = message->GetInt32(kLockedField, 0))
 				fLocks.Add(std::string(message->GetString("8", "")) + "=" + std::to_string(lock));
 			fShown.Add(message->GetString(kShownNameField, message->GetString("8", "")));
+			if (message->GetBool(kNameClashField, false))
+				fClashes.Add(message->GetString("8", ""));
 			fMethods.Add(std::string(message->GetString("1", ""))
 				+ (message->GetBool(kUnsupportedMethodField, false) ? "!" : ""));
 			break;

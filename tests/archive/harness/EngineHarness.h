@@ -114,6 +114,8 @@ public:
 	std::vector<std::string> ShownRows() const;
 	// Each row's method as the list shows it, "!" after one that unzip does not extract.
 	std::vector<std::string> Methods() const;
+	// The names of the rows marked as showing another entry's name, in order.
+	std::vector<std::string> ClashRows() const { return fClashes.Entries(); }
 	int32 Aborts() const;
 	// The child ids that "aniq" named.
 	std::vector<thread_id> AbortedChildren() const;
@@ -127,6 +129,7 @@ private:
 	EventLog fLog;
 	EventLog fShown;
 	EventLog fMethods;
+	EventLog fClashes;
 	EventLog fLocks;
 	EventLog fEnds;
 	bool fKeepRows;

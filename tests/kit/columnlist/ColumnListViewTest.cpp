@@ -665,6 +665,34 @@ TEST_F(ColumnListViewTest, ACellThatShowsItsTextCutShowsItWholeAsTheTooltip)
 	EXPECT_EQ(server.ToolTip(fList->Token()), "");
 }
 
+TEST_F(ColumnListViewTest, ARowsOwnTextOverACellIsItsTooltipBeforeACutText)
+{
+	// A row that has something to say over its Size cell, whose name is cut too.
+	struct Saying : CLVEasyItem {
+		Saying() : CLVEasyItem(0, false, false, 20.0) {}
+		std::string ToolTip(int32 column) const override { return column == 3 ? "why" : ""; }
+	};
+	const std::string longName = "docs/a name far too long for the column it is shown in.txt";
+	auto row = std::make_unique<Saying>();
+	row->SetColumnContent(2, longName.c_str());
+	row->SetColumnContent(3, "1");
+	fDesktop.WaitIdle();
+	fWindow->Lock();
+	fList->AddItem(row.get());
+	float nameMiddle = (fList->Layout().ColumnLeft(2) + fList->Layout().ColumnRight(2)) / 2;
+	float sizeMiddle = (fList->Layout().ColumnLeft(3) + fList->Layout().ColumnRight(3)) / 2;
+	fWindow->Unlock();
+	fRows.push_back(std::move(row));
+	fDesktop.WaitIdle();
+	kit::HeadlessExtensions& server = kit::HeadlessExtensions::Get();
+	for (auto [where, tip] : {std::pair{BPoint(sizeMiddle, RowPoint(0).y), std::string("why")},
+			std::pair{BPoint(nameMiddle, RowPoint(0).y), longName}}) {
+		fDesktop.MouseMove(fList, where);
+		ASSERT_TRUE(fDesktop.WaitIdle());
+		EXPECT_EQ(server.ToolTip(fList->Token()), tip);
+	}
+}
+
 TEST_F(ColumnListViewTest, TheHeadersMenuHidesAndShowsTheColumnsThatMayBeHidden)
 {
 	AddRows({{"a.txt", "1234"}});

@@ -1,6 +1,7 @@
 #include "kit/storage/HeldFolder.h"
 
 #include <algorithm>
+#include <fcntl.h>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
@@ -88,6 +89,16 @@ TEST_P(HeldFolderTest, TellsWhatStandsInTheWayAndNeverFollowsALink)
 		HeldFolder sub;
 		EXPECT_EQ(sub.SetTo(p.held, c.name) == B_OK, c.kind == S_IFDIR) << c.name;
 	}
+	// The names it holds, and which are folders: a link to one is not.
+	Strings names;
+	std::vector<bool> folders;
+	ASSERT_EQ(p.held.ReadNames(&names, &folders), B_OK);
+	std::vector<std::pair<std::string, bool>> kinds;
+	for (size_t i = 0; i < names.size(); i++)
+		kinds.push_back({names[i], folders[i]});
+	std::sort(kinds.begin(), kinds.end());
+	EXPECT_EQ(kinds, (std::vector<std::pair<std::string, bool>>{{"a", true}, {"out", false},
+		{"plain", false}}));
 	EXPECT_EQ(TreeSnapshot(p.scratch / "victim"), p.victim);
 }
 
@@ -116,6 +127,27 @@ TEST_P(HeldFolderTest, RemovesTreesWithoutFollowingTheLinksInThem)
 	EXPECT_EQ(p.held.RemoveContents(), B_OK);
 	ASSERT_EQ(p.held.ReadNames(&left), B_OK);
 	EXPECT_EQ(left, Strings{});
+	EXPECT_EQ(TreeSnapshot(p.scratch / "victim"), p.victim);
+}
+
+TEST_P(HeldFolderTest, RemovesAFileOnlyWhileItIsTheOneSeen)
+{
+	Planted p;
+	struct stat seen;
+	ASSERT_EQ(p.held.Look("a/b/file", &seen), B_OK);
+	// Put back by somebody else under the same name: another file, which stays.
+	std::string path = p.scratch / "held/a/b/file";
+	ASSERT_EQ(rename(path.c_str(), (p.scratch / "held/moved").c_str()), 0);
+	p.scratch.File("held/a/b/file", "theirs");
+	EXPECT_EQ(p.held.UnlinkIfSame("a/b/file", seen), B_NOT_ALLOWED);
+	EXPECT_EQ(ReadFile(path), "theirs");
+	// A link to the file seen is not the file.
+	p.scratch.Link("held/to-moved", p.scratch / "held/moved");
+	EXPECT_EQ(p.held.UnlinkIfSame("to-moved", seen), B_NOT_ALLOWED);
+	EXPECT_EQ(p.held.UnlinkIfSame("out/target.txt", seen), B_LINK_LIMIT);
+	EXPECT_EQ(p.held.UnlinkIfSame("moved", seen), B_OK);
+	EXPECT_FALSE(std::filesystem::exists(p.scratch / "held/moved"));
+	EXPECT_EQ(p.held.UnlinkIfSame("moved", seen), B_OK);
 	EXPECT_EQ(TreeSnapshot(p.scratch / "victim"), p.victim);
 }
 
@@ -244,4 +276,64 @@ TEST_P(HeldFolderTest, MakesAPrivateFolderOfItsOwn)
 		EXPECT_EQ(st.st_uid, geteuid());
 	}
 	EXPECT_EQ(folder.MakePrivateFolder("a/b", &made, &name), B_BAD_VALUE);
+}
+
+TEST_P(HeldFolderTest, OpensFilesInsideButNeverThroughOrAtALink)
+{
+	Planted p;
+	status_t status = B_ERROR;
+	int fd = p.held.OpenFile("a/b/file", O_RDONLY, 0600, &status);
+	ASSERT_GE(fd, 0);
+	EXPECT_EQ(status, B_OK);
+	char bytes[8] = {};
+	EXPECT_EQ(read(fd, bytes, sizeof bytes), 4);
+	close(fd);
+	EXPECT_STREQ(bytes, "mine");
+	fd = p.held.OpenFile("a/new.txt", O_WRONLY | O_CREAT | O_EXCL, 0600, &status);
+	ASSERT_GE(fd, 0);
+	close(fd);
+	EXPECT_TRUE(std::filesystem::exists(p.scratch / "held/a/new.txt"));
+	struct Case {
+		const char* name;
+		int flags;
+		status_t status;
+	};
+	const Case cases[] = {
+		{"out/target.txt", O_RDONLY, B_LINK_LIMIT},
+		{"a/target.txt", O_RDONLY, B_LINK_LIMIT},
+		{"a/target.txt", O_WRONLY | O_TRUNC, B_LINK_LIMIT},
+		{"../victim/target.txt", O_RDONLY, B_BAD_VALUE},
+		{"/etc/passwd", O_RDONLY, B_BAD_VALUE},
+		{"a/missing", O_RDONLY, B_ENTRY_NOT_FOUND},
+	};
+	for (const Case& c : cases) {
+		EXPECT_EQ(p.held.OpenFile(c.name, c.flags, 0600, &status), -1) << c.name;
+		EXPECT_EQ(status, c.status) << c.name;
+	}
+	EXPECT_EQ(TreeSnapshot(p.scratch / "victim"), p.victim);
+}
+
+TEST_P(HeldFolderTest, RemovesFoldersTheirOwnerMayNotWriteTo)
+{
+	// An archive's folder restored without write permission for its owner. Root writes
+	// anywhere, so the removal runs as nobody, in a folder of nobody's, in a child.
+	EXPECT_EXIT({
+		if (geteuid() == 0 && setuid(65534) != 0)
+			_exit(3);
+		char folder[] = "/tmp/held-test-XXXXXX";
+		if (mkdtemp(folder) == nullptr)
+			_exit(4);
+		std::string base = folder;
+		if (mkdir((base + "/locked").c_str(), 0700) != 0
+				|| mkdir((base + "/locked/inner").c_str(), 0700) != 0)
+			_exit(5);
+		WriteFile(base + "/locked/inner/file", "x");
+		chmod((base + "/locked/inner").c_str(), 0500);
+		chmod((base + "/locked").c_str(), 0555);
+		HeldFolder held;
+		bool removed = held.SetTo(folder) == B_OK && held.Remove("locked") == B_OK
+			&& !std::filesystem::exists(base + "/locked");
+		rmdir(folder);
+		_exit(removed ? 0 : 1);
+	}, ::testing::ExitedWithCode(0), "");
 }
