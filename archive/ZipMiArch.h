@@ -32,6 +32,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -319,6 +320,12 @@ private:
 	void ReportLeftOut();
 	// After a run: which entries unzip found damaged, from what each reader kept.
 	void NoteDamaged();
+	// unzip's words in a note that says an entry's data failed its check or could not be
+	// uncompressed ("bad CRC ... (should be ...)"), without the blanks it lines them up with.
+	static std::optional<std::string> DataFailureWords(const std::string& note);
+	// After a run that opened the entry: whether to run again, the user having been asked
+	// again for its password.
+	bool AskAgainForOpened(const std::string& name);
 	// One warning naming the damaged entries of an extraction, then none are kept.
 	void ReportDamaged();
 	void RemoveScheduled(StrList* list, const std::string& target) const;

@@ -39,9 +39,16 @@ int32 ZipMiArch::openEntry()
 	// anywhere but into the folder, which is empty and the program's own.
 	fZipRun = false;
 	fRunFolder = folder.Path();
+	fRunOptions = {true, false};
 	BeginReadingLocked();
-	RunOutcome outcome = Run(programs.unzip, ExtractNamesCommand(archiveString, {true, false},
-		{name}, folder.Path()), kMsgOpenOutput, kMsgExtractError);
+	RunOutcome outcome;
+	// Asked again, until Cancel, after three wrong passwords or rubbish from a wrong one.
+	do {
+		fEntryNotes.clear();
+		fNoteKept.clear();
+		outcome = Run(programs.unzip, ExtractNamesCommand(archiveString, {true, false}, {name},
+			folder.Path()), kMsgOpenOutput, kMsgExtractError);
+	} while (fUseTerminal && AskAgainForOpened(name));
 	EndReadingLocked();
 	bool cancelled;
 	{
@@ -82,6 +89,23 @@ int32 ZipMiArch::openEntry()
 		text += "\n\n" + lines;
 	EntryFailed(text);
 	return 0;
+}
+
+bool ZipMiArch::AskAgainForOpened(const std::string& name)
+{
+	// One entry is written: whatever unzip found damaged is of it.
+	std::vector<std::string> written = UnzipDiskPaths(UnzipName(name), true, false);
+	for (size_t i = 0; i < fEntryNotes.size() && !written.empty(); i++) {
+		std::optional<std::string> words = DataFailureWords(fEntryNotes[i]);
+		if (words) {
+			RubbishOfWrongPassword(written.front(), *words, fNoteKept[i]);
+			break;
+		}
+	}
+	std::lock_guard lock(fPasswordMutex);
+	bool again = !fRetry.empty() && !fPasswordCancelled;
+	fRetry.clear();
+	return again;
 }
 
 int32 ZipMiArch::updateEntry()

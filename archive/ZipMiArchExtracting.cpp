@@ -497,6 +497,14 @@ std::string Tidied(const std::string& text)
 
 }
 
+std::optional<std::string> ZipMiArch::DataFailureWords(const std::string& note)
+{
+	size_t at = std::min(note.find(kBadCrc), note.find(kInvalidData));
+	if (at == std::string::npos)
+		return std::nullopt;
+	return Tidied(note.substr(at));
+}
+
 void ZipMiArch::NoteDamaged()
 {
 	for (const std::string& damaged : fQuietDamaged)
@@ -506,19 +514,17 @@ void ZipMiArch::NoteDamaged()
 	bool paired = fNotedEntries.size() == fEntryNotes.size();
 	bool anyBad = false;
 	for (size_t i = 0; i < fEntryNotes.size(); i++) {
-		size_t bad = fEntryNotes[i].find(kBadCrc);
-		size_t invalid = fEntryNotes[i].find(kInvalidData);
-		if (bad == std::string::npos && invalid == std::string::npos)
+		std::optional<std::string> words = DataFailureWords(fEntryNotes[i]);
+		if (!words)
 			continue;
-		std::string words = Tidied(fEntryNotes[i].substr(std::min(bad, invalid)));
 		// The rubbish a wrong password makes of an encrypted entry is not damage.
-		if (paired && RubbishOfWrongPassword(fNotedEntries[i], words, fNoteKept[i]))
+		if (paired && RubbishOfWrongPassword(fNotedEntries[i], *words, fNoteKept[i]))
 			continue;
-		if (bad == std::string::npos)
+		if (words->rfind(kBadCrc, 0) != 0)
 			continue;
 		anyBad = true;
 		if (paired)
-			fDamaged.push_back(VisibleName(fNotedEntries[i]) + ": " + words);
+			fDamaged.push_back(VisibleName(fNotedEntries[i]) + ": " + *words);
 	}
 	if (anyBad && !paired)
 		for (const std::string& entry : fNotedEntries)

@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QImage>
 #include <QWidget>
+#include <deque>
+#include <mutex>
 
 #include "kit/server/DisplayServer.h"
 #include "kit/server/QtServer.h"
@@ -18,12 +20,40 @@ rgb_color WindowPicture::At(int32 x, int32 y) const
 	return pixels[size_t(y) * size_t(width) + size_t(x)];
 }
 
+namespace {
+
+// The work waits here rather than in what Qt posts: Qt frees its posted call on whichever
+// thread lets go of it last, through atomics no sanitizer sees, so the call carries nothing
+// and the work is taken, run and destroyed on the server's thread under a lock of our own.
+std::mutex gWorkMutex;
+std::deque<std::function<void(qt::QtServer& server)>> gWork;
+
+void run_posted_work()
+{
+	std::function<void(qt::QtServer& server)> work;
+	{
+		std::lock_guard lock(gWorkMutex);
+		if (gWork.empty())
+			return;
+		work = std::move(gWork.front());
+		gWork.pop_front();
+	}
+	if (auto* server = dynamic_cast<qt::QtServer*>(installed_display_server()))
+		work(*server);
+}
+
+}
+
 bool post_to_qt_server(std::function<void(qt::QtServer& server)> work)
 {
 	auto* server = dynamic_cast<qt::QtServer*>(installed_display_server());
 	if (server == nullptr || qApp == nullptr)
 		return false;
-	QMetaObject::invokeMethod(qApp, [server, work] { work(*server); }, Qt::QueuedConnection);
+	{
+		std::lock_guard lock(gWorkMutex);
+		gWork.push_back(std::move(work));
+	}
+	QMetaObject::invokeMethod(qApp, [] { run_posted_work(); }, Qt::QueuedConnection);
 	return true;
 }
 

@@ -8,6 +8,7 @@
 #include "archive/ZipCommands.h"
 #include "archive/ZipPrograms.h"
 #include "archive/ZipinfoLine.h"
+#include "kit/storage/PrivateFolder.h"
 #include "runner/MessageCodes.h"
 #include "tests/archive/RealZip.h"
 
@@ -632,5 +633,54 @@ TEST(ZipMiArchPasswords, CancelTriesNoPasswordAndThePlainEntriesAfterItAreExtrac
 		EXPECT_EQ(engine.window->Ends().back(), "opdn " + std::to_string(kOperationExtract) + " "
 			+ std::to_string(kOutcomeFailed) + " " + std::to_string(expected.size()) + " "
 			+ dest);
+	}
+}
+
+TEST(ZipMiArchPasswords, AnEntryOpenedWithAWrongPasswordThatPassesTheCheckIsAskedForAgain)
+{
+	ScratchFolder work;
+	std::string archive = work / "a.zip";
+	WriteFile(work / "src/plain.txt", "content of plain.txt\n");
+	WriteFile(work / "src/locked.txt", "content of locked.txt\n");
+	Zip(work, archive, "", {"plain.txt"});
+	Zip(work, archive, "secret", {"locked.txt"});
+	std::string wrong = WrongPasswordUnzipSays(archive, "locked.txt", "secret", "bad CRC");
+	struct Case {
+		const char* what;
+		Strings passwords;  // "PASSING" is the wrong one that passes the check; "" is Cancel
+		size_t questions;
+		bool opened;
+	} cases[] = {
+		{"then the right one", {"PASSING", "secret"}, 2, true},
+		{"then Cancel", {"PASSING", ""}, 2, false},
+		// unzip gives up after three; the user has not.
+		{"three wrong, then the right one", {"w1", "w2", "w3", "secret"}, 4, true},
+	};
+	for (const Case& c : cases) {
+		SCOPED_TRACE(c.what);
+		ScratchFolder runtime;
+		ScopedEnv runtimeVariable("XDG_RUNTIME_DIR", runtime.Path().c_str());
+		kit::PrivateFolder folder;
+		ASSERT_EQ(kit::make_use_folder("engine-test-files", "open", &folder), B_OK);
+		Strings passwords = c.passwords;
+		std::replace(passwords.begin(), passwords.end(), std::string("PASSING"), wrong);
+		Engine engine;
+		engine.dialogs.AnswerPasswords(passwords);
+		Open(engine, archive);
+		engine.Finish(engine.handler->GoOpenEntry("locked.txt", folder.Path(), 3));
+		Strings questions = engine.dialogs.PasswordQuestions();
+		ASSERT_EQ(questions.size(), c.questions);
+		if (c.passwords[0] == "PASSING") {
+			EXPECT_EQ(questions[1].rfind("read:a.zip:locked.txt:bad CRC ", 0), 0u)
+				<< questions[1];
+		}
+		EXPECT_EQ(engine.window->Received(kMsgEntryReady).size(), c.opened ? 1u : 0u);
+		EXPECT_EQ(engine.window->Received(kMsgEntryFailed).size(), c.opened ? 0u : 1u);
+		// Never the rubbish: the right bytes, or nothing.
+		EXPECT_EQ(FilesIn(folder.Path()), c.opened ? Strings{Content("locked.txt")}
+			: Strings{});
+		EXPECT_TRUE(engine.dialogs.Alerts().empty());
+		EXPECT_EQ(engine.handler->KeptPasswords(), c.opened ? 1u : 0u);
+		kit::remove_run_folder("engine-test-files");
 	}
 }
