@@ -69,12 +69,6 @@ std::string MakeEncrypted(const ScratchFolder& work, const std::string& name,
 	}
 }
 
-void Open(Engine& engine, const std::string& archive)
-{
-	engine.handler->SetFilePath(archive.c_str());
-	engine.Finish(engine.handler->GoOpen());
-}
-
 bool RanZipinfo(const Engine& engine)
 {
 	for (const Arguments& command : engine.handler->CommandsRun())

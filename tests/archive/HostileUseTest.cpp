@@ -23,20 +23,6 @@ std::string Fixture(const char* name)
 	return std::string(VZ_SOURCE_DIR) + "/tests/archive/fixtures/" + name;
 }
 
-void Open(Engine& engine, const std::string& archive)
-{
-	engine.handler->SetFilePath(archive.c_str());
-	engine.Finish(engine.handler->GoOpen());
-}
-
-void Pend(Engine& engine, const Strings& names)
-{
-	for (const std::string& name : names) {
-		BString s(name.c_str());
-		engine.handler->AddItemLista(&s);
-	}
-}
-
 // A shell script standing in for one of the programs; the others stay the real ones.
 ZipPrograms WithFake(const ScratchFolder& work, const std::string& which,
 	const std::string& script)

@@ -339,3 +339,17 @@ std::vector<std::string> AlertTexts(const ScriptedDialogs& dialogs)
 		texts.push_back(alert.text);
 	return texts;
 }
+
+void Open(Engine& engine, const std::string& archive)
+{
+	engine.handler->SetFilePath(archive.c_str());
+	engine.Finish(engine.handler->GoOpen());
+}
+
+void Pend(Engine& engine, const std::vector<std::string>& names)
+{
+	for (const std::string& name : names) {
+		BString s(name.c_str());
+		engine.handler->AddItemLista(&s);
+	}
+}

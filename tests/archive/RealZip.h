@@ -52,6 +52,10 @@ std::vector<std::string> AlertTexts(const ScriptedDialogs& dialogs);
 // Renames entries in place, as zipnote -w does: each pair is an entry's name and its new one.
 void RenameEntries(const std::string& archive,
 	const std::vector<std::pair<std::string, std::string>>& renames);
+// Lists the archive with the engine and waits for the listing's end.
+void Open(Engine& engine, const std::string& archive);
+// Hands the names to the engine for its next operation.
+void Pend(Engine& engine, const std::vector<std::string>& names);
 // The entry names of an archive, as zipinfo lists them.
 std::vector<std::string> EntriesOf(const std::string& archive);
 
