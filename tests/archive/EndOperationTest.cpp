@@ -153,10 +153,10 @@ TEST(ZipMiArchEnding, AnEndedStagedExtractionLeavesNoStagingFolder)
 	for (int round = 0; round < 5; round++) {
 		ScratchFolder out;
 		Engine engine;
-		ListArchive(engine, archive);
+		Open(engine, archive);
 		engine.handler->SetDirectorio(out.Path().c_str());
 		engine.handler->SetExtractionWay(ZipMiArch::kStagedWay);
-		PendEntries(engine, chosen);
+		Pend(engine, chosen);
 		engine.handler->GoUnarchFile();
 		std::string staging;
 		ASSERT_TRUE(WaitForEntry(out.Path(), [&staging](const std::string& name) {
