@@ -451,7 +451,7 @@ TEST(HostileUse, RowsThatNoNameTellsApartAreMarkedAndNeverActedOnAlone)
 		std::string archive = ArchiveWithClashingNames(work, alone ? Strings{}
 			: Strings{"other.txt"});
 		Engine engine;
-		ListArchive(engine, archive);
+		Open(engine, archive);
 		EXPECT_EQ(engine.window->ClashRows(), (Strings{"a^Jb", "a^Jb"}));
 		// One of the two rows, with or without another.
 		for (const Strings& rows : {Strings{"a^Jb"}, Strings{"a^Jb", "other.txt"}}) {
@@ -460,7 +460,7 @@ TEST(HostileUse, RowsThatNoNameTellsApartAreMarkedAndNeverActedOnAlone)
 			ScratchFolder out;
 			engine.handler->SetDirectorio(out.Path().c_str());
 			size_t before = engine.dialogs.Alerts().size();
-			PendEntries(engine, rows);
+			Pend(engine, rows);
 			engine.Finish(engine.handler->GoUnarchFile());
 			EXPECT_EQ(TreeOf(out.Path()), rows.size() > 1 ? Strings{"other.txt"} : Strings{});
 			Strings alerts = AlertTexts(engine.dialogs);
@@ -473,7 +473,7 @@ TEST(HostileUse, RowsThatNoNameTellsApartAreMarkedAndNeverActedOnAlone)
 		Strings every = {"a^Jb", "a^Jb"};
 		if (!alone)
 			every.push_back("other.txt");
-		PendEntries(engine, every);
+		Pend(engine, every);
 		size_t before = engine.dialogs.Alerts().size();
 		engine.Finish(engine.handler->GoUnarchFile());
 		EXPECT_EQ(ReadFile(all / "ab"), "the entry whose name has a line break");
@@ -481,7 +481,7 @@ TEST(HostileUse, RowsThatNoNameTellsApartAreMarkedAndNeverActedOnAlone)
 		EXPECT_EQ(engine.dialogs.Alerts().size(), before);
 		// Deleting one row would delete what another shows.
 		Strings entries = EntriesOf(archive);
-		PendEntries(engine, {"a^Jb"});
+		Pend(engine, {"a^Jb"});
 		engine.Finish(engine.handler->GoDeleteFile());
 		EXPECT_EQ(EntriesOf(archive), entries);
 		EXPECT_EQ(AlertTexts(engine.dialogs).back().rfind("These entries were not deleted: ", 0),

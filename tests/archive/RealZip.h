@@ -43,10 +43,6 @@ std::string WrongPasswordThatPasses(const std::string& archive, const std::strin
 	const std::string& right, const std::vector<std::string>& passedOver = {});
 // Changes one byte of the entry's stored data (offset bytes into it) as a bad disk would.
 void FlipDataByte(const std::string& archive, const std::string& entry, size_t offset);
-// Lists the archive in the engine and waits for the listing to end.
-void ListArchive(Engine& engine, const std::string& archive);
-// Hands the engine the names of the next operation.
-void PendEntries(Engine& engine, const std::vector<std::string>& names);
 // The texts of every alert the dialogs showed, in order.
 std::vector<std::string> AlertTexts(const ScriptedDialogs& dialogs);
 // Renames entries in place, as zipnote -w does: each pair is an entry's name and its new one.
