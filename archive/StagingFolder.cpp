@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdlib>
+#include <ctime>
 #include <fstream>
 #include <sstream>
 #include <sys/stat.h>
@@ -125,8 +126,16 @@ StagingFolder::StagingFolder(const HeldFolder& destination) : fDestination(desti
 
 StagingFolder::~StagingFolder()
 {
-	if (fFolder.IsValid())
-		fDestination.RemoveHeld(fName, fFolder);
+	if (!fFolder.IsValid())
+		return;
+	// Ended midway, unzip was killed, but a write it had begun may still land: the folder is
+	// emptied again until it can go. No kit wait here, which a killed thread would leave.
+	for (int tries = 0; tries < 200; tries++) {
+		if (fDestination.RemoveHeld(fName, fFolder) != B_DIRECTORY_NOT_EMPTY)
+			return;
+		struct timespec moment = {0, 10'000'000};
+		nanosleep(&moment, nullptr);
+	}
 }
 
 bool StagingFolder::IsStagingName(const std::string& name)

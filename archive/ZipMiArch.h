@@ -520,6 +520,10 @@ private:
 	// the one asked for are extracted by name when plain and told as not extracted when
 	// encrypted.
 	void GoOnAfterCancel(const std::vector<std::string>& names);
+	// The entry Cancel ended the last run at (its row name), or "", and then forgets it.
+	std::string TakeCancelledAt();
+	// Every row's name in the archive's order; empty when that order is not known.
+	std::vector<std::string> RowsInArchiveOrder() const;
 	bool AskEncryptPassword();
 	std::mutex fPasswordMutex;
 	std::vector<SecretBuffer> fPasswords;

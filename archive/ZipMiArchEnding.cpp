@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include "archive/ZipMiArch.h"
+#include "kit/storage/HeldFolder.h"
 
 namespace {
 
@@ -95,9 +96,12 @@ void ZipMiArch::RemoveZipTemporaries()
 	// Only the very file zip held: one renamed into place since, or put there by someone
 	// else, stays.
 	for (const ZipTemporary& temporary : temporaries) {
+		HeldFolder folder;
+		std::string leaf = temporary.path.substr(temporary.path.rfind('/') + 1);
 		struct stat st;
-		if (lstat(temporary.path.c_str(), &st) == 0 && S_ISREG(st.st_mode)
+		if (folder.SetTo(FolderOf(temporary.path).c_str()) == B_OK
+				&& folder.Look(leaf, &st) == B_OK && S_ISREG(st.st_mode)
 				&& st.st_dev == temporary.device && st.st_ino == temporary.inode)
-			unlink(temporary.path.c_str());
+			folder.Unlink(leaf);
 	}
 }

@@ -50,14 +50,8 @@ int32 ZipMiArch::openEntry()
 			folder.Path()), kMsgOpenOutput, kMsgExtractError);
 	} while (fUseTerminal && AskAgainForOpened(name));
 	EndReadingLocked();
-	bool cancelled;
-	{
-		std::lock_guard lock(fPasswordMutex);
-		cancelled = !fCancelledAt.empty();
-		fCancelledAt.clear();
-	}
 	// The password's question was cancelled: nothing to open, and nothing to tell.
-	if (cancelled) {
+	if (!TakeCancelledAt().empty()) {
 		EntryFailed("");
 		return 0;
 	}

@@ -605,12 +605,13 @@ void ZipMiArch::ReportSkipped()
 namespace {
 
 // Whether unzip would replace a file (or a link) in folder when it writes the file entry
-// there. A folder it never replaces: it writes into one that is there.
-bool ReplacesIn(const std::string& folder, const std::vector<std::string>& paths)
+// there. A folder it never replaces: it writes into one that is there. What lies beyond a
+// link is never looked at: the entry is left out.
+bool ReplacesIn(const HeldFolder& folder, const std::vector<std::string>& paths)
 {
 	for (const std::string& path : paths) {
 		struct stat st;
-		if (lstat((folder + "/" + path).c_str(), &st) == 0 && !S_ISDIR(st.st_mode))
+		if (folder.Look(path, &st) == B_OK && !S_ISDIR(st.st_mode))
 			return true;
 	}
 	return false;
@@ -667,7 +668,8 @@ int32 ZipMiArch::unarchFile()
 	BeginProgress(files, kProgressTypeExtracting, kOperationExtract);
 	StrList extractList, scheduled;
 	bool yesToAll = false, noToAll = false;
-	std::string dest = DestinationPath();
+	HeldFolder dest;
+	dest.SetTo(DestinationPath().c_str());
 	for (int32 i = 0; i < pendingList.CountItems(); i++) {
 		const BString* entry = pendingList.StringAt(i);
 		// Left out, and said so, when the extraction runs.

@@ -273,26 +273,43 @@ void ZipMiArch::RemoveRubbish(const std::string& written)
 	folder.UnlinkIfSame(written, st);
 }
 
+std::string ZipMiArch::TakeCancelledAt()
+{
+	std::lock_guard lock(fPasswordMutex);
+	std::string at;
+	at.swap(fCancelledAt);
+	return at;
+}
+
+std::vector<std::string> ZipMiArch::RowsInArchiveOrder() const
+{
+	std::vector<std::pair<uint32, std::string>> byPlace;
+	if (fArchivePlaces.size() != size_t(entryNames.CountItems()))
+		return {};
+	size_t k = 0;
+	entryNames.ForEach([&](std::string_view name, uint64) {
+		byPlace.emplace_back(fArchivePlaces[k++], std::string(name));
+	});
+	std::sort(byPlace.begin(), byPlace.end());
+	std::vector<std::string> rows;
+	rows.reserve(byPlace.size());
+	for (auto& [place, name] : byPlace)
+		rows.push_back(std::move(name));
+	return rows;
+}
+
 void ZipMiArch::GoOnAfterCancel(const std::vector<std::string>& names)
 {
-	std::string at;
-	{
-		std::lock_guard lock(fPasswordMutex);
-		at = fCancelledAt;
-		fCancelledAt.clear();
-	}
+	std::string at = TakeCancelledAt();
 	if (at.empty())
 		return;
 	// unzip goes through the entries in the archive's order: those before the one it asked
 	// for are done.
 	std::string stopped = UnzipName(at);
 	std::unordered_map<std::string, size_t> order;
-	if (fArchivePlaces.size() == size_t(entryNames.CountItems())) {
-		size_t k = 0;
-		entryNames.ForEach([&](std::string_view name, uint64) {
-			order.emplace(UnzipName(std::string(name)), fArchivePlaces[k++]);
-		});
-	}
+	std::vector<std::string> rows = RowsInArchiveOrder();
+	for (size_t i = 0; i < rows.size(); i++)
+		order.emplace(UnzipName(rows[i]), i);
 	// Without the places every plain entry of the run is extracted again, which writes the
 	// same files.
 	auto found = order.find(stopped);

@@ -73,35 +73,21 @@ void ZipMiArch::HandleTestLine(const std::string& line)
 
 void ZipMiArch::TestAfterCancel()
 {
-	std::string at;
-	{
-		std::lock_guard lock(fPasswordMutex);
-		at = fCancelledAt;
-		fCancelledAt.clear();
-	}
+	std::string at = TakeCancelledAt();
 	if (at.empty())
 		return;
 	// Cancelled at a password, unzip ended there: the entries after it in the archive's
 	// order were not tested. The plain ones are, now; the encrypted ones are told.
 	const char* kNoPassword = "not tested: no password was given";
 	fTestReport->AddUntested(VisibleName(at), kNoPassword);
-	std::vector<std::pair<uint32, std::string>> byPlace;
-	if (fArchivePlaces.size() == size_t(entryNames.CountItems())) {
-		size_t k = 0;
-		entryNames.ForEach([&](std::string_view name, uint64) {
-			byPlace.emplace_back(fArchivePlaces[k++], std::string(name));
-		});
-	}
-	std::sort(byPlace.begin(), byPlace.end());
-	auto stopped = std::find_if(byPlace.begin(), byPlace.end(),
-		[&](const auto& place) { return place.second == at; });
+	std::vector<std::string> rows = RowsInArchiveOrder();
+	auto stopped = std::find(rows.begin(), rows.end(), at);
 	std::vector<std::string> plain;
-	for (auto it = stopped == byPlace.end() ? byPlace.end() : stopped + 1; it != byPlace.end();
-			++it) {
-		if (std::binary_search(fLockedNames.begin(), fLockedNames.end(), it->second))
-			fTestReport->AddUntested(VisibleName(it->second), kNoPassword);
+	for (auto it = stopped == rows.end() ? rows.end() : stopped + 1; it != rows.end(); ++it) {
+		if (std::binary_search(fLockedNames.begin(), fLockedNames.end(), *it))
+			fTestReport->AddUntested(VisibleName(*it), kNoPassword);
 		else
-			plain.push_back(UnzipEntryPattern(UnzipName(it->second)));
+			plain.push_back(UnzipEntryPattern(UnzipName(*it)));
 	}
 	for (const std::vector<std::string>& run : SplitIntoRuns(plain, Budget())) {
 		Arguments command = TestCommand(archiveString);

@@ -1,10 +1,10 @@
 #include "kit/app/InstanceLink.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
-#include <algorithm>
 #include <cstring>
 #include <fcntl.h>
 #include <map>
@@ -22,12 +22,15 @@
 
 #include "kit/app/AppDefs.h"
 #include "kit/app/Application.h"
+#include "kit/kernel/Descriptor.h"
 #include "kit/kernel/KillableWait.h"
 #include "kit/storage/FindDirectory.h"
 #include "kit/storage/Path.h"
 #include "kit/storage/StorageDefs.h"
 
 namespace {
+
+using kit::Descriptor;
 
 constexpr char kTaken = 'Y';
 constexpr char kRefused = 'N';
@@ -75,24 +78,6 @@ sockaddr_un address_of(const std::string& path)
 	return address;
 }
 
-class Descriptor {
-public:
-	explicit Descriptor(int fd = -1) : fFd(fd) {}
-	~Descriptor() { Reset(); }
-	Descriptor(const Descriptor&) = delete;
-	Descriptor& operator=(const Descriptor&) = delete;
-	int Get() const { return fFd; }
-	int Release() { return std::exchange(fFd, -1); }
-	void Reset(int fd = -1)
-	{
-		if (fFd >= 0)
-			close(fFd);
-		fFd = fd;
-	}
-
-private:
-	int fFd;
-};
 
 // Held while a launch decides between handing over and becoming the instance, and while
 // the instance removes its socket, so that no two launches both become the instance.

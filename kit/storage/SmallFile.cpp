@@ -6,32 +6,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "kit/kernel/Descriptor.h"
 #include "kit/storage/StorageErrors.h"
 
 namespace {
 
-class Descriptor {
-public:
-	explicit Descriptor(int fd) : fFd(fd) {}
-	~Descriptor()
-	{
-		if (fFd >= 0)
-			close(fFd);
-	}
-	Descriptor(const Descriptor&) = delete;
-	Descriptor& operator=(const Descriptor&) = delete;
-	int Get() const { return fFd; }
-	// Closes now, so that a late write error is reported.
-	int Close()
-	{
-		int result = close(fFd);
-		fFd = -1;
-		return result;
-	}
-
-private:
-	int fFd;
-};
+using kit::Descriptor;
 
 status_t write_all(int fd, const char* data, size_t size)
 {

@@ -8,31 +8,13 @@
 #include <unistd.h>
 #include <utility>
 
+#include "kit/kernel/Descriptor.h"
 #include "kit/kernel/TestPauses.h"
 #include "kit/storage/StorageErrors.h"
 
 namespace kit {
 
 namespace {
-
-class Descriptor {
-public:
-	explicit Descriptor(int fd = -1) : fFd(fd) {}
-	~Descriptor() { Reset(); }
-	Descriptor(const Descriptor&) = delete;
-	Descriptor& operator=(const Descriptor&) = delete;
-	int Get() const { return fFd; }
-	int Release() { return std::exchange(fFd, -1); }
-	void Reset(int fd = -1)
-	{
-		if (fFd >= 0)
-			close(fFd);
-		fFd = fd;
-	}
-
-private:
-	int fFd;
-};
 
 // A folder of the walk: its names, read at once, and how far the walk is through them.
 struct Level {

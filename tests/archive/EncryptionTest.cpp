@@ -69,12 +69,6 @@ std::string MakeEncrypted(const ScratchFolder& work, const std::string& name,
 	}
 }
 
-void Open(Engine& engine, const std::string& archive)
-{
-	engine.handler->SetFilePath(archive.c_str());
-	engine.Finish(engine.handler->GoOpen());
-}
-
 bool RanZipinfo(const Engine& engine)
 {
 	for (const Arguments& command : engine.handler->CommandsRun())
@@ -418,6 +412,23 @@ void Zip(const ScratchFolder& work, const std::string& archive, const std::strin
 	ASSERT_EQ(RunProgram(argv, work / "src"), 0);
 }
 
+// plain.txt, then locked.txt (with that content, or its usual one) under "secret", then
+// after.txt when asked for, made by zip.
+std::string PlainAndLocked(const ScratchFolder& work, const std::string& locked = "",
+	bool after = false)
+{
+	std::string archive = work / "a.zip";
+	WriteFile(work / "src/plain.txt", "content of plain.txt\n");
+	WriteFile(work / "src/locked.txt", locked.empty() ? "content of locked.txt\n" : locked);
+	Zip(work, archive, "", {"plain.txt"});
+	Zip(work, archive, "secret", {"locked.txt"});
+	if (after) {
+		WriteFile(work / "src/after.txt", "content of after.txt\n");
+		Zip(work, archive, "", {"after.txt"});
+	}
+	return archive;
+}
+
 // A wrong password that gets past the entry's check, with which unzip's test says words.
 std::string WrongPasswordUnzipSays(const std::string& archive, const std::string& entry,
 	const std::string& right, const std::string& words)
@@ -462,14 +473,8 @@ TEST(ZipMiArchPasswords, AWrongPasswordThatPassesTheCheckIsAskedAgainAndItsRubbi
 	for (const Case& c : cases) {
 		SCOPED_TRACE(c.what);
 		ScratchFolder work;
-		std::string archive = work / "a.zip";
-		WriteFile(work / "src/plain.txt", "content of plain.txt\n");
-		WriteFile(work / "src/after.txt", "content of after.txt\n");
 		std::string locked = c.deflated ? std::string(4000, 'z') + "\n" : "content of locked.txt\n";
-		WriteFile(work / "src/locked.txt", locked);
-		Zip(work, archive, "", {"plain.txt"});
-		Zip(work, archive, "secret", {"locked.txt"});
-		Zip(work, archive, "", {"after.txt"});
+		std::string archive = PlainAndLocked(work, locked, true);
 		std::string wrong = WrongPasswordUnzipSays(archive, "locked.txt", "secret",
 			c.deflated ? "invalid compressed data" : "bad CRC");
 		Strings passwords = c.passwords;
@@ -539,11 +544,7 @@ TEST(ZipMiArchPasswords, TheSameRubbishTwiceIsADamagedEntryKeptAndTold)
 	// The same password decrypts an entry to the same bytes: given again, the check that
 	// fails is the entry's own, as it would be with its right password on a damaged disk.
 	ScratchFolder work;
-	std::string archive = work / "a.zip";
-	WriteFile(work / "src/plain.txt", "content of plain.txt\n");
-	WriteFile(work / "src/locked.txt", "content of locked.txt\n");
-	Zip(work, archive, "", {"plain.txt"});
-	Zip(work, archive, "secret", {"locked.txt"});
+	std::string archive = PlainAndLocked(work);
 	std::string wrong = WrongPasswordUnzipSays(archive, "locked.txt", "secret", "bad CRC");
 	Engine engine;
 	engine.dialogs.AnswerPasswords({wrong, wrong});
@@ -639,11 +640,7 @@ TEST(ZipMiArchPasswords, CancelTriesNoPasswordAndThePlainEntriesAfterItAreExtrac
 TEST(ZipMiArchPasswords, AnEntryOpenedWithAWrongPasswordThatPassesTheCheckIsAskedForAgain)
 {
 	ScratchFolder work;
-	std::string archive = work / "a.zip";
-	WriteFile(work / "src/plain.txt", "content of plain.txt\n");
-	WriteFile(work / "src/locked.txt", "content of locked.txt\n");
-	Zip(work, archive, "", {"plain.txt"});
-	Zip(work, archive, "secret", {"locked.txt"});
+	std::string archive = PlainAndLocked(work);
 	std::string wrong = WrongPasswordUnzipSays(archive, "locked.txt", "secret", "bad CRC");
 	struct Case {
 		const char* what;

@@ -135,3 +135,40 @@ TEST(ZipMiArchEnding, AnEndedExtractionLeavesNoChildAndNoThreadAndShowsNothingMo
 	EXPECT_EQ(std::count(started, log.end(), "qtdl"), 0);
 	CloseProgress(engine);
 }
+
+TEST(ZipMiArchEnding, AnEndedStagedExtractionLeavesNoStagingFolder)
+{
+	// Ended while unzip writes into the staging folder, which it may go on doing for a moment.
+	ScratchFolder work;
+	Strings names, chosen;
+	for (int i = 0; i < 3000; i++) {
+		names.push_back("d/f" + std::to_string(i));
+		if (i % 2 == 0)
+			chosen.push_back(names.back());
+	}
+	for (const std::string& name : names)
+		WriteFile(work / ("src/" + name), std::string(2000, 'x'));
+	std::string archive = work / "many.zip";
+	MakeArchive(archive, work / "src", names);
+	for (int round = 0; round < 5; round++) {
+		ScratchFolder out;
+		Engine engine;
+		Open(engine, archive);
+		engine.handler->SetDirectorio(out.Path().c_str());
+		engine.handler->SetExtractionWay(ZipMiArch::kStagedWay);
+		Pend(engine, chosen);
+		engine.handler->GoUnarchFile();
+		std::string staging;
+		ASSERT_TRUE(WaitForEntry(out.Path(), [&staging](const std::string& name) {
+			staging = name;
+			return name.rfind(".VeskZip-extracting-", 0) == 0; }, 60));
+		ASSERT_TRUE(WaitForEntry(out / staging, [](const std::string&) { return true; }, 60));
+		ASSERT_TRUE(WaitForEntry(out / (staging + "/d"), [](const std::string&) { return true; },
+			60));
+		engine.handler->EndOperation();
+		RetireAndWait(engine);
+		EXPECT_TRUE(ChildProcesses().empty());
+		EXPECT_EQ(TreeOf(out.Path()), Strings{}) << "round " << round;
+		CloseProgress(engine);
+	}
+}

@@ -28,20 +28,6 @@ std::string SampleArchive(const ScratchFolder& work)
 	return archive;
 }
 
-void Open(Engine& engine, const std::string& archive)
-{
-	engine.handler->SetFilePath(archive.c_str());
-	engine.Finish(engine.handler->GoOpen());
-}
-
-void Pend(Engine& engine, const Strings& names)
-{
-	for (const std::string& name : names) {
-		BString s(name.c_str());
-		engine.handler->AddItemLista(&s);
-	}
-}
-
 }
 
 TEST(ZipMiArchListing, SendsOneRowPerEntryAndRemembersTheNames)

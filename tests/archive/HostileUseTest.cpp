@@ -23,20 +23,6 @@ std::string Fixture(const char* name)
 	return std::string(VZ_SOURCE_DIR) + "/tests/archive/fixtures/" + name;
 }
 
-void Open(Engine& engine, const std::string& archive)
-{
-	engine.handler->SetFilePath(archive.c_str());
-	engine.Finish(engine.handler->GoOpen());
-}
-
-void Pend(Engine& engine, const Strings& names)
-{
-	for (const std::string& name : names) {
-		BString s(name.c_str());
-		engine.handler->AddItemLista(&s);
-	}
-}
-
 // A shell script standing in for one of the programs; the others stay the real ones.
 ZipPrograms WithFake(const ScratchFolder& work, const std::string& which,
 	const std::string& script)
@@ -479,7 +465,7 @@ TEST(HostileUse, RowsThatNoNameTellsApartAreMarkedAndNeverActedOnAlone)
 		std::string archive = ArchiveWithClashingNames(work, alone ? Strings{}
 			: Strings{"other.txt"});
 		Engine engine;
-		ListArchive(engine, archive);
+		Open(engine, archive);
 		EXPECT_EQ(engine.window->ClashRows(), (Strings{"a^Jb", "a^Jb"}));
 		// One of the two rows, with or without another.
 		for (const Strings& rows : {Strings{"a^Jb"}, Strings{"a^Jb", "other.txt"}}) {
@@ -488,7 +474,7 @@ TEST(HostileUse, RowsThatNoNameTellsApartAreMarkedAndNeverActedOnAlone)
 			ScratchFolder out;
 			engine.handler->SetDirectorio(out.Path().c_str());
 			size_t before = engine.dialogs.Alerts().size();
-			PendEntries(engine, rows);
+			Pend(engine, rows);
 			engine.Finish(engine.handler->GoUnarchFile());
 			EXPECT_EQ(TreeOf(out.Path()), rows.size() > 1 ? Strings{"other.txt"} : Strings{});
 			Strings alerts = AlertTexts(engine.dialogs);
@@ -501,7 +487,7 @@ TEST(HostileUse, RowsThatNoNameTellsApartAreMarkedAndNeverActedOnAlone)
 		Strings every = {"a^Jb", "a^Jb"};
 		if (!alone)
 			every.push_back("other.txt");
-		PendEntries(engine, every);
+		Pend(engine, every);
 		size_t before = engine.dialogs.Alerts().size();
 		engine.Finish(engine.handler->GoUnarchFile());
 		EXPECT_EQ(ReadFile(all / "ab"), "the entry whose name has a line break");
@@ -509,7 +495,7 @@ TEST(HostileUse, RowsThatNoNameTellsApartAreMarkedAndNeverActedOnAlone)
 		EXPECT_EQ(engine.dialogs.Alerts().size(), before);
 		// Deleting one row would delete what another shows.
 		Strings entries = EntriesOf(archive);
-		PendEntries(engine, {"a^Jb"});
+		Pend(engine, {"a^Jb"});
 		engine.Finish(engine.handler->GoDeleteFile());
 		EXPECT_EQ(EntriesOf(archive), entries);
 		EXPECT_EQ(AlertTexts(engine.dialogs).back().rfind("These entries were not deleted: ", 0),

@@ -11,14 +11,6 @@ namespace {
 
 using Strings = std::vector<std::string>;
 
-void Pend(Engine& engine, const Strings& names)
-{
-	for (const std::string& name : names) {
-		BString s(name.c_str());
-		engine.handler->AddItemLista(&s);
-	}
-}
-
 std::string Op(int32 operation, int32 outcome, int64 entries, const std::string& folder = "")
 {
 	return "opdn " + std::to_string(operation) + " " + std::to_string(outcome) + " "

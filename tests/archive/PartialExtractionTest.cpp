@@ -65,7 +65,7 @@ void ExtractPart(Engine& engine, const std::string& folder, const Strings& names
 {
 	engine.handler->SetDirectorio(folder.c_str());
 	engine.handler->SetExtractionWay(way);
-	PendEntries(engine, names);
+	Pend(engine, names);
 	engine.Finish(engine.handler->GoUnarchFile());
 }
 
@@ -74,9 +74,9 @@ struct BothWays {
 	BothWays(const std::string& archive, const Strings& chosen, const std::string& stagedFolder,
 		const std::string& namedFolder)
 	{
-		ListArchive(staged, archive);
+		Open(staged, archive);
 		ExtractPart(staged, stagedFolder, chosen, ZipMiArch::kStagedWay);
-		ListArchive(named, archive);
+		Open(named, archive);
 		ExtractPart(named, namedFolder, chosen, ZipMiArch::kByNamesWay);
 	}
 
@@ -139,20 +139,16 @@ Strings EveryOther(const std::vector<std::pair<std::string, std::string>>& files
 // goes to chosen.
 std::string ArchiveOfEmptyFiles(const ScratchFolder& work, int count, Strings* chosen)
 {
-	std::string src = work.Folder("src-empty");
+	Strings names;
 	for (int i = 0; i < count; i++) {
 		char name[32];
 		snprintf(name, sizeof name, "d%02d/e%05d", i / 1000, i);
-		if (i % 1000 == 0)
-			std::filesystem::create_directories(src + "/" + std::string(name, 3));
-		std::string path = src + "/" + name;
-		close(open(path.c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0644));
+		names.push_back(name);
 		if (i % 2 == 0 && chosen != nullptr)
 			chosen->push_back(name);
 	}
 	std::string archive = work / "empty-files.zip";
-	std::string output;
-	EXPECT_EQ(RunProgram({"zip", "-q", "-r", "-D", archive, "."}, src, &output), 0) << output;
+	MakeArchiveOfEmptyFiles(archive, names);
 	return archive;
 }
 
@@ -379,7 +375,7 @@ TEST(StagedExtraction, IsNotChosenWhereTheDiskLacksInodesForTheWholeArchive)
 	std::string out = disk / "out";
 	std::filesystem::create_directories(out);
 	Engine engine;
-	ListArchive(engine, archive);
+	Open(engine, archive);
 	ExtractPart(engine, out, chosen, ZipMiArch::kAutomaticWay);
 	EXPECT_EQ(engine.handler->LastExtractionWay(), ZipMiArch::kByNamesWay);
 	Strings written;
@@ -474,7 +470,7 @@ TEST(StagedExtraction, AKilledProgramLeavesNoUnzipAndItsCopyIsRemovedOnce)
 		if (atStart) {
 			ZipMiArch::RemoveLeftBehind(&engine.dialogs);
 		} else {
-			ListArchive(engine, archive);
+			Open(engine, archive);
 			ExtractPart(engine, out, {"d00/e00000"}, ZipMiArch::kAutomaticWay);
 		}
 		EXPECT_FALSE(HasHiddenEntry(out));
@@ -483,7 +479,7 @@ TEST(StagedExtraction, AKilledProgramLeavesNoUnzipAndItsCopyIsRemovedOnce)
 			"removed."});
 		// Told once: nothing is left to tell the next time.
 		ZipMiArch::RemoveLeftBehind(&engine.dialogs);
-		ListArchive(engine, archive);
+		Open(engine, archive);
 		ExtractPart(engine, out, {"d00/e00002"}, ZipMiArch::kAutomaticWay);
 		EXPECT_EQ(engine.dialogs.Alerts().size(), 1u);
 		StagingJournal::SetPath("");

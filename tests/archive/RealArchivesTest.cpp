@@ -15,20 +15,6 @@ namespace {
 
 using Strings = std::vector<std::string>;
 
-void Open(Engine& engine, const std::string& archive)
-{
-	engine.handler->SetFilePath(archive.c_str());
-	engine.Finish(engine.handler->GoOpen());
-}
-
-void Pend(Engine& engine, const Strings& names)
-{
-	for (const std::string& name : names) {
-		BString s(name.c_str());
-		engine.handler->AddItemLista(&s);
-	}
-}
-
 // Every file below root with its content, folders with a trailing "/" and no content.
 std::vector<std::pair<std::string, std::string>> TreeWithContents(const std::string& root)
 {

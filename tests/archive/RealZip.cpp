@@ -298,19 +298,6 @@ void RunPython(const std::string& script, const std::vector<std::string>& args)
 	ASSERT_EQ(RunProgram(argv, "/", &output), 0) << output;
 }
 
-void ListArchive(Engine& engine, const std::string& archive)
-{
-	engine.handler->SetFilePath(archive.c_str());
-	engine.Finish(engine.handler->GoOpen());
-}
-
-void PendEntries(Engine& engine, const std::vector<std::string>& names)
-{
-	for (const std::string& name : names) {
-		BString s(name.c_str());
-		engine.handler->AddItemLista(&s);
-	}
-}
 
 void RenameEntries(const std::string& archive,
 	const std::vector<std::pair<std::string, std::string>>& renames)
@@ -338,4 +325,18 @@ std::vector<std::string> AlertTexts(const ScriptedDialogs& dialogs)
 	for (const auto& alert : dialogs.Alerts())
 		texts.push_back(alert.text);
 	return texts;
+}
+
+void Open(Engine& engine, const std::string& archive)
+{
+	engine.handler->SetFilePath(archive.c_str());
+	engine.Finish(engine.handler->GoOpen());
+}
+
+void Pend(Engine& engine, const std::vector<std::string>& names)
+{
+	for (const std::string& name : names) {
+		BString s(name.c_str());
+		engine.handler->AddItemLista(&s);
+	}
 }

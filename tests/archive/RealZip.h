@@ -43,15 +43,15 @@ std::string WrongPasswordThatPasses(const std::string& archive, const std::strin
 	const std::string& right, const std::vector<std::string>& passedOver = {});
 // Changes one byte of the entry's stored data (offset bytes into it) as a bad disk would.
 void FlipDataByte(const std::string& archive, const std::string& entry, size_t offset);
-// Lists the archive in the engine and waits for the listing to end.
-void ListArchive(Engine& engine, const std::string& archive);
-// Hands the engine the names of the next operation.
-void PendEntries(Engine& engine, const std::vector<std::string>& names);
 // The texts of every alert the dialogs showed, in order.
 std::vector<std::string> AlertTexts(const ScriptedDialogs& dialogs);
 // Renames entries in place, as zipnote -w does: each pair is an entry's name and its new one.
 void RenameEntries(const std::string& archive,
 	const std::vector<std::pair<std::string, std::string>>& renames);
+// Lists the archive with the engine and waits for the listing's end.
+void Open(Engine& engine, const std::string& archive);
+// Hands the names to the engine for its next operation.
+void Pend(Engine& engine, const std::vector<std::string>& names);
 // The entry names of an archive, as zipinfo lists them.
 std::vector<std::string> EntriesOf(const std::string& archive);
 
