@@ -492,8 +492,11 @@ void BLooper::Quit()
 	// then end it and wait until it is gone.
 	thread_id thread = fThread;
 	std::shared_ptr<LooperPort> port = fPort;
-	while (IsLocked())
-		Unlock();
+	// The looper may be quitting on its own thread too, which deletes it as soon as this
+	// thread lets go: nothing of it is touched once the last lock is given back.
+	int32 held = fLock.LockingThread() == find_thread(nullptr) ? fLock.CountLocks() : 0;
+	for (; held > 0; held--)
+		fLock.Unlock();
 	auto* stop = new BMessage(kStopLooper);
 	stop->SetTargetToken(kStopToken);
 	kit::deliver(port, stop, false, B_INFINITE_TIMEOUT);

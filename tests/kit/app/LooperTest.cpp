@@ -1,5 +1,6 @@
 #include "kit/app/Looper.h"
 #include "kit/app/Messenger.h"
+#include "kit/kernel/TestPauses.h"
 
 #include <atomic>
 #include <gtest/gtest.h>
@@ -462,4 +463,89 @@ TEST(DeliveryBatch, HandsOverInOrderBeforeTheThreadWaitsAndDropsWhatAKilledThrea
 	}
 	delete_sem(batcher.waiting);
 	delete_sem(batcher.go);
+}
+
+namespace {
+
+// A looper that quits itself on its own thread while another thread, waiting for its lock,
+// quits it too. The looper's thread pauses as it lets go of the lock after the quitting
+// message, until the other thread holds it; the other thread pauses as it lets go, until the
+// looper is deleted.
+struct QuitRace {
+	std::atomic<thread_id> looperThread{-1};
+	std::atomic<thread_id> quitter{-1};
+	std::atomic<bool> handling{false};
+	std::atomic<bool> go{false};
+	std::atomic<bool> quitting{false};
+	std::atomic<bool> quitterLocked{false};
+	std::atomic<bool> deleted{false};
+	std::atomic<BLooper*> looper{nullptr};
+};
+QuitRace gQuitRace;
+
+template <class Condition>
+bool within_ten_seconds(Condition condition)
+{
+	bigtime_t until = system_time() + 10'000'000;
+	while (!condition()) {
+		if (system_time() >= until)
+			return false;
+		snooze(1000);
+	}
+	return true;
+}
+
+void hold_both_quits(kit::PausePoint point)
+{
+	if (point != kit::PausePoint::LockReleased)
+		return;
+	thread_id self = find_thread(nullptr);
+	if (self == gQuitRace.looperThread && gQuitRace.quitting.exchange(false))
+		within_ten_seconds([] { return gQuitRace.quitterLocked.load(); });
+	else if (self == gQuitRace.quitter && gQuitRace.looper.load() != nullptr)
+		within_ten_seconds([] { return gQuitRace.deleted.load(); });
+}
+
+}
+
+TEST(BLooper, QuittingFromAnotherThreadTouchesNothingOfALooperThatQuitItselfMeanwhile)
+{
+	// Shows under the address sanitizer, which sees the looper read after its deletion.
+	struct SelfQuitter : BLooper {
+		SelfQuitter() : BLooper("self quitter") {}
+		~SelfQuitter() override { gQuitRace.deleted = true; }
+		void MessageReceived(BMessage* message) override
+		{
+			if (message->what != FourCC("quit"))
+				return;
+			gQuitRace.looperThread = find_thread(nullptr);
+			gQuitRace.handling = true;
+			within_ten_seconds([] { return gQuitRace.go.load(); });
+			gQuitRace.quitting = true;
+			Quit();
+		}
+	};
+	auto* looper = new SelfQuitter;
+	gQuitRace.looper = looper;
+	looper->Run();
+	kit::set_pause_hook(hold_both_quits);
+	looper->PostMessage(FourCC("quit"));
+	ASSERT_TRUE(within_ten_seconds([] { return gQuitRace.handling.load(); }));
+	// The quitter waits for the lock while the looper handles its quitting message.
+	thread_id quitter = spawn_thread([](void*) -> status_t {
+		BLooper* target = gQuitRace.looper;
+		if (target->Lock()) {
+			gQuitRace.quitterLocked = true;
+			target->Quit();
+		}
+		gQuitRace.looper = nullptr;
+		return B_OK;
+	}, "quitter", B_NORMAL_PRIORITY, nullptr);
+	gQuitRace.quitter = quitter;
+	resume_thread(quitter);
+	ASSERT_TRUE(comes_to_wait(quitter));
+	gQuitRace.go = true;
+	EXPECT_EQ(wait_for_thread_etc(quitter, B_RELATIVE_TIMEOUT, 30'000'000, nullptr), B_OK);
+	EXPECT_TRUE(within_ten_seconds([] { return gQuitRace.deleted.load(); }));
+	kit::set_pause_hook(nullptr);
 }
